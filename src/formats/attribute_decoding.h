@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+#include "formats/format.h"
+
+constexpr int BitmapBytes = 6144;
+constexpr int CellAttributeBytes = 768;
+constexpr int StandardScreenBytes = BitmapBytes + CellAttributeBytes;  // 6912
+
+// Where the attribute of byte column c in pixel row y lies, relative to the
+// start of the attribute area.
+enum class AttributeLayout {
+    Cell8x8,         // one per 8x8 cell: (y / 8) * 32 + c
+    RowOrder8x1,     // one per 8x1 strip, rows in screen order: 32 * y + c
+    Interleaved8x1,  // one per 8x1 strip, in the bitmap's own row order
+};
+
+// Attribute byte: bits 0-2 ink, 3-5 paper, 6 bright, 7 flash. Writes the eight
+// colour indexes (0-15) of one pixel byte, leftmost pixel first.
+void decodeAttributeByte(uint8_t pixels, uint8_t attribute, RenderOptions options, uint8_t* out);
+
+// Decodes a whole 256x192 bitmap. `attributes` null means every cell takes
+// `bwattr`. Each index is shifted left by `fieldShift`; with a shift of 0 the
+// index is stored, otherwise it is added to what indexPixels already holds
+// (the second screen of a Gigascreen picture).
+void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, AttributeLayout layout,
+                            uint8_t bwattr, RenderOptions options, unsigned fieldShift,
+                            uint8_t* indexPixels);
+
+bool anyFlashBit(const uint8_t* attributes, int count);
+
+// The 16 palette colours as colour table and the first 8 as border colours.
+void copyPaletteColours(const Settings& settings, uint32_t* colours, int32_t& colourCount,
+                        uint32_t* borderColours);

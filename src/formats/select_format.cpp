@@ -1,0 +1,39 @@
+#include "formats/select_format.h"
+
+#include <cstring>
+
+#include "formats/format_standard.h"
+
+template <class Class>
+static Format* constructIn(FormatStorage& storage) {
+    static_assert(sizeof(Class) <= FormatStorageBytes, "FormatStorage too small");
+    static_assert(alignof(Class) <= alignof(FormatStorage), "FormatStorage under-aligned");
+    return new (storage.bytes) Class();
+}
+
+const FormatConstructor formatConstructors[] = {
+    constructIn<Format_Standard>,
+};
+const int formatConstructorCount = sizeof(formatConstructors) / sizeof(formatConstructors[0]);
+
+Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage) {
+    int32_t bestScore = 0;
+    for (int i = 0; i < formatConstructorCount; ++i) {
+        FormatStorage candidate;
+        Format* format = formatConstructors[i](candidate);
+        format->attach(bytes, count);
+        int32_t score = 0;
+        const Status status = format->detect(settings, score);
+        if (failed(status)) {
+            if (bestScore > 0) formatIn(storage)->detach();
+            return status;
+        }
+        if (score > 0 && score > bestScore) {
+            if (bestScore > 0) formatIn(storage)->detach();
+            // Format objects hold no pointer into themselves, so a byte copy moves them.
+            std::memcpy(storage.bytes, candidate.bytes, FormatStorageBytes);
+            bestScore = score;
+        }
+    }
+    return bestScore > 0 ? statusOk : statusQuietFailure;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "formats/format.h"
+
+// Room for one object of the largest format class, constructed in place.
+constexpr size_t FormatStorageBytes = 96;
+
+struct FormatStorage {
+    alignas(16) unsigned char bytes[FormatStorageBytes];
+};
+
+inline Format* formatIn(FormatStorage& storage) {
+    return std::launder(reinterpret_cast<Format*>(storage.bytes));
+}
+inline const Format* formatIn(const FormatStorage& storage) {
+    return std::launder(reinterpret_cast<const Format*>(storage.bytes));
+}
+
+using FormatConstructor = Format* (*)(FormatStorage& storage);
+
+// The classes selectFormat tries, in order; on equal scores the earlier wins.
+extern const FormatConstructor formatConstructors[];
+extern const int formatConstructorCount;
+
+// Tries every class on the bytes and leaves the best-scoring one attached and
+// detected in `storage`. Fails quietly when no class accepts the bytes.
+Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage);

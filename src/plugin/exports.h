@@ -1,0 +1,8 @@
+#pragma once
+#include <windows.h>
+
+// The host's lister interface. The 32-bit build uses the standard-call
+// convention; Mirel.def exports the undecorated names.
+extern "C" {
+void __stdcall ListGetDetectString(char* buffer, int bufferSize);
+}

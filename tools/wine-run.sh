@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: wine-run.sh 64|32 PROGRAM [ARGS...]
+# One prefix per bitness, made on first use; an X display (Xvfb) when none is set.
+set -euo pipefail
+bits=$1; shift
+
+root=${MIREL_WINE_ROOT:-$HOME/.cache/mirel-wine}
+mkdir -p "$root"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$root/win$bits"
+if [ "$bits" = 64 ]; then
+  loader=/usr/lib/wine/wine64; export WINEARCH=win64
+else
+  loader=/usr/lib/wine/wine; export WINEARCH=win32
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:77
+  if [ ! -e /tmp/.X11-unix/X77 ]; then
+    # Detached from our output so that no caller waits on its pipe.
+    setsid Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.1; done
+  fi
+fi
+
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine-run: making the $WINEARCH prefix (once per machine)" >&2
+    "$loader" wineboot -i </dev/null >/dev/null 2>&1 || true
+  fi
+) 9>"$root/lock-$bits"
+
+# A persistent server, started apart from our output, so that the process that
+# happens to start it does not leave it holding the caller's pipes.
+setsid /usr/lib/wine/wineserver -p10 </dev/null >/dev/null 2>&1 || true
+
+exec "$loader" "$@"
