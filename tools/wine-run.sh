@@ -24,9 +24,21 @@ fi
 
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  if [ ! -f "$WINEPREFIX/.mirel-ready" ]; then
     echo "wine-run: making the $WINEARCH prefix (once per machine)" >&2
     "$loader" wineboot -i </dev/null >/dev/null 2>&1 || true
+    /usr/lib/wine/wineserver -w
+    # A virtual desktop: windows then need no round trips to an X window
+    # manager (Xvfb has none, and Wine waits for one on every hidden window).
+    cat >>"$WINEPREFIX/user.reg" <<'REG'
+
+[Software\\Wine\\Explorer] 1700000000
+"Desktop"="Default"
+
+[Software\\Wine\\Explorer\\Desktops] 1700000000
+"Default"="1024x768"
+REG
+    touch "$WINEPREFIX/.mirel-ready"
   fi
 ) 9>"$root/lock-$bits"
 

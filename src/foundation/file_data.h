@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// The loaded bytes of a file. `data`/`size` is what the decoders see: the
+// whole buffer, or the buffer past a valid 17-byte Hobeta header.
+struct FileData {
+    const uint8_t* data;
+    uint32_t size;
+    uint8_t* buffer;
+    uint32_t bufferSize;
+    bool ownsBuffer;  // buffer is from the guarded heap; false for the host's bytes
+};
+
+constexpr uint32_t HobetaHeaderBytes = 17;
+
+// Hobeta header: 15 descriptive bytes, then a little-endian checksum of
+// (sum of the 15 bytes) * 257 + 105, modulo 65536.
+uint16_t hobetaChecksum(const uint8_t* header);
+
+// Fills `file` with the bytes and hides a Hobeta header when the count is
+// 17 modulo 256 and the checksum holds; no other count is looked at.
+void stripHobetaHeader(FileData& file, uint8_t* bytes, uint32_t count, bool ownsBuffer);

@@ -1,0 +1,20 @@
+#include "foundation/file_data.h"
+
+uint16_t hobetaChecksum(const uint8_t* header) {
+    unsigned sum = 0;
+    for (int i = 0; i < 15; ++i) sum += header[i];
+    return static_cast<uint16_t>(sum * 257 + 105);
+}
+
+void stripHobetaHeader(FileData& file, uint8_t* bytes, uint32_t count, bool ownsBuffer) {
+    file.buffer = bytes;
+    file.data = bytes;
+    file.bufferSize = count;
+    file.size = count;
+    file.ownsBuffer = ownsBuffer;
+    if (count % 256 != HobetaHeaderBytes) return;
+    const unsigned stored = bytes[15] | (bytes[16] << 8);
+    if (stored != hobetaChecksum(bytes)) return;
+    file.data = bytes + HobetaHeaderBytes;
+    file.size = count - HobetaHeaderBytes;
+}

@@ -1,0 +1,79 @@
+#include "message_box_catcher.h"
+
+namespace {
+
+thread_local MessageBoxCatcher* activeCatcher;
+
+std::wstring windowText(HWND window) {
+    wchar_t buffer[2048];
+    int n = GetWindowTextW(window, buffer, 2048);
+    return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+bool isDialog(HWND window) {
+    wchar_t name[16];
+    return GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
+}
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* context;
+    std::vector<CaughtBox>* boxes;
+};
+
+DWORD WINAPI catchingThread(void* parameter) {
+    auto* start = static_cast<ThreadStart*>(parameter);
+    MessageBoxCatcher catcher(*start->boxes);
+    start->body(start->context);
+    return 0;
+}
+
+}  // namespace
+
+MessageBoxCatcher::MessageBoxCatcher(std::vector<CaughtBox>& caught)
+    : hook_(SetWindowsHookExW(WH_CBT, hookProc, nullptr, GetCurrentThreadId())),
+      previous_(activeCatcher),
+      caught_(caught) {
+    activeCatcher = this;
+}
+
+MessageBoxCatcher::~MessageBoxCatcher() {
+    UnhookWindowsHookEx(hook_);
+    activeCatcher = previous_;
+}
+
+LRESULT CALLBACK MessageBoxCatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) {
+    MessageBoxCatcher* self = activeCatcher;
+    HWND box = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && self && isDialog(box)) {
+        // 0xFFFF is the id of a message box's text control.
+        self->caught_.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF))});
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
+}
+
+ThreadOutcome runOnCatchingThread(void (*body)(void*), void* context) {
+    ThreadOutcome outcome{};
+    ThreadStart start{body, context, &outcome.boxes};
+    HANDLE thread = CreateThread(nullptr, 0, catchingThread, &start, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    GetExitCodeThread(thread, &outcome.exitCode);
+    CloseHandle(thread);
+    return outcome;
+}
+
+std::wstring systemText(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                             nullptr, code, 0x400, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring result(text ? text : L"", n);
+    if (text) LocalFree(text);
+    return result;
+}
+
+std::wstring widen(const char* text) {
+    std::wstring out;
+    while (*text) out += static_cast<wchar_t>(static_cast<unsigned char>(*text++));
+    return out;
+}
