@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "formats/row_offset_table.h"
@@ -41,6 +42,7 @@ void selectAndRender(benchmark::State& state) {
             state.SkipWithError("not recognised");
             return;
         }
+        state.SetLabel(typeid(*formatIn(storage)).name());
         formatIn(storage)->render(pixels.data(), colours, colourCount, borderColours,
                                   RenderOptions{false, false, true}, settings);
         benchmark::DoNotOptimize(pixels.data());
@@ -48,7 +50,8 @@ void selectAndRender(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 49152);
 }
-BENCHMARK(selectAndRender)->ArgName("bytes")->Arg(6912);
+// Standard, bordered standard, three-colour, Gigascreen, multicolour, 48K and 128K snapshots.
+BENCHMARK(selectAndRender)->ArgName("bytes")->Arg(6912)->Arg(6913)->Arg(18432)->Arg(13824)->Arg(12288)->Arg(49179)->Arg(131103);
 
 void memcpyYardstick(benchmark::State& state) {
     std::vector<uint8_t> from(49152, 1), to(49152);

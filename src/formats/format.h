@@ -39,6 +39,8 @@ public:
                         const Settings& settings) const = 0;
     virtual void applyPalette(const Settings& settings);
 
+    const uint8_t* attachedBytes() const { return data; }
+
 protected:
     const uint8_t* data = nullptr;
     size_t size = 0;

@@ -8,14 +8,22 @@
 #include "foundation/os.h"
 #include "foundation/os_posix_testing.h"
 
+static thread_local int heapSuccessesBeforeFailure;
 static thread_local int heapFailuresPending;
 
-void failNextHeapAllocations(int count) { heapFailuresPending = count; }
+void failHeapAllocations(int after, int count) {
+    heapSuccessesBeforeFailure = after;
+    heapFailuresPending = count;
+}
 
 void* osHeapAlloc(size_t bytes) {
     if (heapFailuresPending > 0) {
-        --heapFailuresPending;
-        return nullptr;
+        if (heapSuccessesBeforeFailure > 0) {
+            --heapSuccessesBeforeFailure;
+        } else {
+            --heapFailuresPending;
+            return nullptr;
+        }
     }
     return std::calloc(1, bytes);
 }

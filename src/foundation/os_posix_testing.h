@@ -1,4 +1,4 @@
 #pragma once
-// Native builds only: lets a test make the heap refuse the calling thread's
-// next `count` requests, to reach the out-of-memory paths.
-void failNextHeapAllocations(int count);
+// Native builds only: lets a test make the calling thread's heap requests
+// fail: after `after` more successful ones, the next `count` are refused.
+void failHeapAllocations(int after, int count);

@@ -1,0 +1,73 @@
+#include "formats/format_sna.h"
+
+#include "formats/attribute_decoding.h"
+
+namespace {
+
+constexpr size_t Snapshot48Bytes = 49179;
+constexpr size_t Snapshot128Bytes = 131103;
+constexpr size_t HeaderBytes = 27;
+constexpr size_t BorderByte = 26;
+constexpr size_t PagingByte = 49181;
+constexpr size_t BankBytes = 16384;
+constexpr size_t PagedBankOffset = 32795;
+constexpr size_t FurtherBanksOffset = 49183;
+
+}  // namespace
+
+// 128K layout: bank 5, bank 2, the paged bank n, 4 bytes of registers and
+// paging, then the other banks in ascending order as far as the file goes.
+size_t snapshotBankOffset(unsigned bank, unsigned pagedBank) {
+    if (bank == pagedBank) return PagedBankOffset;
+    if (bank == 5) return HeaderBytes;
+    if (bank == 2) return HeaderBytes + BankBytes;
+    size_t offset = FurtherBanksOffset;
+    for (unsigned b = 0; b < bank; ++b)
+        if (b != 2 && b != 5 && b != pagedBank) offset += BankBytes;
+    return offset + BankBytes <= Snapshot128Bytes ? offset : 0;
+}
+
+void Format_SNA::attach(const uint8_t* bytes, size_t count) {
+    Format::attach(bytes, count);
+    screen = nullptr;
+    if (count != Snapshot48Bytes && count != Snapshot128Bytes) return;
+    screen = bytes + HeaderBytes;
+    if (count == Snapshot128Bytes) {
+        const uint8_t paging = bytes[PagingByte];
+        const unsigned pagedBank = paging & 7;
+        // With bank 2 or 5 paged there is no room for bank 7 in the file; a
+        // request for its screen then shows the machine's normal screen, bank 5.
+        size_t offset = (paging & 8) ? snapshotBankOffset(7, pagedBank) : 0;
+        if (offset == 0) offset = snapshotBankOffset(5, pagedBank);
+        screen = bytes + offset;
+    }
+    screenFormat.attach(screen, StandardScreenBytes);
+}
+
+void Format_SNA::detach() {
+    screenFormat.detach();
+    Format::detach();
+}
+
+Status Format_SNA::detect(const Settings& settings, int32_t& score) {
+    score = 0;
+    if (!screen) return statusOk;
+    borderValue = static_cast<int32_t>(settings.paletteColours[data[BorderByte] & 7]);
+    return screenFormat.detect(settings, score);
+}
+
+int32_t Format_SNA::borderHint() const { return borderValue; }
+
+bool Format_SNA::hasFlash(RenderOptions options, const Settings& settings) const {
+    return screenFormat.hasFlash(options, settings);
+}
+
+void Format_SNA::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
+                        RenderOptions options, const Settings& settings) const {
+    screenFormat.render(indexPixels, colours, colourCount, borderColours, options, settings);
+}
+
+void Format_SNA::applyPalette(const Settings& settings) {
+    int32_t ignored;
+    detect(settings, ignored);
+}
