@@ -26,8 +26,9 @@ fi
   flock 9
   if [ ! -f "$WINEPREFIX/.mirel-ready" ]; then
     echo "wine-run: making the $WINEARCH prefix (once per machine)" >&2
-    "$loader" wineboot -i </dev/null >/dev/null 2>&1 || true
-    /usr/lib/wine/wineserver -w
+    # fd 9 closed: the lock must not live on in Wine's background processes.
+    "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    /usr/lib/wine/wineserver -w 9>&-
     # A virtual desktop: windows then need no round trips to an X window
     # manager (Xvfb has none, and Wine waits for one on every hidden window).
     cat >>"$WINEPREFIX/user.reg" <<'REG'

@@ -1,0 +1,86 @@
+#include "settings/config_keys.h"
+
+const char16_t SettingsSection[] = u"mirel";
+const char16_t PaletteKey[] = u"palette";
+
+void formatDecimal(uint32_t value, char16_t* text) {
+    char16_t reversed[10];
+    int n = 0;
+    do {
+        reversed[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) *text++ = reversed[--n];
+    *text = 0;
+}
+
+namespace {
+
+void formatSigned(int32_t value, char16_t* text) {
+    if (value < 0) {
+        *text++ = u'-';
+        formatDecimal(0u - static_cast<uint32_t>(value), text);
+    } else {
+        formatDecimal(static_cast<uint32_t>(value), text);
+    }
+}
+
+uint32_t clampUnsigned(int32_t value, uint32_t low, uint32_t high) {
+    const uint32_t u = static_cast<uint32_t>(value);
+    return u < low ? low : u > high ? high : u;
+}
+
+}  // namespace
+
+const IntegerKey integerKeys[IntegerKeyCount] = {
+    {u"bwattr", [](const Settings& s) { return int32_t(s.bwattr); },
+     [](Settings& s, int32_t v) { s.bwattr = static_cast<uint8_t>(v); },
+     [](const Settings& s, char16_t* t) { formatDecimal(s.bwattr, t); }},
+    {u"flashrate", [](const Settings& s) { return int32_t(s.flashrate); },
+     [](Settings& s, int32_t v) { s.flashrate = clampUnsigned(v, 0, 2000); },
+     [](const Settings& s, char16_t* t) { formatDecimal(s.flashrate, t); }},
+    {u"fitToWindow", [](const Settings& s) { return s.fitToWindow; },
+     [](Settings& s, int32_t v) {
+         if (static_cast<uint32_t>(v) <= 3) s.fitToWindow = v;
+     },
+     [](const Settings& s, char16_t* t) { formatDecimal(static_cast<uint32_t>(s.fitToWindow), t); }},
+    {u"filterSmooth", [](const Settings& s) { return int32_t(s.filterSmooth); },
+     [](Settings& s, int32_t v) { s.filterSmooth = v != 0; },
+     [](const Settings& s, char16_t* t) { formatDecimal(s.filterSmooth ? 1 : 0, t); }},
+    {u"filterZoom", [](const Settings& s) { return int32_t(s.filterZoom); },
+     [](Settings& s, int32_t v) { s.filterZoom = v != 0; },
+     [](const Settings& s, char16_t* t) { formatDecimal(s.filterZoom ? 1 : 0, t); }},
+    {u"zoom", [](const Settings& s) { return s.zoom; },
+     [](Settings& s, int32_t v) { s.zoom = static_cast<int32_t>(clampUnsigned(v, 4, 400)); },
+     [](const Settings& s, char16_t* t) { formatDecimal(static_cast<uint32_t>(s.zoom), t); }},
+    {u"border", [](const Settings& s) { return s.border; },
+     [](Settings& s, int32_t v) {
+         if (v < 0x1000000) s.border = v;
+     },
+     [](const Settings& s, char16_t* t) { formatSigned(s.border, t); }},
+};
+
+Status writeSettingsKeys(const Settings& settings, KeyWriter write, void* context) {
+    Status result = statusOk;
+    auto record = [&](uint32_t osError) {
+        if (osError != 0 && !failed(result)) result = osErrorFailure(osError, "Error saving settings.");
+    };
+    char16_t text[DecimalUnits];
+    for (const IntegerKey& key : integerKeys) {
+        key.format(settings, text);
+        record(write(key.name, text, context));
+    }
+    record(write(PaletteKey, settings.paletteName, context));
+    return result;
+}
+
+bool configPathForModule(const char16_t* moduleName, uint32_t length, char16_t (&configPath)[ConfigPathUnits]) {
+    static const char16_t fileName[] = u"Mirel.cfg";
+    constexpr uint32_t fileNameUnits = sizeof fileName / sizeof fileName[0];  // with the terminator
+    if (length + fileNameUnits - 1 >= ConfigPathUnits) return false;
+    uint32_t folderEnd = length;
+    while (folderEnd > 0 && moduleName[folderEnd - 1] != u'\\' && moduleName[folderEnd - 1] != u'/') --folderEnd;
+    for (uint32_t i = 0; i < folderEnd; ++i) configPath[i] = moduleName[i];
+    for (uint32_t i = 0; i < fileNameUnits; ++i) configPath[folderEnd + i] = fileName[i];
+    return true;
+}
