@@ -27,3 +27,7 @@ if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:OCF' \
     > /proc/sys/fs/binfmt_misc/register
 fi
+
+# A full disk for the tests of failed writes: a 16 KiB tmpfs that a BMP overflows.
+mkdir -p /tmp/mirel-full
+mountpoint -q /tmp/mirel-full || mount -t tmpfs -o size=16k,mode=1777 tmpfs /tmp/mirel-full

@@ -28,14 +28,20 @@ char16_t* copyPath(const char16_t* path) {
     return copy;
 }
 
-// Moves `count` bytes in chunks; a chunk counts only when moved whole.
+// Moves `count` bytes in chunks; a chunk counts only when moved whole. A
+// call that succeeds but moves less leaves no error code of its own (the
+// user would be told "Success."), so it records `shortTransferError`.
 template <class Transfer>
-bool transferFully(FileHandle& f, uint64_t count, Transfer transfer) {
+bool transferFully(FileHandle& f, uint64_t count, DWORD shortTransferError, Transfer transfer) {
     for (uint64_t done = 0; done < count;) {
         const DWORD chunk = static_cast<DWORD>(count - done < ChunkBytes ? count - done : ChunkBytes);
         DWORD moved = 0;
-        if (!transfer(done, chunk, moved) || moved != chunk) {
+        if (!transfer(done, chunk, moved)) {
             recordError(f);
+            return false;
+        }
+        if (moved != chunk) {
+            if (f.lastError == 0) f.lastError = shortTransferError;
             return false;
         }
         done += chunk;
@@ -108,14 +114,14 @@ bool queryFileSize(FileHandle& f, uint64_t& size) {
 
 bool readFully(FileHandle& f, void* destination, uint64_t count) {
     auto* bytes = static_cast<uint8_t*>(destination);
-    return transferFully(f, count, [&](uint64_t done, DWORD chunk, DWORD& moved) {
+    return transferFully(f, count, ERROR_HANDLE_EOF, [&](uint64_t done, DWORD chunk, DWORD& moved) {
         return ReadFile(osHandle(f), bytes + done, chunk, &moved, nullptr) != 0;
     });
 }
 
 bool writeFully(FileHandle& f, const void* source, uint64_t count) {
     auto* bytes = static_cast<const uint8_t*>(source);
-    return transferFully(f, count, [&](uint64_t done, DWORD chunk, DWORD& moved) {
+    return transferFully(f, count, ERROR_DISK_FULL, [&](uint64_t done, DWORD chunk, DWORD& moved) {
         return WriteFile(osHandle(f), bytes + done, chunk, &moved, nullptr) != 0;
     });
 }

@@ -164,6 +164,7 @@ TEST(FileHandle, ShortReadFails) {
     ASSERT_FALSE(failed(openFile(f, u16(path), false, OPEN_EXISTING, 100, statusQuietFailure, false)));
     uint8_t buffer[8];
     EXPECT_FALSE(readFully(f, buffer, 8));
+    EXPECT_EQ(f.lastError, DWORD(ERROR_HANDLE_EOF)) << "a failure never reads as success";
     closeFile(f, true);
 }
 

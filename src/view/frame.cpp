@@ -1,0 +1,24 @@
+#include "foundation/os.h"
+#include "view/smooth_filter.h"
+#include "view/viewer_state.h"
+
+void setFileName(ViewerState& state, const char16_t* path) {
+    int i = 0;
+    for (; i < FileNameUnits - 1 && path[i] != 0; ++i) state.fileName[i] = path[i];
+    state.fileName[i] = 0;
+}
+
+void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {
+    if (state.frameState != frameReady) return;
+    RenderOptions options = viewOptions(state);
+    if (!applyViewFlags) options.invert = options.flashPhase = false;
+    viewerFormat(state)->render(state.indexPixels, state.colours, state.colourCount, state.borderColours, options,
+                                state.settings);
+    const uint32_t pixels = state.width * state.height;
+    for (uint32_t i = 0; i < pixels; ++i) state.rgbPixels[i] = state.colours[state.indexPixels[i]];
+    if (!applyFilter || !state.settings.filterSmooth) return;
+    if (!smoothFilter(state.rgbPixels, state.width, state.height, state.borderColour) && !state.filterErrorShown) {
+        osShowErrorBox("Not enough memory to perform filtering");
+        state.filterErrorShown = true;
+    }
+}

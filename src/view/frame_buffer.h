@@ -1,0 +1,20 @@
+#pragma once
+#include <windows.h>
+
+#include "foundation/status.h"
+#include "view/viewer_state.h"
+
+// Makes the index buffer and the frame: a 32-bit bottom-up DIB section
+// selected into a memory DC compatible with `dc`. What was made before a
+// failing step stays in the record for releaseViewer.
+Status createFrameBuffer(ViewerState& state, HDC dc, bool report, HWND owner);
+
+// Frees everything the record holds (frame, buffers, the format's hold on
+// the bytes), zero-fills it and, with freeRecord, frees the record itself.
+void releaseViewer(ViewerState* state, bool freeRecord);
+
+// Runs the window's flash timer (id 1) at settings.flashrate while the
+// picture has flashing cells, and stops it otherwise.
+void updateFlashTimer(HWND window, ViewerState& state);
+
+constexpr UINT_PTR FlashTimerId = 1;

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "formats/select_format.h"
+#include "foundation/file_data.h"
+#include "settings/settings.h"
+
+enum FrameState : int32_t {
+    frameNotCreated = 0,
+    frameUnavailable = 1,  // creation failed; never tried again for this record
+    frameReady = 2,
+};
+
+// GDI handles, kept opaque so that the record and the pure computations on
+// it build without <windows.h>.
+using GdiHandle = void*;
+
+constexpr int FileNameUnits = 260;
+
+// Everything one shown file needs. A plain record: zero-filled when made, and
+// released by releaseViewer whatever state it reached.
+struct ViewerState {
+    FileData file;
+    bool isThumbnail;
+    uint32_t width;
+    uint32_t height;
+    uint32_t borderColour;  // 0x00RRGGBB
+    // The view switches, in the order of RenderOptions.
+    bool invert;
+    bool flashPhase;
+    bool showAttributes;
+    FrameState frameState;
+    uint32_t* rgbPixels;  // the frame bitmap's pixels, top row first
+    GdiHandle memoryDc;
+    GdiHandle frameBitmap;
+    GdiHandle previousBitmap;
+    int32_t hostFitMode;  // 1 off, 2 fit, 3 fit larger only
+    Settings settings;
+    bool settingsDirty;
+    uint32_t flashInterval;  // ms of the running flash timer; 0 = none
+    uint8_t* indexPixels;    // guarded heap
+    int32_t colourCount;
+    uint32_t colours[256];
+    uint32_t borderColours[8];
+    bool filterErrorShown;
+    bool formatAttached;
+    FormatStorage format;
+    char16_t fileName[FileNameUnits];
+};
+
+inline Format* viewerFormat(ViewerState& state) { return formatIn(state.format); }
+
+inline RenderOptions viewOptions(const ViewerState& state) {
+    return RenderOptions{state.invert, state.flashPhase, state.showAttributes};
+}
+
+// Keeps the path for the BMP export's proposed name; a longer path keeps its
+// first 259 units.
+void setFileName(ViewerState& state, const char16_t* path);
+
+// Decodes the picture into indexPixels and colours and converts it into the
+// frame. Plain (applyViewFlags false): not inverted, first flash phase.
+// With applyFilter the smoothing filter runs when settings.filterSmooth is on.
+void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter);

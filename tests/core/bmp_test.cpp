@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/guarded_heap.h"
+#include "screen_builder.h"
+#include "view/bmp.h"
+
+namespace {
+
+uint32_t read32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+struct Encoded {
+    std::vector<uint8_t> file;
+};
+
+Encoded encode(const std::vector<uint8_t>& pixels, const uint32_t* colours, int32_t count) {
+    uint8_t* block = nullptr;
+    size_t bytes = 12345;
+    Status s = encodeBmp(pixels.data(), colours, count, 256, 192, block, bytes);
+    EXPECT_FALSE(failed(s));
+    Encoded e{std::vector<uint8_t>(block, block + bytes)};
+    guardedFree(block);
+    return e;
+}
+
+TEST(EncodeBmp, FourBitForSixteenColoursOrFewer) {
+    std::vector<uint8_t> pixels = randomBytes(PicturePixels, 4);
+    for (auto& p : pixels) p &= 7;
+    uint32_t colours[8];
+    for (int i = 0; i < 8; ++i) colours[i] = 0x00102030u * (i + 1);
+    Encoded e = encode(pixels, colours, 8);
+    const uint8_t* f = e.file.data();
+    ASSERT_EQ(e.file.size(), 24694u);
+    EXPECT_EQ(f[0], 'B');
+    EXPECT_EQ(f[1], 'M');
+    EXPECT_EQ(read32(f + 2), 24694u);
+    EXPECT_EQ(read32(f + 6), 0u);
+    EXPECT_EQ(read32(f + 10), 118u);
+    EXPECT_EQ(read32(f + 14), 40u);
+    EXPECT_EQ(read32(f + 18), 256u);
+    EXPECT_EQ(read32(f + 22), 192u);
+    EXPECT_EQ(read16(f + 26), 1);
+    EXPECT_EQ(read16(f + 28), 4);
+    for (int at = 30; at < 54; at += 4) EXPECT_EQ(read32(f + at), 0u) << at;
+    // Palette: blue, green, red, 0; entries past the colour count are zero.
+    EXPECT_EQ(f[54 + 4 * 2 + 0], 0x90);
+    EXPECT_EQ(f[54 + 4 * 2 + 1], 0x60);
+    EXPECT_EQ(f[54 + 4 * 2 + 2], 0x30);
+    EXPECT_EQ(f[54 + 4 * 2 + 3], 0);
+    for (int i = 8; i < 16; ++i) EXPECT_EQ(read32(f + 54 + 4 * i), 0u) << i;
+    // The first data row is the bottom picture row; the left pixel is the high nibble.
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned x = 0; x < 256; ++x) {
+            uint8_t byte = f[118 + (191 - y) * 128 + x / 2];
+            ASSERT_EQ(x % 2 ? byte & 15 : byte >> 4, pixels[y * 256 + x]) << x << "," << y;
+        }
+}
+
+TEST(EncodeBmp, EightBitForMoreColours) {
+    std::vector<uint8_t> pixels = randomBytes(PicturePixels, 6);
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = static_cast<uint32_t>(i * 0x010203);
+    Encoded e = encode(pixels, colours, 256);
+    const uint8_t* f = e.file.data();
+    ASSERT_EQ(e.file.size(), 50230u);
+    EXPECT_EQ(read32(f + 2), 50230u);
+    EXPECT_EQ(read32(f + 10), 1078u);
+    EXPECT_EQ(read16(f + 28), 8);
+    EXPECT_EQ(read32(f + 54 + 4 * 200), colours[200]);
+    for (unsigned y = 0; y < 192; ++y)
+        ASSERT_EQ(std::memcmp(f + 1078 + (191 - y) * 256, &pixels[y * 256], 256), 0) << y;
+    // Seventeen colours are already too many for four bits.
+    EXPECT_EQ(encode(pixels, colours, 17).file.size(), 50230u);
+}
+
+TEST(ProposeBmpName, ReplacesOnlyTheFileNamesExtension) {
+    struct Case {
+        std::u16string path, want;
+    } cases[] = {
+        {u"DIR\\PIC.SCR", u"DIR\\PIC.bmp"},
+        {u"a.b.scr", u"a.b.bmp"},
+        {u"C:\\A.B\\SCREEN", u"C:\\A.B\\SCREEN"},
+        {u"C:/A.B/SCREEN", u"C:/A.B/SCREEN"},
+        {u"C:\\X\\PIC.", u"C:\\X\\PIC.bmp"},
+        {u"C:\\X\\PIC.s", u"C:\\X\\PIC.bmp"},
+        {u"NOEXT", u"NOEXT"},
+        {u"", u""},
+        // Names near the 260-unit limit: "bmp" and the terminator must fit.
+        {std::u16string(257, u'x') + u".s", std::u16string(257, u'x') + u".s"},
+        {std::u16string(256, u'x') + u".s", std::u16string(256, u'x') + u".s"},
+        {std::u16string(255, u'x') + u".s", std::u16string(255, u'x') + u".bmp"},
+        {std::u16string(255, u'x') + u".scr", std::u16string(255, u'x') + u".bmp"},
+    };
+    for (const Case& c : cases) {
+        char16_t name[FileNameUnits] = {};
+        std::memcpy(name, c.path.c_str(), (c.path.size() + 1) * 2);
+        proposeBmpName(name);
+        EXPECT_EQ(std::u16string(name), c.want) << c.path.size();
+    }
+}
+
+TEST(SetFileName, KeepsTheFirst259Units) {
+    auto state = std::make_unique<ViewerState>();
+    std::u16string longPath = u"C:\\" + std::u16string(300, u'y');
+    setFileName(*state, longPath.c_str());
+    EXPECT_EQ(std::u16string(state->fileName), longPath.substr(0, 259));
+    setFileName(*state, u"C:\\a.scr");
+    EXPECT_EQ(std::u16string(state->fileName), u"C:\\a.scr");
+}
+
+}  // namespace

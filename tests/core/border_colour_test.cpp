@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "view/border_colour.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+// An index image whose 6912 edge pixels take the given indexes, so many of
+// each in turn (the last one for the rest); the inside is 0x77.
+std::vector<uint8_t> edgeImage(std::vector<std::pair<uint8_t, int>> counts) {
+    std::vector<uint8_t> pixels(PicturePixels, 0x77);
+    size_t which = 0;
+    int used = 0;
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned x = 0; x < 256; ++x) {
+            if (!(x < 8 || x >= 248 || y < 8 || y >= 184)) continue;
+            if (used == counts[which].second && which + 1 < counts.size()) {
+                ++which;
+                used = 0;
+            }
+            pixels[y * 256 + x] = counts[which].first;
+            ++used;
+        }
+    return pixels;
+}
+
+TEST(DominantEdgeColour, BrightAndNormalCountTogetherThenBrightnessDecides) {
+    // Mostly bright blue, a few normal blue, some red.
+    std::vector<uint8_t> pixels = edgeImage({{2, 1500}, {1, 500}, {9, 6912}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintOneField), 9);
+    // Red outnumbers each form of blue, but not both together.
+    pixels = edgeImage({{2, 3300}, {9, 1800}, {1, 6912}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintOneField), 1);
+}
+
+TEST(DominantEdgeColour, OnlyTheEightPixelFrameCounts) {
+    std::vector<uint8_t> pixels = edgeImage({{3, 6912}});
+    for (auto& p : pixels)
+        if (p == 0x77) p = 5;  // 42240 inside pixels of colour 5
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 3);
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintOneField), 3);
+}
+
+TEST(DominantEdgeColour, PlainIndexesTieToTheLowerIndex) {
+    std::vector<uint8_t> pixels = edgeImage({{6, 3456}, {4, 3456}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 4);
+    pixels = edgeImage({{6, 3457}, {4, 3455}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 6);
+    std::vector<uint8_t> nothing(1, 200);
+    EXPECT_EQ(dominantEdgeColour(nothing.data(), 0, 0, BorderHintPlainIndexes), 0);
+}
+
+TEST(DominantEdgeColour, GigascreenMixesBothScreensEdgeColours) {
+    // Blue on the first screen, red on the second.
+    std::vector<uint8_t> pixels = edgeImage({{1 + 16 * 2, 6912}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintTwoFields), 33);
+    // Three indexes, equally often: green/white, green/bright white, bright
+    // green/bright white. Counted field by field: green (4 + 12, normal more
+    // often) and white (7 + 15, bright more often).
+    pixels = edgeImage({{4 + 16 * 7, 2304}, {4 + 16 * 15, 2304}, {12 + 16 * 15, 2304}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintTwoFields), 4 + 16 * 15);
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 4 + 16 * 7);
+    // Hints below -51 add only zero fields.
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, -60), 4 + 16 * 15);
+}
+
+uint32_t chosenBorder(std::vector<uint8_t> bytes, int32_t border) {
+    Settings settings = testSettings();
+    settings.border = border;
+    PlainViewer viewer(std::move(bytes), settings);
+    EXPECT_TRUE(viewer.selected);
+    renderFrame(*viewer.state, false, false);
+    chooseBorderColour(*viewer.state);
+    return viewer.state->borderColour;
+}
+
+std::vector<uint8_t> standardScreen(uint8_t attribute, size_t size = 6912) {
+    std::vector<uint8_t> bytes(size, 0);
+    for (int i = 6144; i < 6912; ++i) bytes[i] = attribute;
+    return bytes;
+}
+
+TEST(ChooseBorderColour, SettingsAndHints) {
+    std::vector<uint8_t> bordered = standardScreen(1 << 3, 6913);
+    bordered[6912] = 6;
+    std::vector<uint8_t> snapshot(49179, 0);
+    snapshot[26] = 4;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t border;
+        uint32_t want;
+    } cases[] = {
+        {"file's border wins over a colour", bordered, 0x123456, builtInPalette[6]},
+        {"snapshot's border wins over auto", snapshot, -17, builtInPalette[4]},
+        {"fixed colour", standardScreen(0), 0x00ABCDEF, 0x00ABCDEF},
+        {"fixed black", standardScreen(0), 0, 0},
+        {"palette entry 0", standardScreen(0), -16, builtInPalette[0]},
+        {"palette entry 7", standardScreen(0), -9, builtInPalette[7]},
+        {"automatic -17", standardScreen(2 << 3), -17, builtInPalette[2]},
+        {"automatic -1000", standardScreen(2 << 3), -1000, builtInPalette[2]},
+        {"-8..-1 are automatic", standardScreen(3 << 3), -8, builtInPalette[3]},
+        {"-1 is automatic", standardScreen(0x40 | 3 << 3), -1, builtInPalette[11]},
+    };
+    for (Case& c : cases) EXPECT_EQ(chosenBorder(c.bytes, c.border), c.want) << c.name;
+}
+
+TEST(ChooseBorderColour, NothingBeforeTheFrameIsReady) {
+    PlainViewer viewer(standardScreen(0));
+    viewer.state->frameState = frameUnavailable;
+    viewer.state->borderColour = 0x42;
+    chooseBorderColour(*viewer.state);
+    EXPECT_EQ(viewer.state->borderColour, 0x42u);
+}
+
+}  // namespace
