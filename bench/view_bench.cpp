@@ -1,0 +1,74 @@
+// The frame pipeline: renderFrame (decode plus one colour look-up per pixel
+// into a 32-bit frame) and smoothFilter, beside a memcpy of the 196608-byte
+// frame as the yardstick.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "formats/row_offset_table.h"
+#include "view/smooth_filter.h"
+#include "view/viewer_state.h"
+
+namespace {
+
+constexpr size_t FrameBytes = 256 * 192 * 4;
+
+struct BenchViewer {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(6912);
+    std::vector<uint8_t> indexes = std::vector<uint8_t>(256 * 192);
+    std::vector<uint32_t> frame = std::vector<uint32_t>(256 * 192);
+    std::unique_ptr<ViewerState> state = std::make_unique<ViewerState>();
+
+    BenchViewer() {
+        fillRowOffsetTable();
+        uint32_t seed = 7;
+        for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        std::memset(state.get(), 0, sizeof(ViewerState));
+        state->settings = defaultSettings();
+        std::memcpy(state->settings.paletteColours, builtInPalette, sizeof builtInPalette);
+        selectFormat(bytes.data(), bytes.size(), state->settings, state->format);
+        state->formatAttached = true;
+        state->showAttributes = true;
+        state->width = 256;
+        state->height = 192;
+        state->indexPixels = indexes.data();
+        state->rgbPixels = frame.data();
+        state->frameState = frameReady;
+    }
+};
+
+void renderFrameStandard(benchmark::State& state) {
+    BenchViewer viewer;
+    for (auto _ : state) {
+        renderFrame(*viewer.state, true, false);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FrameBytes);
+}
+BENCHMARK(renderFrameStandard);
+
+void smoothFilterFrame(benchmark::State& state) {
+    BenchViewer viewer;
+    renderFrame(*viewer.state, true, false);
+    for (auto _ : state) {
+        smoothFilter(viewer.frame.data(), 256, 192, 0x00C0C0C0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FrameBytes);
+}
+BENCHMARK(smoothFilterFrame);
+
+void memcpyFrameYardstick(benchmark::State& state) {
+    std::vector<uint8_t> from(FrameBytes, 1), to(FrameBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), FrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FrameBytes);
+}
+BENCHMARK(memcpyFrameYardstick);
+
+}  // namespace
