@@ -4,7 +4,7 @@
 set -euo pipefail
 bits=$1; shift
 
-root=${MIREL_WINE_ROOT:-$HOME/.cache/mirel-wine}
+root=${MIREL_WINE_ROOT:-${HOME:-/tmp}/.cache/mirel-wine}
 mkdir -p "$root"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$root/win$bits"
 if [ "$bits" = 64 ]; then

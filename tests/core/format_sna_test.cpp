@@ -5,6 +5,7 @@
 
 #include "formats/format_sna.h"
 #include "formats/select_format.h"
+#include "rendered.h"
 #include "screen_builder.h"
 
 namespace {
@@ -19,12 +20,9 @@ uint8_t shownMark(const std::vector<uint8_t>& bytes) {
     Settings settings = testSettings();
     FormatStorage storage;
     EXPECT_FALSE(failed(selectFormat(bytes.data(), bytes.size(), settings, storage)));
-    std::vector<uint8_t> pixels(PicturePixels);
-    uint32_t colours[256], border[8];
-    int32_t count;
-    formatIn(storage)->render(pixels.data(), colours, count, border, RenderOptions{false, false, true}, settings);
-    for (uint8_t p : pixels) EXPECT_EQ(p, pixels[0]);
-    return pixels[0];
+    Rendered r = renderWith(*formatIn(storage), RenderOptions{false, false, true}, settings);
+    for (uint8_t p : r.pixels) EXPECT_EQ(p, r.pixels[0]);
+    return r.pixels[0];
 }
 
 // The banks that follow the paged bank in a 128K snapshot, for each paged bank n.
@@ -103,11 +101,7 @@ TEST(FormatSNA, StaysValidWhenItsBytesAreCopied) {
     std::memcpy(second.bytes, first.bytes, sizeof first.bytes);
     std::memset(first.bytes, 0xCD, sizeof first.bytes);
     const Format* format = formatIn(second);
-    std::vector<uint8_t> pixels(PicturePixels);
-    uint32_t colours[256], border[8];
-    int32_t count;
-    format->render(pixels.data(), colours, count, border, RenderOptions{false, false, true}, settings);
-    EXPECT_EQ(pixels[0], 7);
+    EXPECT_EQ(renderWith(*format, RenderOptions{false, false, true}, settings).pixels[0], 7);
     EXPECT_EQ(format->borderHint(), static_cast<int32_t>(builtInPalette[3]));
     EXPECT_FALSE(format->hasFlash(RenderOptions{false, false, true}, settings));
 }

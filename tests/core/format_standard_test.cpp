@@ -5,22 +5,10 @@
 #include "formats/format_standard.h"
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
+#include "rendered.h"
 #include "screen_builder.h"
 
 namespace {
-
-struct Rendered {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(PicturePixels, 0xEE);
-    uint32_t colours[256] = {};
-    int32_t colourCount = -1;
-    uint32_t borderColours[8] = {};
-};
-
-Rendered renderWith(const Format& format, RenderOptions options, const Settings& settings) {
-    Rendered r;
-    format.render(r.pixels.data(), r.colours, r.colourCount, r.borderColours, options, settings);
-    return r;
-}
 
 Format* selectInto(FormatStorage& storage, const std::vector<uint8_t>& bytes, const Settings& settings) {
     Status status = selectFormat(bytes.data(), bytes.size(), settings, storage);
