@@ -29,9 +29,11 @@ fi
     # fd 9 closed: the lock must not live on in Wine's background processes.
     "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
     /usr/lib/wine/wineserver -w 9>&-
-    # A virtual desktop: windows then need no round trips to an X window
-    # manager (Xvfb has none, and Wine waits for one on every hidden window).
-    cat >>"$WINEPREFIX/user.reg" <<'REG'
+    if [ "$bits" = 64 ]; then
+      # A virtual desktop: windows then need no round trips to an X window
+      # manager (Xvfb has none, and Wine waits for one on every hidden
+      # window). Not for 32-bit Wine: its desktop process crashes under qemu.
+      cat >>"$WINEPREFIX/user.reg" <<'REG'
 
 [Software\\Wine\\Explorer] 1700000000
 "Desktop"="Default"
@@ -39,12 +41,26 @@ fi
 [Software\\Wine\\Explorer\\Desktops] 1700000000
 "Default"="1024x768"
 REG
+    fi
+    # The prefix is ours, made once: Wine must not re-make it when its own
+    # files change (minutes under qemu, in the middle of a test run).
+    echo disable >"$WINEPREFIX/.update-timestamp"
     touch "$WINEPREFIX/.mirel-ready"
   fi
 ) 9>"$root/lock-$bits"
 
-# A persistent server, started apart from our output, so that the process that
-# happens to start it does not leave it holding the caller's pipes.
-setsid /usr/lib/wine/wineserver -p10 </dev/null >/dev/null 2>&1 || true
+# One persistent server per prefix, started apart from our output so that it
+# never holds the caller's pipes. When it is new, Wine starts its session
+# (wineboot --init: services, the desktop) with the first program, and under
+# qemu that takes minutes, longer than programs wait for it: windows made
+# meanwhile can fail. So a new session is started with a program of no
+# interest, and its start-up is waited for.
+if setsid /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1; then
+  "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+  for _ in $(seq 1200); do
+    pgrep -f "$loader C:.windows.system32.wineboot.exe" >/dev/null || break
+    sleep 1
+  done
+fi
 
 exec "$loader" "$@"
