@@ -6,7 +6,7 @@ bits=$1; shift
 
 root=${MIREL_WINE_ROOT:-${HOME:-/tmp}/.cache/mirel-wine}
 mkdir -p "$root"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$root/win$bits"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEPREFIX="$root/win$bits"
 if [ "$bits" = 64 ]; then
   loader=/usr/lib/wine/wine64; export WINEARCH=win64
 else
