@@ -63,4 +63,12 @@ if setsid /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1; then
   done
 fi
 
-exec "$loader" "$@"
+# Wine's background processes (services, the desktop) inherit the program's
+# output; through a file they cannot keep a caller such as ctest waiting on a
+# pipe after the program has ended.
+output=$(mktemp)
+status=0
+"$loader" "$@" </dev/null >"$output" 2>&1 || status=$?
+cat "$output"
+rm -f "$output"
+exit $status
