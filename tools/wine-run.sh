@@ -13,13 +13,23 @@ else
   loader=/usr/lib/wine/wine; export WINEARCH=win32
 fi
 
+xvfb_running() {
+  local pid
+  pid=$(tr -d ' \n' </tmp/.X77-lock 2>/dev/null) && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+}
+
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:77
-  if [ ! -e /tmp/.X11-unix/X77 ]; then
-    # Detached from our output so that no caller waits on its pipe.
-    setsid Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.1; done
-  fi
+  (
+    flock 8
+    if ! xvfb_running; then
+      # An Xvfb that was killed leaves its lock and socket behind.
+      rm -f /tmp/.X77-lock /tmp/.X11-unix/X77
+      # Detached from our output so that no caller waits on its pipe.
+      setsid Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- &
+      for _ in $(seq 100); do xvfb_running && [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.1; done
+    fi
+  ) 8>"$root/lock-display"
 fi
 
 (
