@@ -1,16 +1,23 @@
 #pragma once
 // A viewer record holding a selected format, with its frame in plain memory:
-// enough for the pure steps of the pipeline (render, border, export).
+// enough for the pure steps of the pipeline (render, border, export). The
+// record comes from the guarded heap, as the plug-in's records do, so that
+// the sanitizers see the alignment those blocks really have.
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "foundation/guarded_heap.h"
 #include "screen_builder.h"
 #include "view/viewer_state.h"
 
+struct GuardedDelete {
+    void operator()(ViewerState* state) const { guardedFree(state); }
+};
+
 struct PlainViewer {
     std::vector<uint8_t> bytes;
-    std::unique_ptr<ViewerState> state = std::make_unique<ViewerState>();
+    std::unique_ptr<ViewerState, GuardedDelete> state{static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)))};
     std::vector<uint8_t> indexPixels = std::vector<uint8_t>(PicturePixels);
     std::vector<uint32_t> rgbPixels = std::vector<uint32_t>(PicturePixels);
 

@@ -8,8 +8,11 @@
 // Room for one object of the largest format class, constructed in place.
 constexpr size_t FormatStorageBytes = 96;
 
+// Aligned only as much as the classes need (pointers): a viewer record comes
+// from the guarded heap, whose blocks start 8 bytes past the heap's own
+// alignment, so asking for more would misalign every record.
 struct FormatStorage {
-    alignas(16) unsigned char bytes[FormatStorageBytes];
+    alignas(Format) unsigned char bytes[FormatStorageBytes];
 };
 
 inline Format* formatIn(FormatStorage& storage) {

@@ -1,16 +1,28 @@
 #include <windows.h>
 
+#include <atomic>
+
 #include "foundation/os.h"
 
-static HANDLE processHeap;  // the same value whichever thread fetches it first
+// Fetched on first use by whichever thread comes first (a viewer or a
+// thumbnail thread); both fetch the same value.
+static std::atomic<HANDLE> processHeap{nullptr};
 
-void* osHeapAlloc(size_t bytes) {
-    if (!processHeap) processHeap = GetProcessHeap();
-    if (!processHeap) return nullptr;
-    return HeapAlloc(processHeap, HEAP_ZERO_MEMORY, bytes);
+static HANDLE heap() {
+    HANDLE h = processHeap.load(std::memory_order_relaxed);
+    if (!h) {
+        h = GetProcessHeap();
+        processHeap.store(h, std::memory_order_relaxed);
+    }
+    return h;
 }
 
-void osHeapFree(void* block) { HeapFree(processHeap, 0, block); }
+void* osHeapAlloc(size_t bytes) {
+    HANDLE h = heap();
+    return h ? HeapAlloc(h, HEAP_ZERO_MEMORY, bytes) : nullptr;
+}
+
+void osHeapFree(void* block) { HeapFree(heap(), 0, block); }
 
 void osShowErrorBox(const char* text) { MessageBoxA(nullptr, text, "Mirel plugin", MB_ICONERROR); }
 

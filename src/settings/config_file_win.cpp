@@ -13,15 +13,15 @@ namespace {
 const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 wchar_t* wide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
 
-uint32_t writeProfileKey(const char16_t* key, const char16_t* value, void*) {
-    return WritePrivateProfileStringW(wide(SettingsSection), wide(key), wide(value), wide(configPath))
-               ? 0
-               : GetLastError();
+bool writeProfileKey(const char16_t* key, const char16_t* value, void*, uint32_t& osError) {
+    if (WritePrivateProfileStringW(wide(SettingsSection), wide(key), wide(value), wide(configPath))) return true;
+    osError = GetLastError();
+    return false;
 }
 
 // Only a palette that reads and parses replaces the current one.
 void resolvePalette(Settings& result, const Settings& current) {
-    char16_t name[PaletteNameLength];
+    char16_t name[PaletteNameLength] = {};  // whole records are compared: no stack bytes after the name
     GetPrivateProfileStringW(wide(SettingsSection), wide(PaletteKey), wide(current.paletteName), wide(name),
                              PaletteNameLength, wide(configPath));
     if (name[0] == 0) return;

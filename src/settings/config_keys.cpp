@@ -61,16 +61,21 @@ const IntegerKey integerKeys[IntegerKeyCount] = {
 };
 
 Status writeSettingsKeys(const Settings& settings, KeyWriter write, void* context) {
+    // A write can fail without an error code; the user still needs a text
+    // that says what went wrong.
+    constexpr uint32_t WriteFault = 29;  // ERROR_WRITE_FAULT
     Status result = statusOk;
-    auto record = [&](uint32_t osError) {
-        if (osError != 0 && !failed(result)) result = osErrorFailure(osError, "Error saving settings.");
+    auto writeKey = [&](const char16_t* key, const char16_t* value) {
+        uint32_t osError = 0;
+        if (write(key, value, context, osError) || failed(result)) return;
+        result = osErrorFailure(osError != 0 ? osError : WriteFault, "Error saving settings.");
     };
     char16_t text[DecimalUnits];
     for (const IntegerKey& key : integerKeys) {
         key.format(settings, text);
-        record(write(key.name, text, context));
+        writeKey(key.name, text);
     }
-    record(write(PaletteKey, settings.paletteName, context));
+    writeKey(PaletteKey, settings.paletteName);
     return result;
 }
 

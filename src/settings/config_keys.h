@@ -25,9 +25,10 @@ extern const char16_t PaletteKey[];                     // "palette", the last k
 // Digits of the value, no sign, no leading zeros ("0" for zero), terminated.
 void formatDecimal(uint32_t value, char16_t* text);
 
-// Writes all eight keys through `write`, which returns 0 or the OS error of
-// a failed write. The first failure is returned; later keys are still tried.
-using KeyWriter = uint32_t (*)(const char16_t* key, const char16_t* value, void* context);
+// Writes all eight keys through `write`, which says whether the key was
+// written and, when not, the OS error the system gave (possibly 0). The first
+// failure is returned; later keys are still tried.
+using KeyWriter = bool (*)(const char16_t* key, const char16_t* value, void* context, uint32_t& osError);
 Status writeSettingsKeys(const Settings& settings, KeyWriter write, void* context);
 
 // configPath for a module file name of `length` units: the name with its last

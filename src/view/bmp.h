@@ -12,5 +12,6 @@ Status encodeBmp(const uint8_t* indexPixels, const uint32_t* colours, int32_t co
                  uint32_t height, uint8_t*& block, size_t& bytes);
 
 // The name the save dialog proposes: the file's extension replaced by "bmp".
-// A name without extension, or one that would not fit, stays as it is.
+// A name without extension stays as it is (the dialog adds ".bmp"); one
+// whose "bmp" name would not fit becomes empty, never the viewed file.
 void proposeBmpName(char16_t (&name)[FileNameUnits]);

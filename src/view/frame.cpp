@@ -5,7 +5,8 @@
 void setFileName(ViewerState& state, const char16_t* path) {
     int i = 0;
     for (; i < FileNameUnits - 1 && path[i] != 0; ++i) state.fileName[i] = path[i];
-    state.fileName[i] = 0;
+    // A cut path could name another folder or file: better no name at all.
+    state.fileName[path[i] == 0 ? i : 0] = 0;
 }
 
 void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {

@@ -6,7 +6,8 @@
 
 // Makes the index buffer and the frame: a 32-bit bottom-up DIB section
 // selected into a memory DC compatible with `dc`. What was made before a
-// failing step stays in the record for releaseViewer.
+// failing step stays in the record for releaseViewer. A record whose frame
+// was made (or failed) before is left as it is.
 Status createFrameBuffer(ViewerState& state, HDC dc, bool report, HWND owner);
 
 // Frees everything the record holds (frame, buffers, the format's hold on

@@ -6,6 +6,9 @@
 #include "foundation/report_status.h"
 
 Status createFrameBuffer(ViewerState& state, HDC dc, bool report, HWND owner) {
+    // Made once per record: a second call would leak the first frame.
+    if (state.frameState == frameReady) return statusOk;
+    if (state.frameState == frameUnavailable) return statusQuietFailure;
     state.frameState = frameUnavailable;
     state.indexPixels = static_cast<uint8_t*>(guardedAlloc(size_t(state.width) * state.height));
     if (!state.indexPixels) return statusNoMemory;

@@ -48,14 +48,17 @@ struct ViewerState {
     char16_t fileName[FileNameUnits];
 };
 
+// Records come from the guarded heap, whose blocks are only 8-byte aligned.
+static_assert(alignof(ViewerState) <= 8, "ViewerState needs more alignment than a guarded block has");
+
 inline Format* viewerFormat(ViewerState& state) { return formatIn(state.format); }
 
 inline RenderOptions viewOptions(const ViewerState& state) {
     return RenderOptions{state.invert, state.flashPhase, state.showAttributes};
 }
 
-// Keeps the path for the BMP export's proposed name; a longer path keeps its
-// first 259 units.
+// Keeps the path for the BMP export's proposed name; a path that does not
+// fit the field whole leaves it empty.
 void setFileName(ViewerState& state, const char16_t* path);
 
 // Decodes the picture into indexPixels and colours and converts it into the

@@ -93,9 +93,14 @@ TEST(ProposeBmpName, ReplacesOnlyTheFileNamesExtension) {
         {u"C:\\X\\PIC.s", u"C:\\X\\PIC.bmp"},
         {u"NOEXT", u"NOEXT"},
         {u"", u""},
-        // Names near the 260-unit limit: "bmp" and the terminator must fit.
-        {std::u16string(257, u'x') + u".s", std::u16string(257, u'x') + u".s"},
-        {std::u16string(256, u'x') + u".s", std::u16string(256, u'x') + u".s"},
+        // Never the viewed file itself: no name when "bmp" and the
+        // terminator would not fit, or when the file is a .bmp already.
+        {std::u16string(257, u'x') + u".s", u""},
+        {std::u16string(256, u'x') + u".s", u""},
+        {u"C:\\X\\PIC.BMP", u""},
+        {u"C:\\X\\PIC.bMp", u""},
+        {u"C:\\X\\PIC.bmpx", u"C:\\X\\PIC.bmp"},
+        {u"C:\\X\\PIC.bm", u"C:\\X\\PIC.bmp"},
         {std::u16string(255, u'x') + u".s", std::u16string(255, u'x') + u".bmp"},
         {std::u16string(255, u'x') + u".scr", std::u16string(255, u'x') + u".bmp"},
     };
@@ -107,13 +112,18 @@ TEST(ProposeBmpName, ReplacesOnlyTheFileNamesExtension) {
     }
 }
 
-TEST(SetFileName, KeepsTheFirst259Units) {
+TEST(SetFileName, KeepsOnlyAPathThatFitsWhole) {
     auto state = std::make_unique<ViewerState>();
-    std::u16string longPath = u"C:\\" + std::u16string(300, u'y');
+    // Cut after 259 units this path would name the folder "dir.d" instead.
+    const std::u16string folder = u"C:\\" + std::u16string(250, u'y') + u"\\dir.d";
+    const std::u16string longPath = folder + u"\\PIC.SCR";
     setFileName(*state, longPath.c_str());
-    EXPECT_EQ(std::u16string(state->fileName), longPath.substr(0, 259));
-    setFileName(*state, u"C:\\a.scr");
-    EXPECT_EQ(std::u16string(state->fileName), u"C:\\a.scr");
+    EXPECT_EQ(std::u16string(state->fileName), u"");
+    const std::u16string fits = u"C:\\" + std::u16string(252, u'y') + u".scr";  // 259 units
+    setFileName(*state, fits.c_str());
+    EXPECT_EQ(std::u16string(state->fileName), fits);
+    setFileName(*state, (fits + u"x").c_str());
+    EXPECT_EQ(std::u16string(state->fileName), u"");
 }
 
 }  // namespace

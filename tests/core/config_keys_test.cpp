@@ -55,13 +55,16 @@ struct Write {
 
 struct Recorder {
     std::vector<Write> writes;
-    uint32_t failFirstWith = 0;
+    bool failFirst = false;
+    uint32_t firstError = 0;  // the OS error the failing write leaves
 };
 
-uint32_t recordWrite(const char16_t* key, const char16_t* value, void* context) {
+bool recordWrite(const char16_t* key, const char16_t* value, void* context, uint32_t& osError) {
     auto* r = static_cast<Recorder*>(context);
     r->writes.push_back({key, value});
-    return r->writes.size() == 1 ? r->failFirstWith : 0;
+    if (r->writes.size() > 1 || !r->failFirst) return true;
+    osError = r->firstError;
+    return false;
 }
 
 TEST(ConfigKeys, AllEightKeysAreWrittenInOrder) {
@@ -86,13 +89,18 @@ TEST(ConfigKeys, AllEightKeysAreWrittenInOrder) {
 }
 
 TEST(ConfigKeys, FirstFailureIsReturnedAndTheRestStillWritten) {
-    Recorder recorder;
-    recorder.failFirstWith = 5;
-    Status status = writeSettingsKeys(defaultSettings(), recordWrite, &recorder);
-    EXPECT_EQ(recorder.writes.size(), 8u);
-    EXPECT_EQ(status.flags, StatusFailed | StatusHasOsError | StatusReport);
-    EXPECT_EQ(status.osError, 5u);
-    EXPECT_STREQ(status.message, "Error saving settings.");
+    // A failed write without an error code still fails, with a code whose
+    // system text makes sense (ERROR_WRITE_FAULT).
+    for (auto [osError, reported] : {std::pair<uint32_t, uint32_t>{5, 5}, {0, 29}}) {
+        Recorder recorder;
+        recorder.failFirst = true;
+        recorder.firstError = osError;
+        Status status = writeSettingsKeys(defaultSettings(), recordWrite, &recorder);
+        EXPECT_EQ(recorder.writes.size(), 8u);
+        EXPECT_EQ(status.flags, StatusFailed | StatusHasOsError | StatusReport);
+        EXPECT_EQ(status.osError, reported);
+        EXPECT_STREQ(status.message, "Error saving settings.");
+    }
 }
 
 TEST(ConfigPath, ReplacesTheModuleFileName) {
