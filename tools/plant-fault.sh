@@ -1,38 +1,49 @@
 #!/usr/bin/env bash
 # Plants one fault in a scratch copy of the work tree and tells whether the
-# native tests (ASan/UBSan) catch it:
-#   tools/plant-fault.sh FILE 'TEXT' 'REPLACEMENT' [GTEST_FILTER]
-# TEXT must occur exactly once in FILE. Exit 0: caught (a test failed);
+# native tests (ASan/UBSan), or with MIREL_PLANT_CONFIG=win64 the 64-bit
+# Windows tests under Wine, catch it:
+#   tools/plant-fault.sh FILE 'TEXT' 'REPLACEMENT' [FILE 'TEXT' 'REPLACEMENT'...]
+# A fault may need several edits; each TEXT must occur exactly once in its
+# FILE. MIREL_PLANT_FILTER limits the tests run. Exit 0: caught (a test failed);
 # 1: the fault survived every test; 2: TEXT not found once; 3: does not build.
 # The scratch copy (MIREL_PLANT_DIR, default /tmp/mirel-plant) keeps its
 # build, so each further plant rebuilds only what changed.
 set -euo pipefail
-[ $# -ge 3 ] || { echo "usage: $0 FILE TEXT REPLACEMENT [GTEST_FILTER]" >&2; exit 2; }
-file=$1 text=$2 replacement=$3 filter=${4:-*}
+[ $# -ge 3 ] && [ $(($# % 3)) = 0 ] || { echo "usage: $0 FILE TEXT REPLACEMENT [...]" >&2; exit 2; }
+filter=${MIREL_PLANT_FILTER:-*}
+config=${MIREL_PLANT_CONFIG:-native}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 scratch=${MIREL_PLANT_DIR:-/tmp/mirel-plant}
 
 mkdir -p "$scratch/tree"
-# -c: compare contents, so that the file planted last time is put back and
-# nothing else looks changed to the build.
-rsync -a -c --delete --exclude /build --exclude /.git "$repo/" "$scratch/tree/"
-python3 - "$scratch/tree/$file" "$text" "$replacement" <<'PY' || exit 2
+# By content (-c) and without the source's times: the file planted last time
+# is put back with a new time, so the build sees it changed, and nothing else.
+rsync -rlc --delete --exclude /build --exclude /.git "$repo/" "$scratch/tree/"
+python3 - "$scratch/tree" "$@" <<'PY' || exit 2
 import sys
-path, text, replacement = sys.argv[1:]
-source = open(path).read()
-if source.count(text) != 1:
-    sys.exit(f"plant-fault: the text occurs {source.count(text)} times in {path}, not once")
-open(path, "w").write(source.replace(text, replacement))
+tree, edits = sys.argv[1], sys.argv[2:]
+for i in range(0, len(edits), 3):
+    path, text, replacement = f"{tree}/{edits[i]}", edits[i + 1], edits[i + 2]
+    source = open(path).read()
+    if source.count(text) != 1:
+        sys.exit(f"plant-fault: the text occurs {source.count(text)} times in {edits[i]}, not once")
+    open(path, "w").write(source.replace(text, replacement))
 PY
 
-build=$scratch/build
-[ -f "$build/CMakeCache.txt" ] ||
-  cmake -S "$scratch/tree" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON >/dev/null
+build=$scratch/build-$config
+if [ "$config" = win64 ]; then
+  options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+  run=("$repo/tools/wine-run.sh" 64 "$build/mirel_tests.exe")
+else
+  options=(-DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON)
+  run=("$build/mirel_tests")
+fi
+[ -f "$build/CMakeCache.txt" ] || (cd "$scratch/tree" && cmake -S . -B "$build" "${options[@]}" >/dev/null)
 if ! cmake --build "$build" -j"$(nproc)" --target mirel_tests >"$scratch/build.log" 2>&1; then
   echo "plant-fault: does not build (see $scratch/build.log)"
   exit 3
 fi
-if "$build/mirel_tests" --gtest_filter="$filter" --gtest_brief=1 >"$scratch/test.log" 2>&1; then
+if "${run[@]}" --gtest_filter="$filter" --gtest_brief=1 >"$scratch/test.log" 2>&1; then
   echo "plant-fault: SURVIVED: no test failed"
   exit 1
 fi

@@ -1,24 +1,40 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine: wine-run.sh 64|32 PROGRAM [ARGS...]
-# One prefix per bitness, made on first use; an X display (Xvfb) when none is set.
+# One prefix per bitness under MIREL_WINE_ROOT (default ~/.cache/mirel-wine),
+# made on first use; an X display (Xvfb :77) when none is set.
+#
+# 32-bit Wine runs every process through qemu here, so its first use on a
+# machine is slow: making the prefix takes 10-20 minutes and starting its
+# session (Wine's services) another 5-10; both are said on screen.
 set -euo pipefail
 bits=$1; shift
 
 root=${MIREL_WINE_ROOT:-${HOME:-/tmp}/.cache/mirel-wine}
 mkdir -p "$root"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEPREFIX="$root/win$bits"
+# No debugger: a crashing program ends instead of leaving winedbg behind.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
+export WINEPREFIX="$root/win$bits"
+wineserver=/usr/lib/wine/wineserver
 if [ "$bits" = 64 ]; then
   loader=/usr/lib/wine/wine64; export WINEARCH=win64
+  cost_prefix="about 2 minutes" cost_session="a few seconds"
 else
   loader=/usr/lib/wine/wine; export WINEARCH=win32
+  cost_prefix="10-20 minutes under qemu" cost_session="5-10 minutes under qemu"
 fi
+# Bounds for the one-time steps, so that a machine where they hang fails
+# instead of waiting for CI's limit.
+limit_prefix=2400 limit_session=1200
+
+say() { echo "wine-run: $*" >&2; }
 
 xvfb_running() {
   local pid
-  pid=$(tr -d ' \n' </tmp/.X77-lock 2>/dev/null) && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+  [ -e /tmp/.X77-lock ] || return 1
+  pid=$(tr -d ' \n' </tmp/.X77-lock) && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
 }
 
-if [ -z "${DISPLAY:-}" ]; then
+start_display() {
   export DISPLAY=:77
   (
     flock 8
@@ -30,20 +46,50 @@ if [ -z "${DISPLAY:-}" ]; then
       for _ in $(seq 100); do xvfb_running && [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.1; done
     fi
   ) 8>"$root/lock-display"
-fi
+}
 
-(
-  flock 9
-  if [ ! -f "$WINEPREFIX/.mirel-ready" ]; then
-    echo "wine-run: making the $WINEARCH prefix (once per machine)" >&2
-    # fd 9 closed: the lock must not live on in Wine's background processes.
-    "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
-    /usr/lib/wine/wineserver -w 9>&-
-    if [ "$bits" = 64 ]; then
-      # A virtual desktop: windows then need no round trips to an X window
-      # manager (Xvfb has none, and Wine waits for one on every hidden
-      # window). Not for 32-bit Wine: its desktop process crashes under qemu.
-      cat >>"$WINEPREFIX/user.reg" <<'REG'
+# Ends this prefix's server and with it every Wine process of the prefix.
+stop_server() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  timeout 120 "$wineserver" -w >/dev/null 2>&1 || true
+}
+
+# Wine's session start (wineboot --init: the registry, services, devices)
+# runs in the background of the first program; programs wait for it at most
+# 5 minutes, and under qemu it takes longer. Waits until no wineboot of this
+# prefix runs, for at most `limit` seconds.
+wait_for_wineboot() {
+  local limit=$1 pid
+  for _ in $(seq "$limit"); do
+    local busy=
+    for pid in $(pgrep -f 'wineboot\.exe' || true); do
+      grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && busy=1
+    done
+    [ -z "$busy" ] && return 0
+    sleep 1
+  done
+  say "Wine's session start did not end within $limit s"
+  return 1
+}
+
+make_prefix() {
+  say "making the $bits-bit Wine prefix (once per machine, $cost_prefix)"
+  stop_server
+  rm -rf "$WINEPREFIX"
+  timeout "$limit_prefix" "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+  wait_for_wineboot "$limit_prefix" || true
+  # Its services would idle on until the server ends; end it ourselves, so
+  # that the registry is written out now.
+  stop_server
+  if [ ! -s "$WINEPREFIX/system.reg" ] || [ ! -s "$WINEPREFIX/user.reg" ]; then
+    say "making the $bits-bit prefix failed"
+    return 1
+  fi
+  if [ "$bits" = 64 ]; then
+    # A virtual desktop: windows then need no round trips to an X window
+    # manager (Xvfb has none, and Wine waits for one on every hidden
+    # window). Not for 32-bit Wine: its desktop process crashes under qemu.
+    cat >>"$WINEPREFIX/user.reg" <<'REG'
 
 [Software\\Wine\\Explorer] 1700000000
 "Desktop"="Default"
@@ -51,27 +97,37 @@ fi
 [Software\\Wine\\Explorer\\Desktops] 1700000000
 "Default"="1024x768"
 REG
-    fi
-    # The prefix is ours, made once: Wine must not re-make it when its own
-    # files change (minutes under qemu, in the middle of a test run).
-    echo disable >"$WINEPREFIX/.update-timestamp"
-    touch "$WINEPREFIX/.mirel-ready"
   fi
-) 9>"$root/lock-$bits"
+  # The prefix is ours, made once: Wine must not re-make it when its own
+  # files change (minutes under qemu, in the middle of a test run).
+  echo disable >"$WINEPREFIX/.update-timestamp"
+}
 
-# One persistent server per prefix, started apart from our output so that it
-# never holds the caller's pipes. When it is new, Wine starts its session
-# (wineboot --init: services, the desktop) with the first program, and under
-# qemu that takes minutes, longer than programs wait for it: windows made
-# meanwhile can fail. So a new session is started with a program of no
-# interest, and its start-up is waited for.
-if setsid /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1; then
-  "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-  for _ in $(seq 1200); do
-    pgrep -f "$loader C:.windows.system32.wineboot.exe" >/dev/null || break
-    sleep 1
-  done
-fi
+# One persistent server per prefix, started apart from our output so that
+# it never holds the caller's pipes. A new server means a new session, which
+# is started with a program of no interest and waited for; the prefix counts
+# as ready once a program has run in it.
+start_session() {
+  setsid "$wineserver" -p </dev/null >/dev/null 2>&1 9>&- || return 0  # already running
+  [ -f "$WINEPREFIX/.mirel-ready" ] || say "starting the $bits-bit Wine session ($cost_session)"
+  local status=0
+  timeout "$limit_session" "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || status=$?
+  wait_for_wineboot "$limit_session" || status=1
+  if [ $status != 0 ]; then
+    say "the $bits-bit prefix runs no program (status $status)"
+    stop_server
+    rm -f "$WINEPREFIX/.mirel-ready"
+    return 1
+  fi
+  touch "$WINEPREFIX/.mirel-ready"
+}
+
+[ -n "${DISPLAY:-}" ] || start_display
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.mirel-ready" ]; then make_prefix; fi
+  start_session
+) 9>"$root/lock-$bits"
 
 # Wine's background processes (services, the desktop) inherit the program's
 # output; through a file they cannot keep a caller such as ctest waiting on a

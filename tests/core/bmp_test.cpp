@@ -32,36 +32,38 @@ Encoded encode(const std::vector<uint8_t>& pixels, const uint32_t* colours, int3
 }
 
 TEST(EncodeBmp, FourBitForSixteenColoursOrFewer) {
-    std::vector<uint8_t> pixels = randomBytes(PicturePixels, 4);
-    for (auto& p : pixels) p &= 7;
-    uint32_t colours[8];
-    for (int i = 0; i < 8; ++i) colours[i] = 0x00102030u * (i + 1);
-    Encoded e = encode(pixels, colours, 8);
-    const uint8_t* f = e.file.data();
-    ASSERT_EQ(e.file.size(), 24694u);
-    EXPECT_EQ(f[0], 'B');
-    EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(read32(f + 2), 24694u);
-    EXPECT_EQ(read32(f + 6), 0u);
-    EXPECT_EQ(read32(f + 10), 118u);
-    EXPECT_EQ(read32(f + 14), 40u);
-    EXPECT_EQ(read32(f + 18), 256u);
-    EXPECT_EQ(read32(f + 22), 192u);
-    EXPECT_EQ(read16(f + 26), 1);
-    EXPECT_EQ(read16(f + 28), 4);
-    for (int at = 30; at < 54; at += 4) EXPECT_EQ(read32(f + at), 0u) << at;
-    // Palette: blue, green, red, 0; entries past the colour count are zero.
-    EXPECT_EQ(f[54 + 4 * 2 + 0], 0x90);
-    EXPECT_EQ(f[54 + 4 * 2 + 1], 0x60);
-    EXPECT_EQ(f[54 + 4 * 2 + 2], 0x30);
-    EXPECT_EQ(f[54 + 4 * 2 + 3], 0);
-    for (int i = 8; i < 16; ++i) EXPECT_EQ(read32(f + 54 + 4 * i), 0u) << i;
-    // The first data row is the bottom picture row; the left pixel is the high nibble.
-    for (unsigned y = 0; y < 192; ++y)
-        for (unsigned x = 0; x < 256; ++x) {
-            uint8_t byte = f[118 + (191 - y) * 128 + x / 2];
-            ASSERT_EQ(x % 2 ? byte & 15 : byte >> 4, pixels[y * 256 + x]) << x << "," << y;
-        }
+    for (int32_t count : {8, 16}) {
+        std::vector<uint8_t> pixels = randomBytes(PicturePixels, 4);
+        for (auto& p : pixels) p %= count;
+        uint32_t colours[16];
+        for (int i = 0; i < 16; ++i) colours[i] = 0x00102030u * (i + 1);
+        Encoded e = encode(pixels, colours, count);
+        const uint8_t* f = e.file.data();
+        ASSERT_EQ(e.file.size(), 24694u) << count;
+        EXPECT_EQ(f[0], 'B');
+        EXPECT_EQ(f[1], 'M');
+        EXPECT_EQ(read32(f + 2), 24694u);
+        EXPECT_EQ(read32(f + 6), 0u);
+        EXPECT_EQ(read32(f + 10), 118u);
+        EXPECT_EQ(read32(f + 14), 40u);
+        EXPECT_EQ(read32(f + 18), 256u);
+        EXPECT_EQ(read32(f + 22), 192u);
+        EXPECT_EQ(read16(f + 26), 1);
+        EXPECT_EQ(read16(f + 28), 4);
+        for (int at = 30; at < 54; at += 4) EXPECT_EQ(read32(f + at), 0u) << at;
+        // Palette: blue, green, red, 0; entries past the colour count are zero.
+        EXPECT_EQ(f[54 + 4 * 2 + 0], 0x90);
+        EXPECT_EQ(f[54 + 4 * 2 + 1], 0x60);
+        EXPECT_EQ(f[54 + 4 * 2 + 2], 0x30);
+        EXPECT_EQ(f[54 + 4 * 2 + 3], 0);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(read32(f + 54 + 4 * i), i < count ? colours[i] : 0u) << i;
+        // The first data row is the bottom picture row; the left pixel is the high nibble.
+        for (unsigned y = 0; y < 192; ++y)
+            for (unsigned x = 0; x < 256; ++x) {
+                uint8_t byte = f[118 + (191 - y) * 128 + x / 2];
+                ASSERT_EQ(x % 2 ? byte & 15 : byte >> 4, pixels[y * 256 + x]) << x << "," << y;
+            }
+    }
 }
 
 TEST(EncodeBmp, EightBitForMoreColours) {

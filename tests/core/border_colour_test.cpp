@@ -66,11 +66,56 @@ TEST(DominantEdgeColour, GigascreenMixesBothScreensEdgeColours) {
     EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, -60), 4 + 16 * 15);
 }
 
-uint32_t chosenBorder(std::vector<uint8_t> bytes, int32_t border) {
+// A picture in which the line at depth 7 from one side (the innermost line
+// of that side's 8-pixel band) holds index 10 and the line at depth 8 (the
+// first line outside it) index 9; every other pixel takes one of many
+// indexes, each too rare to compete. So the most frequent index is 10 only
+// when the band on that side is exactly 8 deep: 7 loses index 10, and 9
+// counts index 9 as often, which wins the tie.
+enum class Side { left, right, top, bottom };
+
+std::vector<uint8_t> bandDepthProbe(Side side) {
+    std::vector<uint8_t> pixels(PicturePixels);
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned x = 0; x < 256; ++x) {
+            const bool frame = x < 8 || x >= 248 || y < 8 || y >= 184;
+            pixels[y * 256 + x] = static_cast<uint8_t>(frame ? 20 + (x + y) % 50 : 100 + (x + 3 * y) % 100);
+        }
+    for (unsigned i = 8; i < 184; ++i) {  // along a side, outside the other sides' bands
+        if (side == Side::left) pixels[i * 256 + 7] = 10, pixels[i * 256 + 8] = 9;
+        if (side == Side::right) pixels[i * 256 + 248] = 10, pixels[i * 256 + 247] = 9;
+    }
+    for (unsigned i = 8; i < 248; ++i) {
+        if (side == Side::top) pixels[7 * 256 + i] = 10, pixels[8 * 256 + i] = 9;
+        if (side == Side::bottom) pixels[184 * 256 + i] = 10, pixels[183 * 256 + i] = 9;
+    }
+    return pixels;
+}
+
+TEST(DominantEdgeColour, TheBandIsEightPixelsDeepOnEverySide) {
+    for (Side side : {Side::left, Side::right, Side::top, Side::bottom}) {
+        const std::vector<uint8_t> pixels = bandDepthProbe(side);
+        EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 10) << int(side);
+    }
+}
+
+TEST(DominantEdgeColour, FieldTiesGoToTheLowerColourAndToNormalBrightness) {
+    // Red and cyan equally often: the lower colour, red.
+    std::vector<uint8_t> pixels = edgeImage({{5, 3456}, {2, 3456}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintOneField), 2);
+    // Normal and bright blue equally often: the normal form.
+    pixels = edgeImage({{9, 3456}, {1, 3456}});
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintOneField), 1);
+}
+
+uint32_t chosenBorder(std::vector<uint8_t> bytes, int32_t border, RenderOptions view = {false, false, true}) {
     Settings settings = testSettings();
     settings.border = border;
     PlainViewer viewer(std::move(bytes), settings);
     EXPECT_TRUE(viewer.selected);
+    viewer.state->invert = view.invert;
+    viewer.state->flashPhase = view.flashPhase;
+    viewer.state->showAttributes = view.showAttributes;
     renderFrame(*viewer.state, false, false);
     chooseBorderColour(*viewer.state);
     return viewer.state->borderColour;
@@ -85,8 +130,14 @@ std::vector<uint8_t> standardScreen(uint8_t attribute, size_t size = 6912) {
 TEST(ChooseBorderColour, SettingsAndHints) {
     std::vector<uint8_t> bordered = standardScreen(1 << 3, 6913);
     bordered[6912] = 6;
+    std::vector<uint8_t> blackBordered = standardScreen(2 << 3, 6913);  // red edges, border byte 0
     std::vector<uint8_t> snapshot(49179, 0);
     snapshot[26] = 4;
+    // A Gigascreen picture of paper 2 on the first screen and 3 on the second:
+    // its picture colours are mixes, its border colours the palette's own.
+    std::vector<uint8_t> gigascreen(13824, 0);
+    std::fill(gigascreen.begin() + 6144, gigascreen.begin() + 6912, 2 << 3);
+    std::fill(gigascreen.begin() + 6912 + 6144, gigascreen.end(), 3 << 3);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -95,16 +146,31 @@ TEST(ChooseBorderColour, SettingsAndHints) {
     } cases[] = {
         {"file's border wins over a colour", bordered, 0x123456, builtInPalette[6]},
         {"snapshot's border wins over auto", snapshot, -17, builtInPalette[4]},
+        {"file's black border wins over auto", blackBordered, -17, 0},
         {"fixed colour", standardScreen(0), 0x00ABCDEF, 0x00ABCDEF},
-        {"fixed black", standardScreen(0), 0, 0},
-        {"palette entry 0", standardScreen(0), -16, builtInPalette[0]},
+        {"fixed black on red edges", standardScreen(2 << 3), 0, 0},
+        {"palette entry 0 on red edges", standardScreen(2 << 3), -16, builtInPalette[0]},
         {"palette entry 7", standardScreen(0), -9, builtInPalette[7]},
+        {"Gigascreen palette entry 1", gigascreen, -15, builtInPalette[1]},
+        {"Gigascreen palette entry 7", gigascreen, -9, builtInPalette[7]},
+        {"Gigascreen automatic mixes", gigascreen, -17, 0xC00060},
         {"automatic -17", standardScreen(2 << 3), -17, builtInPalette[2]},
         {"automatic -1000", standardScreen(2 << 3), -1000, builtInPalette[2]},
         {"-8..-1 are automatic", standardScreen(3 << 3), -8, builtInPalette[3]},
         {"-1 is automatic", standardScreen(0x40 | 3 << 3), -1, builtInPalette[11]},
     };
     for (Case& c : cases) EXPECT_EQ(chosenBorder(c.bytes, c.border), c.want) << c.name;
+}
+
+// The border comes from the plain picture: neither inverted nor in the
+// second flash phase, but with attributes on or off as the viewer has them.
+TEST(ChooseBorderColour, FollowsThePlainPictureWithTheViewersAttributeSwitch) {
+    const std::vector<uint8_t> flashing = standardScreen(0x80 | 2 << 3);  // flashing red paper, black ink
+    EXPECT_EQ(chosenBorder(flashing, -17), builtInPalette[2]);
+    EXPECT_EQ(chosenBorder(flashing, -17, {true, false, true}), builtInPalette[2]) << "inverted";
+    EXPECT_EQ(chosenBorder(flashing, -17, {false, true, true}), builtInPalette[2]) << "second flash phase";
+    // Attributes off: every cell takes bwattr 7 (white ink on black paper).
+    EXPECT_EQ(chosenBorder(flashing, -17, {false, false, false}), builtInPalette[0]) << "attributes off";
 }
 
 TEST(ChooseBorderColour, NothingBeforeTheFrameIsReady) {

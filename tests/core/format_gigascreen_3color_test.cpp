@@ -85,6 +85,9 @@ TEST(FormatGigascreen, HasFlash) {
     Format_Gigascreen format;
     format.attach(bytes.data(), bytes.size());
     EXPECT_FALSE(format.hasFlash(RenderOptions{false, false, true}, settings));
+    bytes[6144 + 767] = 0x80;  // first screen only
+    EXPECT_TRUE(format.hasFlash(RenderOptions{false, false, true}, settings));
+    bytes[6144 + 767] = 0;
     bytes[6912 + 6144 + 100] = 0x80;  // second screen only
     EXPECT_TRUE(format.hasFlash(RenderOptions{false, false, true}, settings));
     EXPECT_FALSE(format.hasFlash(RenderOptions{false, false, false}, settings));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "formats/format_multitech.h"
@@ -76,8 +77,7 @@ std::string winner(const std::vector<uint8_t>& bytes) {
     return typeid(*f).name();
 }
 
-int32_t scoreOf(Format& format, const std::vector<uint8_t>& bytes) {
-    Settings settings = testSettings();
+int32_t scoreOf(Format& format, const std::vector<uint8_t>& bytes, const Settings& settings = testSettings()) {
     format.attach(bytes.data(), bytes.size());
     int32_t score = -1;
     EXPECT_FALSE(failed(format.detect(settings, score)));
@@ -105,22 +105,37 @@ TEST(MulticolorDetection, EqualRoughnessKeepsMultitech) {
     EXPECT_EQ(winner(rows), "Format_Multitech");
 }
 
-TEST(MulticolorDetection, OneRoughnessUnitMoreLoses) {
-    // The same picture in both layouts scores from the file's attributes,
-    // whatever the user's switches: score = INT32_MAX - roughness.
-    std::vector<uint8_t> bytes = bandedPicture(false);
-    Format_Multitech multitech;
-    Format_TimexMulticolor timex;
-    const int32_t m = scoreOf(multitech, bytes), t = scoreOf(timex, bytes);
-    std::vector<uint8_t> pixels(PicturePixels);
-    uint32_t colours[256], border[8];
-    int32_t count;
+// A softer palette than the built-in one: other greys, other roughness.
+Settings userPalette() {
     Settings settings = testSettings();
-    multitech.render(pixels.data(), colours, count, border, RenderOptions{false, false, true}, settings);
-    EXPECT_EQ(m, INT32_MAX - static_cast<int32_t>(roughness(pixels.data(), colours)));
-    timex.render(pixels.data(), colours, count, border, RenderOptions{false, false, true}, settings);
-    EXPECT_EQ(t, INT32_MAX - static_cast<int32_t>(roughness(pixels.data(), colours)));
-    EXPECT_GT(m, t);
+    for (int i = 0; i < 16; ++i) settings.paletteColours[i] = 0x101010u * static_cast<uint32_t>(i);
+    return settings;
+}
+
+TEST(MulticolorDetection, ScoreIsFromTheFirstFlashPhaseInTheUsersPalette) {
+    // Score = INT32_MAX - roughness of the file's own attributes, not
+    // inverted, in the first flash phase, with the given palette. Flash bits
+    // on black ink: in the second phase the picture would be all black.
+    std::vector<uint8_t> flashing = bandedPicture(false);
+    for (size_t i = 6144; i < flashing.size(); ++i) flashing[i] |= 0x80;
+    const std::vector<uint8_t> interleaved = bandedPicture(true);
+    for (const Settings& settings : {testSettings(), userPalette()})
+        for (const std::vector<uint8_t>* bytes : {&std::as_const(flashing), &interleaved}) {
+            Format_Multitech multitech;
+            Format_TimexMulticolor timex;
+            for (Format* format : {static_cast<Format*>(&multitech), static_cast<Format*>(&timex)}) {
+                const int32_t score = scoreOf(*format, *bytes, settings);
+                std::vector<uint8_t> pixels(PicturePixels);
+                uint32_t colours[256], border[8];
+                int32_t count;
+                format->render(pixels.data(), colours, count, border, RenderOptions{false, false, true}, settings);
+                const uint32_t rough = roughness(pixels.data(), colours);
+                EXPECT_GT(rough, 0u);
+                EXPECT_EQ(score, INT32_MAX - static_cast<int32_t>(rough));
+            }
+        }
+    Format_Multitech a, b;
+    EXPECT_NE(scoreOf(a, flashing, userPalette()), scoreOf(b, flashing, testSettings()));
 }
 
 TEST(MulticolorRender, EachStripTakesItsOwnAttributeInGrey) {

@@ -30,21 +30,27 @@ bool consistent(const Settings& s) {
 }
 
 TEST(SettingsLock, SnapshotsNeverSeeATornRecord) {
+    constexpr int Snapshots = 200000;
     const Settings saved = snapshotSettings();
     mergeIntoShared(stamped(0), true, true);
-    std::atomic<bool> done{false};
-    std::atomic<int> torn{0};
+    std::atomic<bool> readerRunning{false};
+    std::atomic<int> taken{0};
+    int torn = 0;
     std::thread reader([&] {
-        while (!done.load()) {
-            if (!consistent(snapshotSettings())) torn.fetch_add(1);
+        readerRunning.store(true);
+        for (int i = 0; i < Snapshots; ++i) {
+            if (!consistent(snapshotSettings())) ++torn;
+            taken.store(i + 1);
         }
     });
-    for (uint32_t stamp = 1; stamp <= 20000; ++stamp) mergeIntoShared(stamped(stamp), true, true);
-    done.store(true);
+    // The writer runs exactly while the reader takes its snapshots.
+    while (!readerRunning.load()) std::this_thread::yield();
+    uint32_t stamp = 0;
+    while (taken.load() < Snapshots) mergeIntoShared(stamped(++stamp), true, true);
     reader.join();
-    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(torn, 0) << "of " << Snapshots << " snapshots, while " << stamp << " records were published";
     EXPECT_TRUE(consistent(snapshotSettings()));
-    EXPECT_EQ(snapshotSettings().flashrate, 20000u);
+    EXPECT_EQ(snapshotSettings().flashrate, stamp);
     mergeIntoShared(saved, true, true);
 }
 

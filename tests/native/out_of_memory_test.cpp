@@ -4,6 +4,7 @@
 
 #include "formats/format_multitech.h"
 #include "formats/select_format.h"
+#include "foundation/guarded_heap.h"
 #include "foundation/os_posix_testing.h"
 #include "screen_builder.h"
 
@@ -21,6 +22,22 @@ TEST(MulticolorOutOfMemory, StopsSelectionAndDetachesTheHeldObject) {
     EXPECT_EQ(status.osError, 8u);
     EXPECT_EQ(status.message, nullptr);
     EXPECT_EQ(formatIn(storage)->attachedBytes(), nullptr) << "the held Multitech object is detached";
+}
+
+TEST(MulticolorOutOfMemory, AFailureInTheMiddleOfTheListEndsTheSelection) {
+    std::vector<uint8_t> bytes(12288, 0);
+    Settings settings = testSettings();
+    FormatStorage storage;
+    // Multitech, fifth of six, is refused; had Timex been tried after it,
+    // it would have used up the second refusal.
+    failHeapAllocations(0, 2);
+    Status status = selectFormat(bytes.data(), bytes.size(), settings, storage);
+    void* next = guardedAlloc(16);
+    failHeapAllocations(0, 0);
+    EXPECT_EQ(status.flags, StatusFailed | StatusHasOsError | StatusReport);
+    EXPECT_EQ(status.osError, 8u);
+    EXPECT_EQ(next, nullptr) << "Timex's detector ran after Multitech's failed";
+    guardedFree(next);
 }
 
 TEST(MulticolorOutOfMemory, FirstDetectorFailingStopsAtOnce) {

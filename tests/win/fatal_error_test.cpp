@@ -19,6 +19,12 @@ void releaseWithDamagedTrailer(void*) {
     guardedFree(p);
 }
 
+void releaseWithWrongMagic(void*) {
+    auto* p = static_cast<uint8_t*>(guardedAlloc(32));
+    p[-1] ^= 0x10;  // the magic's top byte: still not zero, no longer the magic
+    guardedFree(p);
+}
+
 void releaseWithZeroedHeader(void*) {
     auto* p = static_cast<uint8_t*>(guardedAlloc(32));
     std::memset(p - 8, 0, 8);
@@ -47,6 +53,7 @@ TEST(FatalError, DamagedGuardsEachHaveTheirMessage) {
         const wchar_t* internal;
     } cases[] = {
         {releaseWithDamagedTrailer, L"Memory corrupted"},
+        {releaseWithWrongMagic, L"Memory corrupted"},
         {releaseWithZeroedHeader, L"Memory not allocated"},
     };
     for (const Case& c : cases) {

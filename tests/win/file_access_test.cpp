@@ -131,6 +131,26 @@ TEST(OpenFile, TooLargeGivesTheCallersStatusAndDeletesOnlyWhatItCreated) {
     EXPECT_FALSE(failed(closeFile(f, false)));
 }
 
+// A viewer and a thumbnail may read one file at the same time; a file being
+// written is the writer's alone.
+TEST(OpenFile, ReadersShareAWriterExcludes) {
+    TempFolder temp;
+    std::wstring path = temp.path(L"shared.scr");
+    writeBytes(path, std::vector<uint8_t>(6912, 5));
+    FileHandle first, second, writer;
+    ASSERT_FALSE(failed(openFile(first, u16(path), false, OPEN_EXISTING, UINT64_MAX, statusQuietFailure, false)));
+    EXPECT_FALSE(failed(openFile(second, u16(path), false, OPEN_EXISTING, UINT64_MAX, statusQuietFailure, false)));
+    Status s = openFile(writer, u16(path), true, CREATE_ALWAYS, UINT64_MAX, statusQuietFailure, true);
+    EXPECT_EQ(s.osError, uint32_t(ERROR_SHARING_VIOLATION)) << "a reader open: no writer";
+    closeFile(first, true);
+    closeFile(second, true);
+
+    ASSERT_FALSE(failed(openFile(writer, u16(path), true, CREATE_ALWAYS, UINT64_MAX, statusQuietFailure, false)));
+    s = openFile(first, u16(path), false, OPEN_EXISTING, UINT64_MAX, statusQuietFailure, false);
+    EXPECT_EQ(s.osError, uint32_t(ERROR_SHARING_VIOLATION)) << "a writer open: no reader";
+    closeFile(writer, true);
+}
+
 TEST(FileHandle, LastErrorKeepsTheFirstError) {
     TempFolder temp;
     std::wstring path = temp.path(L"read.bin");

@@ -211,4 +211,30 @@ TEST(FlashTimer, RunsOnlyForFlashingPictures) {
     releaseViewer(steady, true);
 }
 
+// Milliseconds until the window's next flash tick, counted from `start`.
+DWORD firstTickAfter(HWND window, DWORD start) {
+    MSG message;
+    while (GetMessageW(&message, window, 0, 0) > 0)
+        if (message.message == WM_TIMER && message.wParam == FlashTimerId) break;
+    return GetTickCount() - start;
+}
+
+// Restarting a running timer would postpone the next tick (and the phase)
+// every time the window asks again with nothing changed.
+TEST(FlashTimer, UnchangedOutcomeLeavesTheRunningTimerAlone) {
+    TimerWindow window;
+    std::vector<uint8_t> bytes(6912, 0);
+    bytes[6144] = 0x80 | 7;
+    ViewerState* s = newViewer(bytes);
+    s->settings.flashrate = 2000;
+    const DWORD start = GetTickCount();
+    updateFlashTimer(window, *s);
+    Sleep(1000);
+    updateFlashTimer(window, *s);
+    // Left alone, the tick comes 2 s after the start; restarted, 3 s.
+    EXPECT_LT(firstTickAfter(window, start), 2500u);
+    KillTimer(window, FlashTimerId);
+    releaseViewer(s, true);
+}
+
 }  // namespace

@@ -109,6 +109,23 @@ TEST_F(SettingsFile, NamedPaletteSectionLoads) {
     EXPECT_EQ(std::u16string(s.paletteName), u"Custom");
 }
 
+// Leaves non-zero bytes in the stack below the caller's frame, where the
+// next calls will find them in their uninitialised locals.
+__attribute__((noinline)) void dirtyTheStack() {
+    volatile char16_t junk[32768];
+    for (auto& unit : junk) unit = u'#';
+}
+
+// Whole records are compared (a window's settings against the shared ones):
+// the name must carry zeros, not stack bytes, after its terminator.
+TEST_F(SettingsFile, PaletteNameIsZeroAfterItsTerminator) {
+    std::string config = std::string("[mirel]\r\npalette=palette_grey\r\n[palette_grey]\r\n") + GreySection;
+    dirtyTheStack();
+    Settings s = load(config.c_str());
+    char16_t want[PaletteNameLength] = u"palette_grey";
+    EXPECT_EQ(std::memcmp(s.paletteName, want, sizeof want), 0);
+}
+
 TEST_F(SettingsFile, UnusablePaletteLeavesTheBuiltInOne) {
     const char* configs[] = {
         "[mirel]\r\npalette=palette_absent\r\n",
