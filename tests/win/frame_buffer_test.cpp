@@ -5,41 +5,12 @@
 
 #include "foundation/guarded_heap.h"
 #include "message_box_catcher.h"
+#include "viewer_record.h"
 #include "screen_builder.h"
 #include "view/border_colour.h"
 #include "view/frame_buffer.h"
 
 namespace {
-
-// A window's record as ListLoadW makes it: from the guarded heap, with the
-// file's bytes and a selected format.
-ViewerState* newViewer(const std::vector<uint8_t>& bytes, Settings settings = testSettings()) {
-    auto* s = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
-    s->file.buffer = static_cast<uint8_t*>(guardedAlloc(bytes.size()));
-    std::memcpy(s->file.buffer, bytes.data(), bytes.size());
-    s->file.data = s->file.buffer;
-    s->file.size = s->file.bufferSize = static_cast<uint32_t>(bytes.size());
-    s->file.ownsBuffer = true;
-    s->settings = settings;
-    EXPECT_FALSE(failed(selectFormat(s->file.data, s->file.size, settings, s->format)));
-    s->formatAttached = true;
-    s->showAttributes = true;
-    s->width = PictureWidth;
-    s->height = PictureHeight;
-    return s;
-}
-
-class ScreenDc {
-public:
-    ScreenDc() : dc_(GetDC(nullptr)) {}
-    ~ScreenDc() { ReleaseDC(nullptr, dc_); }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    operator HDC() const { return dc_; }
-
-private:
-    HDC dc_;
-};
 
 bool gdiObjectExists(GdiHandle h) { return GetObjectType(static_cast<HGDIOBJ>(h)) != 0; }
 
@@ -139,8 +110,30 @@ TEST(FrameBuffer, FailedCreationIsReportedAndCleanedUp) {
     EXPECT_EQ(boxes[0].text, L"Error creating buffer bitmap");
     GdiHandle made[2] = {s->memoryDc, s->frameBitmap};
     renderFrame(*s, true, true);  // an unavailable frame renders nothing
+    {
+        MessageBoxCatcher catcher(boxes);
+        ScreenDc screen;
+        EXPECT_TRUE(failed(createFrameBuffer(*s, screen, true, nullptr))) << "never tried again";
+    }
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(s->frameState, frameUnavailable);
+    EXPECT_EQ(s->memoryDc, made[0]);
+    EXPECT_EQ(s->frameBitmap, made[1]);
     releaseViewer(s, true);
     for (GdiHandle h : made) EXPECT_FALSE(h && gdiObjectExists(h));
+}
+
+// A second call must not replace (and so leak) the frame made by the first.
+TEST(FrameBuffer, ReadyFrameIsNotMadeAgain) {
+    ScreenDc screen;
+    ViewerState* s = newViewer(randomBytes(6912, 43));
+    ASSERT_FALSE(failed(createFrameBuffer(*s, screen, false, nullptr)));
+    const ViewerState first = *s;
+    EXPECT_FALSE(failed(createFrameBuffer(*s, screen, true, nullptr)));
+    EXPECT_EQ(std::memcmp(&first, s, sizeof first), 0) << "the record changed";
+    releaseViewer(s, true);
+    EXPECT_FALSE(gdiObjectExists(first.frameBitmap));
+    EXPECT_FALSE(gdiObjectExists(first.memoryDc));
 }
 
 TEST(FrameBuffer, ReleaseFreesOnlyOwnedBytes) {

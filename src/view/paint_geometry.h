@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include "view/viewer_state.h"
+
+// Where and how large the picture is drawn in an area, and how it is
+// stretched. x and y are negative when the picture is larger than the area:
+// it is then cut on both sides.
+struct PaintGeometry {
+    int32_t x, y;
+    uint32_t width, height;  // shown size
+    bool halftone;           // smooth stretching; else COLORONCOLOR
+};
+
+// One band of the border around the picture, as a GDI rectangle. A band
+// whose right or bottom is not past its left or top is empty.
+struct BandRect {
+    int32_t left, top, right, bottom;
+};
+
+// The fit mode in force: the window's own setting, else the host's;
+// anything but 2 (fit) or 3 (fit larger pictures only) means 1 (off).
+int32_t effectiveFitMode(const ViewerState& state);
+
+// Negative area sizes count as 0.
+PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerState& state);
+
+// The top, bottom, left and right bands around the picture in the area.
+void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& picture, BandRect (&bands)[4]);
+
+// What the zoom keys do besides changing settings.zoom (limited to 4..400)
+// and setting settingsDirty: with a fit mode in force, fitting goes off in
+// the host (a posted command, hostFitMode 1) and, when the window's own
+// setting was fitting, in the shared options too (fitToWindow 0, published).
+struct ZoomChange {
+    bool switchHostFitOff;
+    bool publishOptions;
+};
+ZoomChange stepZoom(ViewerState& state, int32_t step);
+
+// A thumbnail's size within the host's limits: the picture's own size, or
+// shrunk to fit keeping its proportions, at least 1 x 1. Limits of 0 or
+// below give 1 x 1.
+void thumbnailSize(int32_t maxWidth, int32_t maxHeight, uint32_t width, uint32_t height, uint32_t& thumbWidth,
+                   uint32_t& thumbHeight);

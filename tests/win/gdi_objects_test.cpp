@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "gdi_objects.h"
+
+namespace {
+
+// The count the leak tests rely on must see a leak: here, one bitmap per
+// call that is never deleted, then all of them deleted.
+TEST(LiveGdiObjects, SeesEveryLeakedBitmapAndItsRelease) {
+    HDC screen = GetDC(nullptr);
+    const size_t before = liveGdiObjects();
+    ASSERT_GT(before, 0u) << "no GDI handle table found";
+    std::vector<HBITMAP> leaked;
+    for (int i = 0; i < 100; ++i) leaked.push_back(CreateCompatibleBitmap(screen, 8, 8));
+    EXPECT_EQ(liveGdiObjects(), before + 100);
+    for (HBITMAP b : leaked) DeleteObject(b);
+    EXPECT_EQ(liveGdiObjects(), before);
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
