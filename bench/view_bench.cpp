@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/row_offset_table.h"
+#include "view/border_colour.h"
 #include "view/smooth_filter.h"
 #include "view/viewer_state.h"
 
@@ -59,6 +60,20 @@ void smoothFilterFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FrameBytes);
 }
 BENCHMARK(smoothFilterFrame);
+
+// The work of a thumbnail besides GDI: selection, the plain render, the
+// border choice and the render shown.
+void thumbnailCore(benchmark::State& state) {
+    BenchViewer viewer;
+    for (auto _ : state) {
+        selectFormat(viewer.bytes.data(), viewer.bytes.size(), viewer.state->settings, viewer.state->format);
+        renderFrame(*viewer.state, false, false);
+        chooseBorderColour(*viewer.state);
+        renderFrame(*viewer.state, true, true);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(thumbnailCore);
 
 void memcpyFrameYardstick(benchmark::State& state) {
     std::vector<uint8_t> from(FrameBytes, 1), to(FrameBytes);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "formats/row_offset_table.h"
+#include "plugin/module.h"
 #include "settings/config_file.h"
 
 HINSTANCE moduleInstance;

@@ -148,6 +148,12 @@ TEST(OpenFile, ReadersShareAWriterExcludes) {
     ASSERT_FALSE(failed(openFile(writer, u16(path), true, CREATE_ALWAYS, UINT64_MAX, statusQuietFailure, false)));
     s = openFile(first, u16(path), false, OPEN_EXISTING, UINT64_MAX, statusQuietFailure, false);
     EXPECT_EQ(s.osError, uint32_t(ERROR_SHARING_VIOLATION)) << "a writer open: no reader";
+    // Not even one that would put up with the writer.
+    HANDLE tolerant = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(tolerant, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    if (tolerant != INVALID_HANDLE_VALUE) CloseHandle(tolerant);
     closeFile(writer, true);
 }
 

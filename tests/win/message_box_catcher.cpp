@@ -10,9 +10,12 @@ std::wstring windowText(HWND window) {
     return std::wstring(buffer, n > 0 ? n : 0);
 }
 
-bool isDialog(HWND window) {
+// Message boxes are dialogs; the options dialog is one too, but the tests
+// drive it themselves.
+bool isMessageBox(HWND window) {
     wchar_t name[16];
-    return GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
+    return GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0 &&
+           windowText(window) != L"Plugin options";
 }
 
 struct ThreadStart {
@@ -45,9 +48,9 @@ MessageBoxCatcher::~MessageBoxCatcher() {
 LRESULT CALLBACK MessageBoxCatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) {
     MessageBoxCatcher* self = activeCatcher;
     HWND box = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && self && isDialog(box)) {
+    if (code == HCBT_ACTIVATE && self && isMessageBox(box)) {
         // 0xFFFF is the id of a message box's text control.
-        self->caught_.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF))});
+        self->caught_.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF)), GetWindow(box, GW_OWNER)});
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);

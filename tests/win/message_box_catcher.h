@@ -10,6 +10,7 @@
 struct CaughtBox {
     std::wstring caption;
     std::wstring text;
+    HWND owner;
 };
 
 // The boxes go straight into `caught`, so that they survive a thread that

@@ -81,6 +81,7 @@ TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     changeZoom(child, *s, +1);
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, parent) << "to the Lister window, not the viewer";
     EXPECT_EQ(message.wParam, MAKEWPARAM(0, 0xFFFB));
     EXPECT_EQ(message.lParam, reinterpret_cast<LPARAM>(child));
     EXPECT_EQ(s->hostFitMode, 1);

@@ -1,0 +1,18 @@
+#pragma once
+// Identifiers shared by the resource script and the code.
+#define IDD_OPTIONS 103
+#define IDC_ABOUT 1021
+#define IDC_CONFIG_PATH 1022
+#define IDC_BORDER_AUTO 1025
+#define IDC_BORDER_PALETTE 1026
+#define IDC_BORDER_SPECIFIED 1027
+#define IDC_BORDER_SLIDER 1028
+#define IDC_PICK_COLOUR 1029
+#define IDC_PALETTE_LIST 1033
+#define IDC_FLASH_RATE 1034
+#define IDC_ATTRIBUTE 1035
+#define IDC_PALETTE_ERROR 1036
+#define IDC_FIT_LISTER 1040
+#define IDC_FIT_OFF 1041
+#define IDC_FIT_ON 1042
+#define IDC_FIT_LARGER 1043

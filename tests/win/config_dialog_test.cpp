@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "message_box_catcher.h"
+#include "screen_builder.h"
+#include "settings/config_dialog.h"
+#include "settings/config_file.h"
+#include "settings/settings_preview.h"
+#include "settings/settings_store.h"
+#include "temp_folder.h"
+
+namespace {
+
+// The viewer window's stand-in: records every preview it trusts.
+class PreviewRecorder {
+public:
+    PreviewRecorder() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = windowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"MirelTestOwner";
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, L"MirelTestOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~PreviewRecorder() { DestroyWindow(window_); }
+    PreviewRecorder(const PreviewRecorder&) = delete;
+    PreviewRecorder& operator=(const PreviewRecorder&) = delete;
+
+    HWND window() const { return window_; }
+    std::vector<Settings> previews;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<PreviewRecorder*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == PreviewMessage && self) {
+            if (const Settings* settings = receivedPreview(wParam, lParam)) self->previews.push_back(*settings);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND window_;
+};
+
+// Runs the options dialog for `owner` and, once it is up, `script` on it as
+// the user; the script ends it with Save or Cancel.
+thread_local std::function<void(HWND)>* pendingScript;
+
+void CALLBACK runScript(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND dialog = FindWindowW(L"#32770", L"Plugin options");
+    std::function<void(HWND)>* script = pendingScript;
+    pendingScript = nullptr;
+    if (dialog && script) (*script)(dialog);
+}
+
+void runDialog(PreviewRecorder& owner, const Settings& earlier, std::function<void(HWND)> script) {
+    pendingScript = &script;
+    SetTimer(nullptr, 0, 10, runScript);
+    showOptionsDialog(owner.window(), earlier);
+    EXPECT_EQ(pendingScript, nullptr) << "the dialog never came up";
+    pendingScript = nullptr;
+}
+
+void click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void type(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
+// The control's own visibility (the dialog itself may not be shown yet).
+bool shown(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+std::wstring text(HWND dialog, int id) {
+    wchar_t buffer[256];
+    GetDlgItemTextW(dialog, id, buffer, 256);
+    return buffer;
+}
+void choosePalette(HWND dialog, int position) {
+    HWND list = GetDlgItem(dialog, IDC_PALETTE_LIST);
+    SendMessageW(list, CB_SETCURSEL, position, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PALETTE_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+void dragSlider(HWND dialog, int position) {
+    HWND slider = GetDlgItem(dialog, IDC_BORDER_SLIDER);
+    SendMessageW(slider, TBM_SETPOS, TRUE, position);
+    SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, position), reinterpret_cast<LPARAM>(slider));
+}
+
+const char GreySection[] =
+    "0=010101\r\n1=020202\r\n2=030303\r\n3=040404\r\n4=050505\r\n5=060606\r\n6=070707\r\n7=080808\r\n"
+    "8=090909\r\n9=0A0A0A\r\nA=0B0B0B\r\nB=0C0C0C\r\nC=0D0D0D\r\nD=0E0E0E\r\nE=0F0F0F\r\nF=101010\r\n";
+
+// The module's settings as loaded from a Mirel.cfg in a folder of the test's.
+class OptionsDialog : public testing::Test {
+protected:
+    void SetUp() override { saved_ = snapshotSettings(); }
+    void TearDown() override {
+        sharedSettings = saved_;
+        chooseColourDialog = ChooseColorW;
+    }
+
+    void loadConfig(const std::string& config) {
+        writeBytes(temp_.path(L"Mirel.cfg"), std::vector<uint8_t>(config.begin(), config.end()));
+        sharedSettings = defaultSettings();
+        const std::wstring module = temp_.path(L"Mirel.wlx64");
+        ASSERT_TRUE(initSettingsForModuleName(reinterpret_cast<const char16_t*>(module.c_str()),
+                                              static_cast<uint32_t>(module.size())));
+    }
+
+    // The window's own settings before the dialog: unlike the shared ones.
+    static Settings windowSettings() {
+        Settings s = testSettings();
+        s.flashrate = 111;
+        s.bwattr = 0x45;
+        s.border = 0x00ABCDEF;
+        s.fitToWindow = 1;
+        return s;
+    }
+
+    TempFolder temp_;
+    Settings saved_;
+    PreviewRecorder owner_;
+};
+
+TEST_F(OptionsDialog, CancelGivesTheWindowItsOwnOptionsBack) {
+    loadConfig("[mirel]\r\nflashrate=500\r\nborder=-17\r\n");
+    const Settings earlier = windowSettings();
+    runDialog(owner_, earlier, [](HWND dialog) { click(dialog, IDCANCEL); });
+    ASSERT_GE(owner_.previews.size(), 2u);
+    EXPECT_EQ(owner_.previews.front().flashrate, 500u) << "opening previews the module-wide options";
+    EXPECT_EQ(std::memcmp(&owner_.previews.back(), &earlier, sizeof earlier), 0);
+    EXPECT_EQ(snapshotSettings().flashrate, 500u) << "nothing published";
+}
+
+TEST_F(OptionsDialog, EditsPreviewClampedNumbersAndIgnoreEmptiness) {
+    loadConfig("[mirel]\r\nflashrate=500\r\nbwattr=7\r\n");
+    size_t beforeEmpty = 0;
+    std::wstring shownRate;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        type(dialog, IDC_FLASH_RATE, L"9999");
+        shownRate = text(dialog, IDC_FLASH_RATE);
+        type(dialog, IDC_ATTRIBUTE, L"999");
+        beforeEmpty = owner_.previews.size();
+        type(dialog, IDC_FLASH_RATE, L"");
+        type(dialog, IDC_ATTRIBUTE, L"");
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(shownRate, L"9999");
+    ASSERT_GE(beforeEmpty, 3u);
+    EXPECT_EQ(owner_.previews[beforeEmpty - 2].flashrate, 2000u);
+    EXPECT_EQ(owner_.previews[beforeEmpty - 1].bwattr, 255);
+    EXPECT_EQ(owner_.previews.size(), beforeEmpty + 1) << "emptied edits preview nothing; then Cancel";
+}
+
+TEST_F(OptionsDialog, BorderControls) {
+    loadConfig("[mirel]\r\nborder=-100\r\n");
+    bool autoCheckedAtStart = false, specifiedAfterClick = true, specifiedAfterPick = false;
+    size_t afterSpecified = 0, afterSlider = 0;
+    chooseColourDialog = [](CHOOSECOLORW* dialog) -> BOOL {
+        dialog->rgbResult = 0x00332211;  // red 0x11, green 0x22, blue 0x33
+        return TRUE;
+    };
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        autoCheckedAtStart = checked(dialog, IDC_BORDER_AUTO);
+        for (int position = 0; position <= 7; ++position) dragSlider(dialog, position);
+        afterSlider = owner_.previews.size();
+        click(dialog, IDC_BORDER_AUTO);
+        afterSpecified = owner_.previews.size();
+        click(dialog, IDC_BORDER_SPECIFIED);
+        specifiedAfterClick = checked(dialog, IDC_BORDER_SPECIFIED);
+        afterSpecified = owner_.previews.size() - afterSpecified;
+        click(dialog, IDC_PICK_COLOUR);
+        specifiedAfterPick = checked(dialog, IDC_BORDER_SPECIFIED);
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(autoCheckedAtStart) << "any border below -16 shows as Auto";
+    ASSERT_GE(afterSlider, 9u);
+    for (int position = 0; position <= 7; ++position)
+        EXPECT_EQ(owner_.previews[afterSlider - 8 + position].border, position - 16) << position;
+    EXPECT_EQ(owner_.previews[afterSlider].border, -17) << "Auto";
+    EXPECT_FALSE(specifiedAfterClick);
+    EXPECT_EQ(afterSpecified, 0u) << "Specified: previews nothing";
+    EXPECT_TRUE(specifiedAfterPick);
+    EXPECT_EQ(owner_.previews[owner_.previews.size() - 2].border, 0x00112233);
+}
+
+TEST_F(OptionsDialog, CancelledColourDialogChangesNothing) {
+    loadConfig("[mirel]\r\nborder=-12\r\n");
+    chooseColourDialog = [](CHOOSECOLORW*) -> BOOL { return FALSE; };
+    size_t before = 0, after = 0;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        before = owner_.previews.size();
+        click(dialog, IDC_PICK_COLOUR);
+        after = owner_.previews.size();
+        EXPECT_TRUE(checked(dialog, IDC_BORDER_PALETTE));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_BORDER_SLIDER), TBM_GETPOS, 0, 0), 4);
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(OptionsDialog, BrokenPaletteShowsBlackAndTheErrorUntilBuiltInIsChosen) {
+    loadConfig(std::string("[palette_grey]\r\n") + GreySection + "[palette_broken]\r\n0=000000\r\n");
+    bool errorShown = false, errorHidden = false;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_PALETTE_LIST), CB_GETCOUNT, 0, 0), 3);
+        choosePalette(dialog, 1);
+        choosePalette(dialog, 2);
+        errorShown = shown(dialog, IDC_PALETTE_ERROR);
+        choosePalette(dialog, 0);
+        errorHidden = !shown(dialog, IDC_PALETTE_ERROR);
+        click(dialog, IDCANCEL);
+    });
+    ASSERT_GE(owner_.previews.size(), 4u);
+    const Settings* grey = &owner_.previews[owner_.previews.size() - 4];
+    const Settings* broken = grey + 1;
+    const Settings* builtIn = grey + 2;
+    EXPECT_EQ(grey->paletteColours[15], 0x101010u);
+    EXPECT_EQ(std::u16string(grey->paletteName), u"palette_grey");
+    for (uint32_t colour : broken->paletteColours) EXPECT_EQ(colour, 0u);
+    EXPECT_EQ(broken->paletteName[0], 0);
+    EXPECT_TRUE(errorShown);
+    EXPECT_EQ(std::memcmp(builtIn->paletteColours, builtInPalette, sizeof builtInPalette), 0);
+    EXPECT_TRUE(errorHidden);
+}
+
+TEST_F(OptionsDialog, FiftyPaletteSectionsInFileOrderWithTheCurrentOneSelected) {
+    std::string config = "[mirel]\r\npalette=palette_p50\r\n";
+    for (int i = 1; i <= 60; ++i) config += "[palette_p" + std::to_string(i) + "]\r\n" + GreySection;
+    loadConfig(config);
+    LRESULT count = 0, selected = -1;
+    std::wstring first, last;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_PALETTE_LIST);
+        count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        selected = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        wchar_t name[64];
+        SendMessageW(list, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(name));
+        first = name;
+        SendMessageW(list, CB_GETLBTEXT, 50, reinterpret_cast<LPARAM>(name));
+        last = name;
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(count, 51);
+    EXPECT_EQ(selected, 50);
+    EXPECT_EQ(first, L"p1");
+    EXPECT_EQ(last, L"p50");
+}
+
+TEST_F(OptionsDialog, AListOfSectionNamesThatMayBeCutListsOnlyBuiltIn) {
+    std::string config;
+    for (int i = 0; i < 60; ++i) config += "[palette_" + std::string(10, char('a' + i % 26)) + std::to_string(i) + "]\r\n0=000000\r\n";
+    loadConfig(config);
+    LRESULT count = 0;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        count = SendMessageW(GetDlgItem(dialog, IDC_PALETTE_LIST), CB_GETCOUNT, 0, 0);
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(OptionsDialog, ANameDifferingInCapitalsSelectsBuiltInButIsKept) {
+    loadConfig(std::string("[mirel]\r\npalette=palette_grey\r\n[palette_grey]\r\n") + GreySection);
+    Settings shared = snapshotSettings();
+    std::memcpy(shared.paletteName, u"palette_Grey", sizeof u"palette_Grey");
+    mergeIntoShared(shared, true, false);
+    LRESULT selected = -1;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        selected = SendMessageW(GetDlgItem(dialog, IDC_PALETTE_LIST), CB_GETCURSEL, 0, 0);
+        click(dialog, IDOK);
+    });
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(std::u16string(snapshotSettings().paletteName), u"palette_Grey");
+}
+
+TEST_F(OptionsDialog, SaveWithUnchangedControlsWritesAllEightKeys) {
+    loadConfig("[other]\r\nx=1\r\n");
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        click(dialog, IDC_FIT_ON);
+        click(dialog, IDOK);
+    });
+    const wchar_t* keys[] = {L"bwattr", L"flashrate", L"fitToWindow", L"filterSmooth",
+                             L"filterZoom", L"zoom", L"border", L"palette"};
+    for (const wchar_t* key : keys) {
+        wchar_t value[64];
+        GetPrivateProfileStringW(L"mirel", key, L"<missing>", value, 64, temp_.path(L"Mirel.cfg").c_str());
+        EXPECT_STRNE(value, L"<missing>") << key;
+    }
+    EXPECT_EQ(snapshotSettings().fitToWindow, 2);
+    EXPECT_EQ(owner_.previews.back().fitToWindow, 2);
+}
+
+TEST_F(OptionsDialog, AFailedSaveIsShownOwnedByTheViewerWindow) {
+    loadConfig("");
+    DeleteFileW(temp_.path(L"Mirel.cfg").c_str());
+    ASSERT_TRUE(CreateDirectoryW(temp_.path(L"Mirel.cfg").c_str(), nullptr));  // no file can be written there
+    std::vector<CaughtBox> boxes;
+    {
+        MessageBoxCatcher catcher(boxes);
+        runDialog(owner_, windowSettings(), [](HWND dialog) { click(dialog, IDOK); });
+    }
+    RemoveDirectoryW(temp_.path(L"Mirel.cfg").c_str());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, L"Error saving settings.");
+    EXPECT_EQ(boxes.back().owner, owner_.window());
+}
+
+// Another thread (or process) sending or posting WM_APP with an address of
+// its choosing must not make the window read it.
+TEST(SettingsPreview, OnlyTheThreadsOwnPreviewIsTrusted) {
+    PreviewRecorder owner;
+    Settings settings = testSettings();
+    previewSettings(owner.window(), settings);
+    ASSERT_EQ(owner.previews.size(), 1u);
+    const uint64_t address = reinterpret_cast<uintptr_t>(&settings);
+    SendMessageW(owner.window(), PreviewMessage, WPARAM(address & 0xFFFFFFFF), LPARAM(address >> 32));
+    PostMessageW(owner.window(), PreviewMessage, WPARAM(address & 0xFFFFFFFF), LPARAM(address >> 32));
+    MSG message;
+    while (PeekMessageW(&message, owner.window(), 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::thread([&] {
+        SendMessageW(owner.window(), PreviewMessage, WPARAM(address & 0xFFFFFFFF), LPARAM(address >> 32));
+    }).detach();
+    for (int i = 0; i < 50; ++i) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(2);
+    }
+    EXPECT_EQ(owner.previews.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// The test program stands in for the module: the options dialog's resource
+// is linked into it.
+#include <windows.h>
+
+#include "plugin/module.h"
+
+HINSTANCE moduleInstance = GetModuleHandleW(nullptr);
