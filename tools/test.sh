@@ -5,5 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 bash tools/build.sh
-# The 32-bit tests run as one slow emulated process; start it first.
-ctest --test-dir build --output-on-failure -j2 --timeout 1800
+status=0
+ctest --test-dir build --output-on-failure -j2 --timeout 2400 || status=$?
+# Screenshots the Windows tests left, as PNG files for a person to look at.
+for shot in build/win*/*.bmp; do
+  [ -e "$shot" ] || continue
+  python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' "$shot" "${shot%.bmp}.png" &&
+    echo "screenshot: ${shot%.bmp}.png"
+done
+exit $status

@@ -78,8 +78,8 @@ void type(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id
 bool shown(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 std::wstring text(HWND dialog, int id) {
-    wchar_t buffer[256];
-    GetDlgItemTextW(dialog, id, buffer, 256);
+    wchar_t buffer[1024];
+    GetDlgItemTextW(dialog, id, buffer, 1024);
     return buffer;
 }
 void choosePalette(HWND dialog, int position) {
@@ -310,6 +310,60 @@ TEST_F(OptionsDialog, AFailedSaveIsShownOwnedByTheViewerWindow) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, L"Error saving settings.");
     EXPECT_EQ(boxes.back().owner, owner_.window());
+}
+
+// The dialog as the user sees it, for a person to look at: written as a BMP
+// beside the test program (tools/test.sh turns it into a PNG).
+bool writeScreenshot(HWND window, const std::wstring& path) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    const bool printed = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+    SelectObject(memory, previous);
+    const DWORD rowBytes = (width * 3 + 3) & ~3u, imageBytes = rowBytes * height;
+    BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes), 0, 0,
+                          DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(&file), reinterpret_cast<uint8_t*>(&file) + sizeof file);
+    bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&info.bmiHeader),
+                 reinterpret_cast<uint8_t*>(&info.bmiHeader) + sizeof info.bmiHeader);
+    bytes.insert(bytes.end(), static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + imageBytes);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (!printed) return false;
+    writeBytes(path, bytes);
+    return true;
+}
+
+TEST_F(OptionsDialog, AboutTextAndAScreenshotOfTheDialog) {
+    loadConfig(std::string("[mirel]\r\npalette=palette_grey\r\n[palette_grey]\r\n") + GreySection);
+    std::wstring about;
+    LONG aboutStyle = 0;
+    bool written = false;
+    wchar_t program[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    while (n > 0 && program[n - 1] != L'\\') --n;
+    const std::wstring shot = std::wstring(program, n) + L"options-dialog.bmp";
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        about = text(dialog, IDC_ABOUT);
+        aboutStyle = GetWindowLongW(GetDlgItem(dialog, IDC_ABOUT), GWL_STYLE);
+        ShowWindow(dialog, SW_SHOW);
+        SetWindowPos(dialog, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+        written = writeScreenshot(dialog, shot);
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(about, widen(AboutText));
+    EXPECT_NE(about.find(L"Mirel "), std::wstring::npos);
+    EXPECT_TRUE(aboutStyle & SS_NOPREFIX) << "ampersands show literally";
+    EXPECT_TRUE(written);
 }
 
 // Another thread (or process) sending or posting WM_APP with an address of
