@@ -3,7 +3,76 @@
 #include <cstring>
 
 #include "formats/detect_string.h"
+#include "foundation/file_handle.h"
+#include "foundation/guarded_heap.h"
+#include "foundation/report_status.h"
+#include "plugin/module.h"
+#include "plugin/viewer_window.h"
+#include "settings/settings_store.h"
+#include "view/frame_buffer.h"
 #include "view/thumbnail.h"
+
+namespace {
+
+int32_t hostFitMode(int flags) {
+    if (flags & lcp_fitlargeronly) return 3;
+    return (flags & lcp_fittowindow) ? 2 : 1;
+}
+
+// Reads the file into the record and selects its format.
+Status loadFile(ViewerState& state, const wchar_t* path) {
+    Status result = readWholeFile(state.file, reinterpret_cast<const char16_t*>(path));
+    if (failed(result)) return result;
+    result = selectFormat(state.file.data, state.file.size, state.settings, state.format);
+    if (failed(result)) return result;
+    state.formatAttached = true;
+    state.showAttributes = true;
+    int32_t width, height;
+    viewerFormat(state)->dimensions(width, height);
+    state.width = static_cast<uint32_t>(width);
+    state.height = static_cast<uint32_t>(height);
+    setFileName(state, reinterpret_cast<const char16_t*>(path));
+    return statusOk;
+}
+
+}  // namespace
+
+HWND __stdcall ListLoadW(HWND parentWindow, wchar_t* fileToLoad, int showFlags) {
+    auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    if (!state) {
+        reportStatus(statusNoMemory, parentWindow);
+        return nullptr;
+    }
+    state->settings = snapshotSettings();
+    Status result = loadFile(*state, fileToLoad);
+    if (!failed(result)) {
+        state->hostFitMode = hostFitMode(showFlags);
+        HWND window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(viewerClass)), L"Mirel",
+                                      WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parentWindow, nullptr, moduleInstance, state);
+        if (window) {
+            updateFlashTimer(window, *state);
+            return window;
+        }
+        result = osErrorFailure(GetLastError(), "Error creating window");
+    }
+    releaseViewer(state, true);
+    reportStatus(result, parentWindow);
+    return nullptr;
+}
+
+HWND __stdcall ListLoad(HWND, char*, int) {
+    MessageBoxA(nullptr, "Total Commander version 7.50 or later is REQUIRED", "Mirel plugin", MB_ICONERROR);
+    return nullptr;
+}
+
+int __stdcall ListSendCommand(HWND listWindow, int command, int parameter) {
+    if (command != lc_newparams) return 0;
+    ViewerState* state = viewerRecord(listWindow);
+    if (!state) return 0;
+    state->hostFitMode = hostFitMode(parameter);
+    InvalidateRect(listWindow, nullptr, FALSE);
+    return 0;
+}
 
 void __stdcall ListGetDetectString(char* buffer, int bufferSize) {
     if (bufferSize < static_cast<int>(sizeof(DetectString))) return;
