@@ -6,14 +6,17 @@
 
 #include "screen_builder.h"
 
-// A standard screen (6912 bytes from `base`) in the given palette.
+// A standard screen (6912 bytes from `base`) in the given palette; with a
+// `bwattr` below 256, every cell takes that attribute instead of its own.
 inline std::vector<uint32_t> standardPicture(const std::vector<uint8_t>& bytes, unsigned base,
-                                             const uint32_t* palette, bool flashPhase = false) {
+                                             const uint32_t* palette, bool flashPhase = false, bool invert = false,
+                                             unsigned bwattr = 256) {
     std::vector<uint32_t> picture(256 * 192);
     for (unsigned y = 0; y < 192; ++y)
         for (unsigned x = 0; x < 256; ++x) {
-            const uint8_t attribute = bytes[base + cellAttributeOffset(x, y)];
-            picture[y * 256 + x] = palette[expectedIndex(pixelSet(bytes, base, x, y), attribute, false, flashPhase)];
+            const uint8_t attribute =
+                bwattr < 256 ? static_cast<uint8_t>(bwattr) : bytes[base + cellAttributeOffset(x, y)];
+            picture[y * 256 + x] = palette[expectedIndex(pixelSet(bytes, base, x, y), attribute, invert, flashPhase)];
         }
     return picture;
 }

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "expected_picture.h"
+#include "gdi_objects.h"
+#include "message_box_catcher.h"
+#include "plugin_module.h"
+#include "temp_folder.h"
+
+// The plug-in end to end, through its exports only, in a window that stands
+// in for the Lister: each test loads its own copy of the module from a
+// folder of its own, so that its "Mirel.cfg" is the test's.
+namespace {
+
+using ListLoadWFn = HWND(__stdcall*)(HWND, wchar_t*, int);
+using ListLoadFn = HWND(__stdcall*)(HWND, char*, int);
+using ListSendCommandFn = int(__stdcall*)(HWND, int, int);
+
+constexpr int lcp_fittowindow = 2, lcp_fitlargeronly = 0x20, lc_newparams = 2;
+constexpr UINT MN_GETHMENU_ = 0x01E1;
+
+// Without flashing cells, so that pictures do not depend on the phase.
+std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0) {
+    for (size_t i = screen + 6144; i < screen + 6912; ++i) bytes[i] &= 0x7F;
+    return bytes;
+}
+
+struct SeenMenu {
+    bool shown = false;
+    RECT rect{};
+    std::vector<std::wstring> items;
+    std::vector<bool> checks;  // by position
+};
+
+// Answers the next popup menu of this thread: records it, then picks the
+// item at `choose` (1-based) with the keyboard, or dismisses it (0).
+thread_local SeenMenu* seenMenu;
+thread_local int menuChoice;
+
+void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return;
+    KillTimer(nullptr, timer);
+    auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU_, 0, 0));
+    seenMenu->shown = true;
+    GetWindowRect(popup, &seenMenu->rect);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+        seenMenu->items.push_back(text);
+        seenMenu->checks.push_back(GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED);
+    }
+    if (menuChoice == 0) {
+        EndMenu();
+        return;
+    }
+    for (int i = 0; i < menuChoice; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// Opens the viewer's context menu as a right click (or the menu key) would.
+SeenMenu contextMenu(HWND viewer, int choose, LPARAM where) {
+    SeenMenu seen;
+    seenMenu = &seen;
+    menuChoice = choose;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, answerMenu);
+    SendMessageW(viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer), where);
+    KillTimer(nullptr, timer);
+    seenMenu = nullptr;
+    return seen;
+}
+
+LRESULT CALLBACK listerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));  // the last fit command
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class Lister : public testing::Test {
+protected:
+    void SetUp() override {
+        writeConfig("[mirel]\r\nzoom=4\r\nborder=-17\r\nflashrate=320\r\n");
+        const std::wstring module = temp_.path(MIREL_MODULE_NAME);
+        ASSERT_TRUE(CopyFileW(moduleBesideProgram(MIREL_MODULE_NAME).c_str(), module.c_str(), FALSE));
+        module_ = LoadLibraryW(module.c_str());
+        ASSERT_NE(module_, nullptr);
+        listLoad_ = get<ListLoadWFn>("ListLoadW");
+        sendCommand_ = get<ListSendCommandFn>("ListSendCommand");
+        WNDCLASSW listerClass{};
+        listerClass.lpfnWndProc = listerProc;
+        listerClass.hInstance = GetModuleHandleW(nullptr);
+        listerClass.lpszClassName = L"MirelTestLister";
+        RegisterClassW(&listerClass);
+        lister_ = CreateWindowExW(0, L"MirelTestLister", L"Lister", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    void TearDown() override {
+        if (IsWindow(lister_)) DestroyWindow(lister_);
+        if (module_) FreeLibrary(module_);
+    }
+
+    template <class Fn>
+    Fn get(const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+
+    void writeConfig(const std::string& text) {
+        writeBytes(temp_.path(L"Mirel.cfg"), std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    std::wstring configValue(const wchar_t* key) {
+        wchar_t value[64];
+        GetPrivateProfileStringW(L"mirel", key, L"<none>", value, 64, temp_.path(L"Mirel.cfg").c_str());
+        return value;
+    }
+
+    // ListLoadW on `bytes` written to a file; the viewer sized like the host
+    // does it, not yet painted.
+    HWND open(const std::vector<uint8_t>& bytes, int flags = 0, int width = 300, int height = 200) {
+        const std::wstring path = temp_.path(L"screen.bin");
+        writeBytes(path, bytes);
+        std::wstring name = path;
+        HWND viewer = listLoad_(lister_, name.data(), flags);
+        if (viewer) MoveWindow(viewer, 0, 0, width, height, FALSE);
+        return viewer;
+    }
+
+    // What the viewer shows: painted now, then read back from its window.
+    static BitmapPixels painted(HWND viewer) {
+        UpdateWindow(viewer);
+        RECT client;
+        GetClientRect(viewer, &client);
+        Canvas canvas(client.right, client.bottom, 0);
+        HDC dc = GetDC(viewer);
+        BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ReleaseDC(viewer, dc);
+        BitmapPixels pixels;
+        pixels.width = client.right;
+        pixels.height = client.bottom;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels.pixels.push_back(canvas.pixel(x, y));
+        return pixels;
+    }
+
+    static void pump(DWORD milliseconds) {
+        const DWORD start = GetTickCount();
+        MSG message;
+        do {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            Sleep(5);
+        } while (GetTickCount() - start < milliseconds);
+    }
+
+    TempFolder temp_;
+    HMODULE module_ = nullptr;
+    ListLoadWFn listLoad_ = nullptr;
+    ListSendCommandFn sendCommand_ = nullptr;
+    HWND lister_ = nullptr;
+};
+
+// The picture at (left, top) scaled by `factor`, and (with `border`) the
+// border colour everywhere else.
+void expectShown(const BitmapPixels& got, const std::vector<uint32_t>& picture, int left, int top, int factor,
+                 const uint32_t* border, const char* what) {
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x) {
+            const int px = (x - left) / factor, py = (y - top) / factor;
+            const bool inside = x >= left && y >= top && px < 256 && py < 192;
+            if (inside)
+                ASSERT_EQ(got.at(x, y), picture[py * 256 + px]) << what << " at " << x << "," << y;
+            else if (border)
+                ASSERT_EQ(got.at(x, y), *border) << what << " border at " << x << "," << y;
+        }
+}
+
+TEST_F(Lister, EveryLayoutIsShownOneToOneAndFitted) {
+    std::vector<uint8_t> bordered = steady(randomBytes(6913, 81));
+    bordered[6912] = 3;
+    std::vector<uint8_t> snapshot = randomBytes(49179, 82);
+    snapshot[26] = 5;
+    snapshot = steady(snapshot, 27);
+    const std::vector<uint8_t> snapshotScreen(snapshot.begin() + 27, snapshot.begin() + 27 + 6912);
+    const std::vector<uint8_t> gigascreen = steady(steady(randomBytes(13824, 83)), 6912);
+    const std::vector<uint8_t> standard = steady(randomBytes(6912, 84));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> picture;
+        const uint32_t* border;
+    } cases[] = {
+        {"standard", standard, standardPicture(standard, 0, builtInPalette), nullptr},
+        {"bordered", bordered, standardPicture(bordered, 0, builtInPalette), &builtInPalette[3]},
+        {"Gigascreen", gigascreen, gigascreenPicture(gigascreen, builtInPalette), nullptr},
+        {"snapshot", snapshot, standardPicture(snapshotScreen, 0, builtInPalette), &builtInPalette[5]},
+    };
+    for (const Case& c : cases) {
+        HWND viewer = open(c.bytes);
+        ASSERT_NE(viewer, nullptr) << c.name;
+        EXPECT_EQ(GetParent(viewer), lister_);
+        EXPECT_TRUE(GetWindowLongW(viewer, GWL_STYLE) & WS_VISIBLE);
+        expectShown(painted(viewer), c.picture, 22, 4, 1, c.border, c.name);
+        DestroyWindow(viewer);
+        viewer = open(c.bytes, lcp_fittowindow, 512, 384);  // fitted: twice the size
+        expectShown(painted(viewer), c.picture, 0, 0, 2, c.border, c.name);
+        DestroyWindow(viewer);
+    }
+    // A multicolour file is shown too (its pixels are the decoders' tests).
+    std::vector<uint8_t> multicolour(12288, 0);
+    std::fill(multicolour.begin() + 6144, multicolour.end(), 2 << 3);
+    HWND viewer = open(multicolour);
+    ASSERT_NE(viewer, nullptr);
+    const BitmapPixels grey = painted(viewer);
+    EXPECT_EQ(grey.at(22, 4), grey.at(277, 195));
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, KeysChangeWhatIsPainted) {
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 85));
+    HWND viewer = open(screen);
+    const BitmapPixels plain = painted(viewer);
+    SendMessageW(viewer, WM_CHAR, 'B', 0);  // nothing
+    EXPECT_EQ(painted(viewer).pixels, plain.pixels);
+    SendMessageW(viewer, WM_CHAR, 'i', 0);
+    expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "i");
+    SendMessageW(viewer, WM_CHAR, 'i', 0);
+    SendMessageW(viewer, WM_CHAR, 'I', 0);  // every cell bwattr 7
+    expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, false, 7), 22, 4, 1, nullptr, "I");
+    SendMessageW(viewer, WM_CHAR, 'I', 0);
+    EXPECT_EQ(painted(viewer).pixels, plain.pixels);
+    SendMessageW(viewer, WM_CHAR, 'u', 0);  // smoothing
+    EXPECT_NE(painted(viewer).pixels, plain.pixels);
+    SendMessageW(viewer, WM_CHAR, 'u', 0);
+    SendMessageW(viewer, WM_CHAR, '+', 0);  // zoom 5: 320 x 240, larger than the window
+    EXPECT_NE(painted(viewer).pixels, plain.pixels);
+    SendMessageW(viewer, WM_CHAR, '-', 0);
+    SendMessageW(viewer, WM_CHAR, '-', 0);  // stops at 1:1
+    EXPECT_EQ(painted(viewer).pixels, plain.pixels);
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, NothingHappensBeforeTheFirstPaint) {
+    std::vector<uint8_t> screen = randomBytes(6912, 86);
+    for (size_t i = 6144; i < 6912; ++i) screen[i] |= 0x80;  // all flashing
+    HWND viewer = open(screen);
+    SendMessageW(viewer, WM_CHAR, 'i', 0);
+    SendMessageW(viewer, WM_TIMER, 1, 0);
+    const SeenMenu menu = contextMenu(viewer, 0, MAKELPARAM(10, 10));
+    EXPECT_FALSE(menu.shown);
+    expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette), 22, 4, 1, nullptr, "first paint");
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, TheFlashTimerFlipsFlashingCells) {
+    writeConfig("[mirel]\r\nzoom=4\r\nflashrate=40\r\n");
+    FreeLibrary(module_);  // settings are read at load
+    module_ = LoadLibraryW(temp_.path(MIREL_MODULE_NAME).c_str());
+    listLoad_ = get<ListLoadWFn>("ListLoadW");
+    std::vector<uint8_t> screen = steady(randomBytes(6912, 87));
+    for (size_t i = 6144; i < 6912; i += 2) screen[i] |= 0x80;
+    HWND viewer = open(screen);
+    const std::vector<uint32_t> second = standardPicture(screen, 0, builtInPalette, true);
+    bool flipped = false;
+    for (int tries = 0; tries < 100 && !flipped; ++tries) {
+        pump(10);
+        const BitmapPixels now = painted(viewer);
+        flipped = now.at(22, 4) == second[0] && now.at(22 + 8, 4) == second[8] && now.at(22 + 16, 4) == second[16];
+    }
+    EXPECT_TRUE(flipped);
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, MenuCommandsChecksAndPlaces) {
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 88));
+    HWND viewer = open(screen);
+    const BitmapPixels plain = painted(viewer);
+    SeenMenu menu = contextMenu(viewer, 3, MAKELPARAM(50, 60));  // Invert
+    ASSERT_TRUE(menu.shown);
+    const std::vector<std::wstring> order = {L"Smooth filter\tU", L"Zoom filter\tShift+U", L"&Invert\tI",
+                                             L"&Attributes\tShift+I", L"Zoom\tNum +/-", L"Save &BMP...\tB",
+                                             L"&Config..."};
+    EXPECT_EQ(menu.items, order);
+    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, false, true, false, false, false}));
+    EXPECT_EQ(menu.rect.left, 50);
+    EXPECT_EQ(menu.rect.top, 60);
+    expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "Invert");
+    menu = contextMenu(viewer, 5, MAKELPARAM(50, 60));  // Zoom: nothing
+    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, true, true, false, false, false}));
+    expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "Zoom");
+
+    // From the keyboard: at the window's centre. A second viewer keeps its own marks.
+    MoveWindow(viewer, 100, 80, 300, 200, TRUE);
+    menu = contextMenu(viewer, 0, MAKELPARAM(-1, -1));
+    RECT r;
+    GetWindowRect(viewer, &r);
+    EXPECT_EQ(menu.rect.left, (r.left + r.right) / 2);
+    EXPECT_EQ(menu.rect.top, (r.top + r.bottom) / 2);
+    HWND other = open(screen);
+    painted(other);
+    menu = contextMenu(other, 0, MAKELPARAM(50, 60));
+    EXPECT_FALSE(menu.checks[2]) << "the other window is not inverted";
+    menu = contextMenu(viewer, 0, MAKELPARAM(50, 60));
+    EXPECT_TRUE(menu.checks[2]);
+    DestroyWindow(other);
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, ClosingWritesTheViewKeysOnlyAfterViewChanges) {
+    HWND viewer = open(steady(randomBytes(6912, 89)));
+    painted(viewer);
+    SendMessageW(viewer, WM_CHAR, 'i', 0);
+    SendMessageW(viewer, WM_CHAR, 'I', 0);
+    DestroyWindow(viewer);
+    EXPECT_EQ(configValue(L"filterSmooth"), L"<none>") << "invert and attributes are not saved";
+    for (wchar_t key : {L'u', L'U', L'+'}) {
+        writeConfig("[mirel]\r\nzoom=4\r\n");
+        viewer = open(steady(randomBytes(6912, 89)));
+        painted(viewer);
+        SendMessageW(viewer, WM_CHAR, key, 0);
+        DestroyWindow(viewer);
+        EXPECT_NE(configValue(L"filterSmooth"), L"<none>") << char(key);
+        EXPECT_NE(configValue(L"filterZoom"), L"<none>") << char(key);
+        EXPECT_NE(configValue(L"zoom"), L"<none>") << char(key);
+    }
+    EXPECT_EQ(configValue(L"zoom"), L"5");
+}
+
+TEST_F(Lister, SendCommandAppliesTheHostsFitFlags) {
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 90));
+    HWND viewer = open(screen, lcp_fittowindow | lcp_fitlargeronly, 512, 384);  // larger only: 1:1
+    const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
+    expectShown(painted(viewer), picture, 128, 96, 1, nullptr, "larger only");
+    EXPECT_EQ(sendCommand_(viewer, 1, lcp_fittowindow), 0);  // not lc_newparams: ignored
+    expectShown(painted(viewer), picture, 128, 96, 1, nullptr, "ignored");
+    EXPECT_EQ(sendCommand_(viewer, lc_newparams, lcp_fittowindow), 0);
+    expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fit");
+    HWND stranger = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, lister_, nullptr, nullptr, nullptr);
+    EXPECT_EQ(sendCommand_(stranger, lc_newparams, lcp_fittowindow), 0);  // user data 0: no record
+    // A zoom key while the host fits: the host is told to stop fitting.
+    SendMessageW(viewer, WM_CHAR, '+', 0);
+    pump(20);
+    EXPECT_EQ(static_cast<WPARAM>(GetWindowLongPtrW(lister_, GWLP_USERDATA)), MAKEWPARAM(0, 0xFFFB));
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, FilesItCannotShow) {
+    std::vector<CaughtBox> boxes;
+    HWND missing, unknown, ansi;
+    {
+        MessageBoxCatcher catcher(boxes);
+        std::wstring absent = temp_.path(L"absent.scr");
+        missing = listLoad_(lister_, absent.data(), 0);
+        unknown = open(std::vector<uint8_t>(6914, 0));
+        char path[] = "C:\\screen.scr";
+        ansi = get<ListLoadFn>("ListLoad")(lister_, path, 0);
+    }
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(unknown, nullptr);
+    EXPECT_EQ(ansi, nullptr);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, systemText(2));
+    EXPECT_EQ(boxes[0].owner, lister_);
+    EXPECT_EQ(boxes[1].text, L"Total Commander version 7.50 or later is REQUIRED");
+    EXPECT_EQ(boxes[1].caption, L"Mirel plugin");
+}
+
+// Counts what a viewer could leave behind: GDI objects, kernel handles and
+// the windows of this thread.
+struct Resources {
+    size_t gdi;
+    DWORD handles;
+    int windows;
+    bool operator==(const Resources& o) const { return gdi == o.gdi && handles == o.handles && windows == o.windows; }
+};
+
+BOOL CALLBACK countWindow(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+Resources resourcesNow(HWND lister) {
+    Resources r{liveGdiObjects(), 0, 0};
+    GetProcessHandleCount(GetCurrentProcess(), &r.handles);
+    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&r.windows));
+    EnumChildWindows(lister, countWindow, reinterpret_cast<LPARAM>(&r.windows));
+    return r;
+}
+
+TEST_F(Lister, ThousandViewersLeaveNothingBehind) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 91);
+    HWND viewer = open(screen);  // anything made once per process
+    painted(viewer);
+    DestroyWindow(viewer);
+    const Resources before = resourcesNow(lister_);
+    for (int i = 0; i < 1000; ++i) {
+        std::wstring path = temp_.path(L"screen.bin");
+        viewer = listLoad_(lister_, path.data(), 0);
+        MoveWindow(viewer, 0, 0, 300, 200, FALSE);
+        UpdateWindow(viewer);
+        SendMessageW(viewer, WM_CHAR, 'i', 0);
+        DestroyWindow(viewer);
+    }
+    const Resources after = resourcesNow(lister_);
+    EXPECT_EQ(after.gdi, before.gdi);
+    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_EQ(after.windows, before.windows);
+}
+
+}  // namespace
