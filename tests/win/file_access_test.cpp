@@ -2,6 +2,7 @@
 
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
+#include "resource_counts.h"
 #include "temp_folder.h"
 
 namespace {
@@ -214,8 +215,7 @@ TEST(ReadWholeFile, RepeatedReadsLeakNoHandlesOrHeap) {
         ReadResult r = readFile(path);
         release(r.file);
     }
-    DWORD handlesBefore = 0, handlesAfter = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+    const size_t handlesBefore = liveKernelHandles();
     const size_t heapBefore = processHeapBusyBytes();
     for (int i = 0; i < 500; ++i) {
         ReadResult r = readFile(path);
@@ -224,8 +224,7 @@ TEST(ReadWholeFile, RepeatedReadsLeakNoHandlesOrHeap) {
         ReadResult m = readFile(missing);
         ASSERT_TRUE(failed(m.status));
     }
-    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
-    EXPECT_EQ(handlesAfter, handlesBefore);
+    EXPECT_EQ(liveKernelHandles(), handlesBefore);
     EXPECT_EQ(processHeapBusyBytes(), heapBefore);
 }
 

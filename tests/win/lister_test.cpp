@@ -7,7 +7,7 @@
 
 #include "canvas.h"
 #include "expected_picture.h"
-#include "gdi_objects.h"
+#include "resource_counts.h"
 #include "message_box_catcher.h"
 #include "plugin_module.h"
 #include "temp_folder.h"
@@ -373,7 +373,7 @@ TEST_F(Lister, FilesItCannotShow) {
 // the windows of this thread.
 struct Resources {
     size_t gdi;
-    DWORD handles;
+    size_t handles;
     int windows;
     bool operator==(const Resources& o) const { return gdi == o.gdi && handles == o.handles && windows == o.windows; }
 };
@@ -384,11 +384,26 @@ BOOL CALLBACK countWindow(HWND, LPARAM count) {
 }
 
 Resources resourcesNow(HWND lister) {
-    Resources r{liveGdiObjects(), 0, 0};
-    GetProcessHandleCount(GetCurrentProcess(), &r.handles);
+    Resources r{liveGdiObjects(), liveKernelHandles(), 0};
     EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&r.windows));
     EnumChildWindows(lister, countWindow, reinterpret_cast<LPARAM>(&r.windows));
     return r;
+}
+
+// The count above must see each kind of leak.
+TEST_F(Lister, TheResourceCountSeesLeaks) {
+    const Resources before = resourcesNow(lister_);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, lister_, nullptr, nullptr, nullptr);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HBRUSH brush = CreateSolidBrush(0);
+    const Resources leaked = resourcesNow(lister_);
+    EXPECT_EQ(leaked.windows, before.windows + 1);
+    EXPECT_EQ(leaked.handles, before.handles + 1);
+    EXPECT_EQ(leaked.gdi, before.gdi + 1);
+    DestroyWindow(window);
+    CloseHandle(event);
+    DeleteObject(brush);
+    EXPECT_TRUE(resourcesNow(lister_) == before);
 }
 
 TEST_F(Lister, ThousandViewersLeaveNothingBehind) {

@@ -6,7 +6,7 @@
 
 #include "canvas.h"
 #include "expected_picture.h"
-#include "gdi_objects.h"
+#include "resource_counts.h"
 #include "message_box_catcher.h"
 #include "plugin_module.h"
 #include "temp_folder.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gdi_objects.h"
+#include "resource_counts.h"
 
 namespace {
 
@@ -19,6 +19,16 @@ TEST(LiveGdiObjects, SeesEveryLeakedBitmapAndItsRelease) {
     for (HBITMAP b : leaked) DeleteObject(b);
     EXPECT_EQ(liveGdiObjects(), before);
     ReleaseDC(nullptr, screen);
+}
+
+TEST(LiveKernelHandles, SeesEveryLeakedHandleAndItsRelease) {
+    const size_t before = liveKernelHandles();
+    ASSERT_GT(before, 0u) << "no handle list";
+    std::vector<HANDLE> leaked;
+    for (int i = 0; i < 20; ++i) leaked.push_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    EXPECT_EQ(liveKernelHandles(), before + 20);
+    for (HANDLE h : leaked) CloseHandle(h);
+    EXPECT_EQ(liveKernelHandles(), before);
 }
 
 }  // namespace
