@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "message_box_catcher.h"
+#include "plugin_module.h"
 #include "screen_builder.h"
 #include "settings/config_dialog.h"
 #include "settings/config_file.h"
@@ -364,6 +365,56 @@ TEST_F(OptionsDialog, AboutTextAndAScreenshotOfTheDialog) {
     EXPECT_NE(about.find(L"Mirel "), std::wstring::npos);
     EXPECT_TRUE(aboutStyle & SS_NOPREFIX) << "ampersands show literally";
     EXPECT_TRUE(written);
+}
+
+// The sample shipped in the release zip: both its palettes listed and loading.
+TEST_F(OptionsDialog, TheSampleConfigurationsPalettesAreListedAndLoad) {
+    const std::vector<uint8_t> sample = readBytes(MIREL_SAMPLE_CONFIG);
+    ASSERT_FALSE(sample.empty());
+    loadConfig(std::string(sample.begin(), sample.end()));
+    std::vector<std::wstring> names;
+    bool errorShown = false;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_PALETTE_LIST);
+        for (int i = 1; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+            wchar_t name[64];
+            SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+            names.push_back(name);
+            choosePalette(dialog, i);
+            errorShown = errorShown || shown(dialog, IDC_PALETTE_ERROR);
+        }
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"soft", L"grey"}));
+    EXPECT_FALSE(errorShown);
+    ASSERT_GE(owner_.previews.size(), 3u);
+    const Settings& soft = owner_.previews[owner_.previews.size() - 3];
+    const Settings& grey = owner_.previews[owner_.previews.size() - 2];
+    EXPECT_EQ(soft.paletteColours[1], 0x2030A0u);
+    EXPECT_EQ(std::u16string(soft.paletteName), u"palette_soft");
+    EXPECT_EQ(grey.paletteColours[15], 0xF0F0F0u);
+}
+
+// The version the about text names is the one in the module's version resource.
+TEST(Version, TheModuleCarriesTheAboutTextsVersion) {
+    const std::wstring module = moduleBesideProgram(MIREL_MODULE_NAME);
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(module.c_str(), &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(module.c_str(), 0, DWORD(info.size()), info.data()));
+    auto value = [&](const wchar_t* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) ? std::wstring(text)
+                                                                                                 : std::wstring();
+    };
+    const std::wstring version = value(L"ProductVersion");
+    EXPECT_EQ(value(L"FileVersion"), version);
+    EXPECT_EQ(value(L"ProductName"), L"Mirel");
+    EXPECT_EQ(value(L"FileDescription"), L"ZX Spectrum screen viewer for the Lister");
+    EXPECT_EQ(value(L"OriginalFilename"), MIREL_MODULE_NAME);
+    EXPECT_EQ(widen(AboutText).rfind(L"Mirel " + version + L"\n", 0), 0u) << "the about text starts with the version";
 }
 
 // Another thread (or process) sending or posting WM_APP with an address of

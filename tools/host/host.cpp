@@ -44,6 +44,19 @@ std::wstring folderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
 
+// The product version in the module's version resource.
+std::wstring moduleVersion(const wchar_t* path) {
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(path, &ignored));
+    wchar_t* version = nullptr;
+    UINT length = 0;
+    if (info.empty() || !GetFileVersionInfoW(path, 0, DWORD(info.size()), info.data()) ||
+        !VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", reinterpret_cast<void**>(&version),
+                        &length))
+        return L"none";
+    return version;
+}
+
 // Hosts load plug-ins with the plug-in's folder as the current directory.
 bool loadModule() {
     wchar_t path[MAX_PATH];
@@ -69,7 +82,7 @@ bool loadModule() {
     }
     char detect[2048] = {};
     detectString(detect, sizeof detect);  // read once, as hosts do
-    std::printf("%ls\ndetect string: %s\n", path, detect);
+    std::printf("%ls\nversion: %ls\ndetect string: %s\n", path, moduleVersion(path).c_str(), detect);
     return true;
 }
 

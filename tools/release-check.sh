@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks the release zip as a user would get it: release-check.sh FOLDER
+# makes it there with tools/release.sh, unpacks it, checks what it holds and
+# loads each module from the unpacked folder under Wine with the test host.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "$1")
+bash "$repo/tools/release.sh" "$out" >/dev/null
+version=$(sed -n 's/^project(Mirel VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+unpacked=$out/unpacked
+rm -rf "$unpacked"
+/usr/bin/python3 - "$out/Mirel-$version.zip" "$unpacked" <<'PY'
+import configparser, sys, zipfile
+archive, target = sys.argv[1:]
+with zipfile.ZipFile(archive) as z:
+    names = sorted(z.namelist())
+    z.extractall(target)
+want = sorted(["Mirel.wlx", "Mirel.wlx64", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md"])
+assert names == want, f"the zip holds {names}, not {want}"
+assert "Mirel.cfg" not in names, "a Mirel.cfg would overwrite the user's settings"
+inf = configparser.ConfigParser()
+inf.read(f"{target}/pluginst.inf")
+section = inf["plugininstall"]
+assert section["type"] == "wlx" and section["file"] == "Mirel.wlx" and section["defaultdir"] == "Mirel", dict(section)
+assert section["description"], "no description"
+sample = configparser.ConfigParser(comment_prefixes=(";",))
+sample.read(f"{target}/Mirel.cfg.sample")
+assert [s for s in sample.sections() if s.startswith("palette_")] == ["palette_soft", "palette_grey"]
+print("release zip: contents and pluginst.inf as they should be")
+PY
+for bits in 64 32; do
+  cp "$out/win$bits/mirel_host.exe" "$unpacked/"
+  shown=$("$repo/tools/wine-run.sh" "$bits" "$unpacked/mirel_host.exe")
+  rm "$unpacked/mirel_host.exe"
+  grep -qx "version: $version" <<<"$shown" || { echo "the $bits-bit module reports no version $version:"; echo "$shown"; exit 1; }
+  grep -q '^detect string: SIZE=6912|' <<<"$shown" || { echo "the $bits-bit module did not load:"; echo "$shown"; exit 1; }
+  echo "release zip: the $bits-bit module loads and reports version $version"
+done
