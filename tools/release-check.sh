@@ -30,7 +30,7 @@ print("release zip: contents and pluginst.inf as they should be")
 PY
 for bits in 64 32; do
   cp "$out/win$bits/mirel_host.exe" "$unpacked/"
-  shown=$("$repo/tools/wine-run.sh" "$bits" "$unpacked/mirel_host.exe")
+  shown=$("$repo/tools/wine-run.sh" "$bits" "$unpacked/mirel_host.exe" | tr -d '\r')
   rm "$unpacked/mirel_host.exe"
   grep -qx "version: $version" <<<"$shown" || { echo "the $bits-bit module reports no version $version:"; echo "$shown"; exit 1; }
   grep -q '^detect string: SIZE=6912|' <<<"$shown" || { echo "the $bits-bit module did not load:"; echo "$shown"; exit 1; }

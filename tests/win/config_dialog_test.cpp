@@ -98,6 +98,13 @@ const char GreySection[] =
     "0=010101\r\n1=020202\r\n2=030303\r\n3=040404\r\n4=050505\r\n5=060606\r\n6=070707\r\n7=080808\r\n"
     "8=090909\r\n9=0A0A0A\r\nA=0B0B0B\r\nB=0C0C0C\r\nC=0D0D0D\r\nD=0E0E0E\r\nE=0F0F0F\r\nF=101010\r\n";
 
+// The colour dialog, answered by the user.
+BOOL WINAPI pickGdiColour332211(CHOOSECOLORW* dialog) {
+    dialog->rgbResult = 0x00332211;  // red 0x11, green 0x22, blue 0x33
+    return TRUE;
+}
+BOOL WINAPI cancelColourDialog(CHOOSECOLORW*) { return FALSE; }
+
 // The module's settings as loaded from a Mirel.cfg in a folder of the test's.
 class OptionsDialog : public testing::Test {
 protected:
@@ -164,10 +171,7 @@ TEST_F(OptionsDialog, BorderControls) {
     loadConfig("[mirel]\r\nborder=-100\r\n");
     bool autoCheckedAtStart = false, specifiedAfterClick = true, specifiedAfterPick = false;
     size_t afterSpecified = 0, afterSlider = 0;
-    chooseColourDialog = [](CHOOSECOLORW* dialog) -> BOOL {
-        dialog->rgbResult = 0x00332211;  // red 0x11, green 0x22, blue 0x33
-        return TRUE;
-    };
+    chooseColourDialog = pickGdiColour332211;
     runDialog(owner_, windowSettings(), [&](HWND dialog) {
         autoCheckedAtStart = checked(dialog, IDC_BORDER_AUTO);
         for (int position = 0; position <= 7; ++position) dragSlider(dialog, position);
@@ -194,7 +198,7 @@ TEST_F(OptionsDialog, BorderControls) {
 
 TEST_F(OptionsDialog, CancelledColourDialogChangesNothing) {
     loadConfig("[mirel]\r\nborder=-12\r\n");
-    chooseColourDialog = [](CHOOSECOLORW*) -> BOOL { return FALSE; };
+    chooseColourDialog = cancelColourDialog;
     size_t before = 0, after = 0;
     runDialog(owner_, windowSettings(), [&](HWND dialog) {
         before = owner_.previews.size();
