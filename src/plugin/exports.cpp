@@ -23,14 +23,8 @@ int32_t hostFitMode(int flags) {
 Status loadFile(ViewerState& state, const wchar_t* path) {
     Status result = readWholeFile(state.file, reinterpret_cast<const char16_t*>(path));
     if (failed(result)) return result;
-    result = selectFormat(state.file.data, state.file.size, state.settings, state.format);
+    result = selectPicture(state);
     if (failed(result)) return result;
-    state.formatAttached = true;
-    state.showAttributes = true;
-    int32_t width, height;
-    viewerFormat(state)->dimensions(width, height);
-    state.width = static_cast<uint32_t>(width);
-    state.height = static_cast<uint32_t>(height);
     setFileName(state, reinterpret_cast<const char16_t*>(path));
     return statusOk;
 }

@@ -9,6 +9,18 @@ void setFileName(ViewerState& state, const char16_t* path) {
     state.fileName[path[i] == 0 ? i : 0] = 0;
 }
 
+Status selectPicture(ViewerState& state) {
+    const Status result = selectFormat(state.file.data, state.file.size, state.settings, state.format);
+    if (failed(result)) return result;
+    state.formatAttached = true;
+    state.showAttributes = true;
+    int32_t width, height;
+    viewerFormat(state)->dimensions(width, height);
+    state.width = static_cast<uint32_t>(width);
+    state.height = static_cast<uint32_t>(height);
+    return statusOk;
+}
+
 void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {
     if (state.frameState != frameReady) return;
     RenderOptions options = viewOptions(state);

@@ -18,14 +18,7 @@ bool loadPicture(ViewerState& state, const char16_t* path, const uint8_t* hostBy
     } else if (failed(readWholeFile(state.file, path))) {
         return false;
     }
-    if (failed(selectFormat(state.file.data, state.file.size, state.settings, state.format))) return false;
-    state.formatAttached = true;
-    state.showAttributes = true;
-    int32_t width, height;
-    viewerFormat(state)->dimensions(width, height);
-    state.width = static_cast<uint32_t>(width);
-    state.height = static_cast<uint32_t>(height);
-    return true;
+    return !failed(selectPicture(state));
 }
 
 // Paints the record into a new screen-compatible bitmap of the given size.

@@ -61,6 +61,10 @@ inline RenderOptions viewOptions(const ViewerState& state) {
 // fit the field whole leaves it empty.
 void setFileName(ViewerState& state, const char16_t* path);
 
+// Selects the format of the record's file bytes (with its settings) and
+// takes the picture's size from it; the record then holds an attached format.
+Status selectPicture(ViewerState& state);
+
 // Decodes the picture into indexPixels and colours and converts it into the
 // frame. Plain (applyViewFlags false): not inverted, first flash phase.
 // With applyFilter the smoothing filter runs when settings.filterSmooth is on.
