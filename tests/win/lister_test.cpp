@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,50 @@ TEST_F(Lister, MenuCommandsChecksAndPlaces) {
     menu = contextMenu(viewer, 0, MAKELPARAM(50, 60));
     EXPECT_TRUE(menu.checks[2]);
     DestroyWindow(other);
+    DestroyWindow(viewer);
+}
+
+// The options dialog from the menu: a palette picked there shows at once in
+// the viewer; Cancel brings the viewer's own palette back.
+thread_local std::function<void(HWND)>* dialogScript;
+
+void CALLBACK answerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"Plugin options");
+    if (!dialog || !dialogScript) return;
+    KillTimer(nullptr, timer);
+    std::function<void(HWND)>* script = dialogScript;
+    dialogScript = nullptr;
+    (*script)(dialog);
+}
+
+TEST_F(Lister, APreviewFromTheOptionsDialogRepaintsInItsPalette) {
+    writeConfig("[mirel]\r\nzoom=4\r\n[palette_grey]\r\n0=000000\r\n1=111111\r\n2=222222\r\n3=333333\r\n"
+                "4=444444\r\n5=555555\r\n6=666666\r\n7=777777\r\n8=888888\r\n9=999999\r\nA=AAAAAA\r\nB=BBBBBB\r\n"
+                "C=CCCCCC\r\nD=DDDDDD\r\nE=EEEEEE\r\nF=FFFFFF\r\n");
+    FreeLibrary(module_);  // settings are read at load
+    module_ = LoadLibraryW(temp_.path(MIREL_MODULE_NAME).c_str());
+    listLoad_ = get<ListLoadWFn>("ListLoadW");
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 92));
+    HWND viewer = open(screen);
+    const BitmapPixels plain = painted(viewer);
+    BitmapPixels previewed;
+    std::function<void(HWND)> script = [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1033);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1033, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        previewed = painted(viewer);
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    dialogScript = &script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, answerDialog);
+    contextMenu(viewer, 7, MAKELPARAM(50, 60));  // Config...
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(dialogScript, nullptr) << "the dialog never came up";
+    dialogScript = nullptr;
+    uint32_t grey[16];
+    for (uint32_t i = 0; i < 16; ++i) grey[i] = 0x111111u * i;
+    expectShown(previewed, standardPicture(screen, 0, grey), 22, 4, 1, nullptr, "previewed");
+    EXPECT_EQ(painted(viewer).pixels, plain.pixels) << "Cancel";
     DestroyWindow(viewer);
 }
 
