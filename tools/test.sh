@@ -10,7 +10,7 @@ ctest --test-dir build --output-on-failure -j2 --timeout 2400 || status=$?
 # Screenshots the Windows tests left, as PNG files for a person to look at.
 for shot in build/win*/*.bmp; do
   [ -e "$shot" ] || continue
-  python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' "$shot" "${shot%.bmp}.png" &&
+  /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' "$shot" "${shot%.bmp}.png" &&
     echo "screenshot: ${shot%.bmp}.png"
 done
 exit $status
