@@ -12,6 +12,7 @@
 #include "message_box_catcher.h"
 #include "plugin_module.h"
 #include "temp_folder.h"
+#include "view/viewer_state.h"
 
 // The plug-in end to end, through its exports only, in a window that stands
 // in for the Lister: each test loads its own copy of the module from a
@@ -412,6 +413,44 @@ TEST_F(Lister, FilesItCannotShow) {
     EXPECT_EQ(boxes[0].owner, lister_);
     EXPECT_EQ(boxes[1].text, L"Total Commander version 7.50 or later is REQUIRED");
     EXPECT_EQ(boxes[1].caption, L"Mirel plugin");
+}
+
+// A paint that fails tells the user and closes the Lister window. The test
+// reaches the viewer's record through the window's user data, as the
+// window procedure does, and marks its frame as one that failed.
+TEST_F(Lister, AFailedPaintIsShownAndClosesTheLister) {
+    HWND viewer = open(steady(randomBytes(6912, 93)));
+    auto* record = reinterpret_cast<ViewerState*>(GetWindowLongPtrW(viewer, GWLP_USERDATA));
+    ASSERT_NE(record, nullptr);
+    record->frameState = frameUnavailable;
+    std::vector<CaughtBox> boxes;
+    {
+        MessageBoxCatcher catcher(boxes);
+        UpdateWindow(viewer);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Error painting window.");
+    EXPECT_EQ(boxes[0].caption, L"Mirel plugin");
+    EXPECT_EQ(boxes[0].owner, lister_) << "owned by the viewer, whose top-level window owns it";
+    EXPECT_FALSE(IsWindow(lister_)) << "the Lister window is closed";
+    EXPECT_FALSE(IsWindow(viewer));
+}
+
+// 'b' saves through the system's save dialog, here confirmed as proposed:
+// the viewed file's name with ".bmp", beside it.
+TEST_F(Lister, TheBKeySavesTheShownPictureAsBmp) {
+    HWND viewer = open(steady(randomBytes(6912, 94)));
+    painted(viewer);
+    SendMessageW(viewer, WM_CHAR, 'i', 0);
+    std::vector<CaughtBox> boxes;
+    {
+        MessageBoxCatcher catcher(boxes);  // confirms the save dialog with its proposed name
+        SendMessageW(viewer, WM_CHAR, 'b', 0);
+    }
+    const std::vector<uint8_t> saved = readBytes(temp_.path(L"screen.bmp"));
+    ASSERT_EQ(saved.size(), 24694u);
+    EXPECT_EQ(saved[28], 4) << "4 bits per pixel";
+    DestroyWindow(viewer);
 }
 
 // Counts what a viewer could leave behind: GDI objects, kernel handles and
