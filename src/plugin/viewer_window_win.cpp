@@ -19,13 +19,10 @@ constexpr ULONG_PTR NoRecordBelow = 64;
 
 void invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
-// What a new plain picture needs: the timer, the border from the plain
-// render, then the render shown.
+// A new plain picture may flash differently and have another border.
 void renderAgain(HWND window, ViewerState& state) {
     updateFlashTimer(window, state);
-    renderFrame(state, false, false);
-    chooseBorderColour(state);
-    renderFrame(state, true, true);
+    renderWithBorderColour(state);
     invalidate(window);
 }
 

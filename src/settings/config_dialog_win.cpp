@@ -29,8 +29,6 @@ constexpr int32_t BorderAutomaticBelow = -16;  // below: automatic
 constexpr int32_t BorderPaletteFirst = -16;    // -16..-9: border colour 0..7
 constexpr int TrackbarLast = 7;
 
-uint32_t swapRedBlue(uint32_t colour) { return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF); }
-
 const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
 }  // namespace

@@ -23,5 +23,11 @@ constexpr int32_t BorderAutomatic = -17;
 
 extern const uint32_t builtInPalette[16];
 
+// Colours are 0x00RRGGBB everywhere but at GDI and common-dialog calls, which
+// take 0x00BBGGRR; the same exchange converts either way.
+inline uint32_t swapRedBlue(uint32_t colour) {
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
 // The defaults before the configuration is read: all 16 colours 0, no palette name.
 Settings defaultSettings();

@@ -63,3 +63,9 @@ void chooseBorderColour(ViewerState& state) {
         state.borderColour = state.colours[dominantEdgeColour(state.indexPixels, state.width, state.height, hint)];
     }
 }
+
+void renderWithBorderColour(ViewerState& state) {
+    renderFrame(state, false, false);
+    chooseBorderColour(state);
+    renderFrame(state, true, true);
+}

@@ -9,6 +9,11 @@
 // plain render.
 void chooseBorderColour(ViewerState& state);
 
+// A new plain picture (first paint, attributes switched, new settings): the
+// plain render, the border chosen from it (smoothing needs it for the edges),
+// then the render shown.
+void renderWithBorderColour(ViewerState& state);
+
 // The most frequent index in the 8-pixel frame along the picture's edges.
 // A hint of -50 or below says each index holds (-49 - hint) 4-bit fields of
 // bright (bit 3) and colour (bits 0-2); these are counted field by field,

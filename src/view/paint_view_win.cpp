@@ -7,15 +7,11 @@
 
 namespace {
 
-COLORREF gdiColour(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
-
 // Makes and renders the frame on the first paint of a record.
 bool ensureFrame(HDC dc, ViewerState& state, bool report, HWND owner) {
     if (state.frameState == frameNotCreated) {
         if (failed(createFrameBuffer(state, dc, report, owner))) return false;
-        renderFrame(state, false, false);
-        chooseBorderColour(state);  // from the plain picture, before smoothing needs it
-        renderFrame(state, true, true);
+        renderWithBorderColour(state);
     }
     return state.frameState == frameReady;
 }
@@ -38,7 +34,7 @@ bool paintView(HDC dc, int32_t areaWidth, int32_t areaHeight, ViewerState& state
 
 bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, int32_t left, int32_t top,
                 int32_t width, int32_t height) {
-    HBRUSH brush = CreateSolidBrush(gdiColour(colour));
+    HBRUSH brush = CreateSolidBrush(swapRedBlue(colour));
     if (!brush) return false;
     PaintGeometry picture{left, top, static_cast<uint32_t>(width), static_cast<uint32_t>(height), false};
     BandRect bands[4];

@@ -174,10 +174,11 @@ void expectShown(const BitmapPixels& got, const std::vector<uint32_t>& picture, 
         for (int x = 0; x < got.width; ++x) {
             const int px = (x - left) / factor, py = (y - top) / factor;
             const bool inside = x >= left && y >= top && px < 256 && py < 192;
-            if (inside)
+            if (inside) {
                 ASSERT_EQ(got.at(x, y), picture[py * 256 + px]) << what << " at " << x << "," << y;
-            else if (border)
+            } else if (border) {
                 ASSERT_EQ(got.at(x, y), *border) << what << " border at " << x << "," << y;
+            }
         }
 }
 
