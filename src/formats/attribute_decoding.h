@@ -15,17 +15,34 @@ enum class AttributeLayout {
     Interleaved8x1,  // one per 8x1 strip, in the bitmap's own row order
 };
 
-// Attribute byte: bits 0-2 ink, 3-5 paper, 6 bright, 7 flash. Writes the eight
-// colour indexes (0-15) of one pixel byte, leftmost pixel first.
-void decodeAttributeByte(uint8_t pixels, uint8_t attribute, RenderOptions options, uint8_t* out);
-
-// Decodes a whole 256x192 bitmap. `attributes` null means every cell takes
+// Decodes a whole 256x192 bitmap into colour indexes 0-15. Attribute byte:
+// bits 0-2 ink, 3-5 paper, 6 bright, 7 flash; a set pixel bit shows the ink. `attributes` null means every cell takes
 // `bwattr`. Each index is shifted left by `fieldShift`; with a shift of 0 the
 // index is stored, otherwise it is added to what indexPixels already holds
 // (the second screen of a Gigascreen picture).
 void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, AttributeLayout layout,
                             uint8_t bwattr, RenderOptions options, unsigned fieldShift,
                             uint8_t* indexPixels);
+
+// The row loops of the decoding: the ink and paper index of each pixel of a
+// row, after the view switches and shifted into their field, and the row's
+// pixels decoded with them.
+struct RowColours {
+    uint8_t ink[256];
+    uint8_t paper[256];
+};
+struct AttributeKernels {
+    void (*expandAttributes)(const uint8_t* attributes, RenderOptions options, unsigned fieldShift, RowColours& row);
+    void (*decodeRow)(const uint8_t* pixelBytes, const RowColours& row, bool addToField, uint8_t* out);
+};
+extern const AttributeKernels sse2AttributeKernels;
+extern const AttributeKernels avx2AttributeKernels;  // only where cpuHasAvx2()
+
+// decodeAttributedBitmap with the given kernels; decodeAttributedBitmap takes
+// the best the processor runs.
+void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* bitmap, const uint8_t* attributes,
+                                AttributeLayout layout, uint8_t bwattr, RenderOptions options, unsigned fieldShift,
+                                uint8_t* indexPixels);
 
 bool anyFlashBit(const uint8_t* attributes, int count);
 

@@ -9,3 +9,8 @@ public:
     void render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                 RenderOptions options, const Settings& settings) const override;
 };
+
+// One pixel row of the three bitmaps; `redBytes` points at the row in the
+// first. The AVX2 form only where cpuHasAvx2().
+void threeColourRowSse2(const uint8_t* redBytes, bool invert, uint8_t* out);
+void threeColourRowAvx2(const uint8_t* redBytes, bool invert, uint8_t* out);

@@ -4,11 +4,10 @@
 
 constexpr size_t GigascreenBytes = 2 * StandardScreenBytes;
 
+// Per channel (x + y) / 2 = (x & y) + (x ^ y) / 2, which never carries into
+// the next channel once each channel's lowest bit is dropped before the shift.
 uint32_t mixColours(uint32_t a, uint32_t b) {
-    uint32_t mixed = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-        mixed |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
-    return mixed;
+    return ((a & b) + (((a ^ b) & 0x00FEFEFE) >> 1)) & 0x00FFFFFF;
 }
 
 Status Format_Gigascreen::detect(const Settings&, int32_t& score) {

@@ -1,4 +1,5 @@
 #include "foundation/os.h"
+#include "view/colour_lookup.h"
 #include "view/smooth_filter.h"
 #include "view/viewer_state.h"
 
@@ -28,7 +29,10 @@ void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {
     viewerFormat(state)->render(state.indexPixels, state.colours, state.colourCount, state.borderColours, options,
                                 state.settings);
     const uint32_t pixels = state.width * state.height;
-    for (uint32_t i = 0; i < pixels; ++i) state.rgbPixels[i] = state.colours[state.indexPixels[i]];
+    if (state.colourCount <= 16)
+        lookUpColours(state.indexPixels, pixels, state.colours, state.rgbPixels);
+    else
+        for (uint32_t i = 0; i < pixels; ++i) state.rgbPixels[i] = state.colours[state.indexPixels[i]];
     if (!applyFilter || !state.settings.filterSmooth) return;
     if (!smoothFilter(state.rgbPixels, state.width, state.height, state.borderColour) && !state.filterErrorShown) {
         osShowErrorBox("Not enough memory to perform filtering");

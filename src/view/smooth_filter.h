@@ -5,3 +5,17 @@
 // pixel and its four neighbours, neighbours outside the picture taking
 // `outside`. False, with the pixels untouched, when no scratch memory is had.
 bool smoothFilter(uint32_t* pixels, uint32_t width, uint32_t height, uint32_t outside);
+
+// The row loops of the filter, on rows widened to 16 bits a channel.
+struct SmoothKernels {
+    void (*widenRow)(const uint32_t* pixels, uint32_t width, uint16_t* wide);
+    void (*averageRow)(const uint16_t* up, const uint16_t* centre, const uint16_t* down, uint32_t width,
+                       uint32_t* out);
+};
+extern const SmoothKernels sse2SmoothKernels;
+extern const SmoothKernels avx2SmoothKernels;  // only where cpuHasAvx2()
+
+// smoothFilter with the given kernels; smoothFilter takes the best the
+// processor runs.
+bool smoothFilterWith(const SmoothKernels& kernels, uint32_t* pixels, uint32_t width, uint32_t height,
+                      uint32_t outside);

@@ -1,0 +1,14 @@
+#pragma once
+// The frame's colours of a picture of at most 16 colours, one per index: the
+// frame of almost every picture is made here, so it uses the widest byte
+// shuffle the processor has. Indexes must be below 16.
+#include <cstddef>
+#include <cstdint>
+
+using ColourLookup = void (*)(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+
+void lookUpColoursSse2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+// Only where cpuHasAvx2().
+void lookUpColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+
+void lookUpColours(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);

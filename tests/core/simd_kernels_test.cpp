@@ -1,0 +1,174 @@
+// Every vector kernel against a plain formula written here from the picture
+// rules, in both forms: the SSE2 one that every processor runs and the AVX2
+// one (where this processor has it). The golden table pins the form the
+// processor picks; these keep the other one honest.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "formats/attribute_decoding.h"
+#include "formats/format_3color.h"
+#include "formats/roughness.h"
+#include "formats/row_offset_table.h"
+#include "foundation/cpu_features.h"
+#include "screen_builder.h"
+#include "view/colour_lookup.h"
+#include "view/smooth_filter.h"
+
+namespace {
+
+template <class Kernel>
+std::vector<Kernel> kernelsOfThisProcessor(Kernel sse2, Kernel avx2) {
+    if (cpuHasAvx2()) return {sse2, avx2};
+    return {sse2};
+}
+
+bool bitOf(const uint8_t* bitmap, unsigned x, unsigned y) {
+    return (bitmap[displayOffset(x, y)] >> (7 - x % 8)) & 1;
+}
+
+unsigned attributeIndex(AttributeLayout layout, unsigned x, unsigned y) {
+    switch (layout) {
+        case AttributeLayout::Cell8x8: return (y / 8) * 32 + x / 8;
+        case AttributeLayout::RowOrder8x1: return 32 * y + x / 8;
+        case AttributeLayout::Interleaved8x1: return displayOffset(x, y);
+    }
+    return 0;
+}
+
+TEST(SimdKernels, AttributeDecodingMatchesThePixelRule) {
+    const std::vector<uint8_t> bitmap = randomBytes(6144, 11), attributes = randomBytes(6144, 12);
+    const std::vector<uint8_t> firstField = randomBytes(PicturePixels, 13);
+    const AttributeKernels* kernels[] = {&sse2AttributeKernels, &avx2AttributeKernels};
+    for (const AttributeKernels* k : kernelsOfThisProcessor(kernels[0], kernels[1]))
+        for (AttributeLayout layout :
+             {AttributeLayout::Cell8x8, AttributeLayout::RowOrder8x1, AttributeLayout::Interleaved8x1})
+            for (int switches = 0; switches < 8; ++switches)
+                for (unsigned shift : {0u, 4u}) {
+                    const RenderOptions options{bool(switches & 1), bool(switches & 2), bool(switches & 4)};
+                    const uint8_t* source = options.showAttributes ? attributes.data() : nullptr;
+                    std::vector<uint8_t> pixels(PicturePixels);
+                    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = firstField[i] & 15;
+                    const std::vector<uint8_t> before = pixels;
+                    decodeAttributedBitmapWith(*k, bitmap.data(), source, layout, 0xC5, options, shift, pixels.data());
+                    int wrong = 0;
+                    for (unsigned y = 0; y < 192; ++y)
+                        for (unsigned x = 0; x < 256; ++x) {
+                            const uint8_t attribute = source ? attributes[attributeIndex(layout, x, y)] : 0xC5;
+                            const uint8_t index = expectedIndex(bitOf(bitmap.data(), x, y), attribute,
+                                                                options.invert, options.flashPhase);
+                            const uint8_t below = shift ? before[y * 256 + x] : 0;
+                            wrong += pixels[y * 256 + x] != uint8_t(below + (index << shift));
+                        }
+                    EXPECT_EQ(wrong, 0) << "kernels " << (k == kernels[1] ? "AVX2" : "SSE2") << ", layout "
+                                        << int(layout) << ", switches " << switches << ", shift " << shift;
+                }
+}
+
+TEST(SimdKernels, ThreeColourRowsMatchThePixelRule) {
+    const std::vector<uint8_t> planes = randomBytes(18432, 21);
+    for (auto row : kernelsOfThisProcessor(threeColourRowSse2, threeColourRowAvx2))
+        for (bool invert : {false, true}) {
+            uint8_t out[256];
+            int wrong = 0;
+            for (unsigned y = 0; y < 192; ++y) {
+                row(planes.data() + RowOffsetTable[y], invert, out);
+                for (unsigned x = 0; x < 256; ++x) {
+                    const bool red = bitOf(planes.data(), x, y) != invert;
+                    const bool green = bitOf(planes.data() + 6144, x, y) != invert;
+                    const bool blue = bitOf(planes.data() + 12288, x, y) != invert;
+                    wrong += out[x] != 2 * red + 4 * green + blue;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << (row == threeColourRowSse2 ? "SSE2" : "AVX2") << ", invert " << invert;
+        }
+}
+
+uint32_t plainRoughness(const std::vector<uint8_t>& indexes, const uint32_t* colours) {
+    auto level = [&](int x, int y) { return int(luminance(colours[indexes[y * 256 + x]])); };
+    uint32_t sum = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) {
+            if (x < 255) sum += 2 * std::abs(level(x, y) - level(x + 1, y));
+            if (y < 191) sum += 2 * std::abs(level(x, y) - level(x, y + 1));
+            if (x < 255 && y < 191) sum += std::abs(level(x, y) - level(x + 1, y + 1));
+        }
+    return sum;
+}
+
+// Random levels in every row, and rows whose last columns alone differ, where
+// a wrongly counted last-column term would show.
+TEST(SimdKernels, RoughnessMatchesTheNeighbourSums) {
+    TestRandom random{31};
+    std::vector<uint8_t> noise(PicturePixels), lastColumns(PicturePixels, 3);
+    for (auto& index : noise) index = random.next() & 15;
+    for (int y = 0; y < 192; ++y) lastColumns[y * 256 + 255] = lastColumns[y * 256 + 254] = (y * 7) & 15;
+    uint32_t colours[16];
+    for (auto& colour : colours) colour = random.next() << 16 | random.next() << 8 | random.next();
+    for (auto kernel : kernelsOfThisProcessor(roughnessRowSse2, roughnessRowAvx2))
+        for (const auto* image : {&noise, &lastColumns})
+            EXPECT_EQ(roughnessWith(kernel, image->data(), colours), plainRoughness(*image, colours))
+                << (kernel == roughnessRowSse2 ? "SSE2" : "AVX2");
+}
+
+// Counts around the vector width, and table entries with a top byte.
+TEST(SimdKernels, ColourLookupTakesEachIndexsEntry) {
+    uint32_t table[16];
+    for (uint32_t i = 0; i < 16; ++i) table[i] = 0x11000000u * (i + 1) + 0x010203u * i;
+    std::vector<uint8_t> indexes = randomBytes(PicturePixels + 7, 41);
+    for (auto& index : indexes) index &= 15;
+    for (auto lookUp : kernelsOfThisProcessor(lookUpColoursSse2, lookUpColoursAvx2))
+        for (size_t count : {size_t(0), size_t(31), size_t(32), size_t(33), size_t(PicturePixels + 7)}) {
+            std::vector<uint32_t> out(count + 1, 0xDEADBEEF);
+            lookUp(indexes.data(), count, table, out.data());
+            int wrong = 0;
+            for (size_t i = 0; i < count; ++i) wrong += out[i] != table[indexes[i]];
+            EXPECT_EQ(wrong, 0) << count;
+            EXPECT_EQ(out[count], 0xDEADBEEFu) << "wrote past the end, count " << count;
+        }
+}
+
+uint32_t plainSmoothed(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t outside,
+                       int64_t x, int64_t y) {
+    auto at = [&](int64_t px, int64_t py) {
+        return px < 0 || py < 0 || px >= width || py >= height ? outside : pixels[py * width + px];
+    };
+    const uint32_t five[5] = {at(x, y), at(x, y - 1), at(x, y + 1), at(x - 1, y), at(x + 1, y)};
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t sum = 2;
+        for (uint32_t p : five) sum += (p >> shift) & 0xFF;
+        result |= (sum / 5) << shift;
+    }
+    return result;
+}
+
+// Sizes below, at and around the vector widths, and full channels (sums of
+// 1275 need the exact division) with top bytes set.
+TEST(SimdKernels, SmoothingMatchesTheFivePointMean) {
+    const SmoothKernels* kernels[] = {&sse2SmoothKernels, &avx2SmoothKernels};
+    const struct {
+        uint32_t width, height;
+    } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {7, 5}, {9, 3}, {16, 2}, {17, 9}, {33, 4}, {256, 192}};
+    TestRandom random{51};
+    for (const SmoothKernels* k : kernelsOfThisProcessor(kernels[0], kernels[1]))
+        for (const auto& size : sizes)
+            for (int fill = 0; fill < 2; ++fill) {
+                std::vector<uint32_t> pixels(size.width * size.height);
+                for (auto& p : pixels)
+                    p = fill ? 0xFFFFFFFF : random.next() << 24 | random.next() << 16 | random.next() << 8 | random.next();
+                const uint32_t outside = fill ? 0xFFFFFF : 0x7F80FF;
+                std::vector<uint32_t> smoothed = pixels;
+                ASSERT_TRUE(smoothFilterWith(*k, smoothed.data(), size.width, size.height, outside));
+                int wrong = 0;
+                for (uint32_t y = 0; y < size.height; ++y)
+                    for (uint32_t x = 0; x < size.width; ++x)
+                        wrong += smoothed[y * size.width + x] != plainSmoothed(pixels, size.width, size.height,
+                                                                                outside, x, y);
+                EXPECT_EQ(wrong, 0) << (k == kernels[1] ? "AVX2 " : "SSE2 ") << size.width << "x" << size.height
+                                    << (fill ? " full" : " random");
+            }
+}
+
+}  // namespace
