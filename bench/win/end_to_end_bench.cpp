@@ -1,0 +1,140 @@
+// Mirel through its exports under Wine, beside an empty plug-in module that
+// answers the same host calls without reading or decoding anything: what
+// Mirel adds to the host's own cost of a viewer and of a thumbnail.
+//  - open: ListLoadW, MoveWindow over the Lister's client area and focus, as
+//    hosts do, the first WM_PAINT (UpdateWindow), DestroyWindow;
+//  - thumbnail: ListGetPreviewBitmapW with the host's first 8192 bytes.
+// Run under Wine by tools/bench.sh.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ListLoadWFn = HWND(__stdcall*)(HWND, wchar_t*, int);
+using PreviewFn = HBITMAP(__stdcall*)(wchar_t*, int, int, char*, int);
+
+constexpr int lcp_fittowindow = 2, lcp_center = 64;
+constexpr int Calls = 100;
+constexpr int Runs = 5;
+
+struct Plugin {
+    const wchar_t* name;
+    ListLoadWFn listLoad;
+    PreviewFn preview;
+};
+
+std::wstring besideThisProgram(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    while (n > 0 && path[n - 1] != L'\\') --n;
+    return std::wstring(path, n) + name;
+}
+
+bool load(Plugin& plugin) {
+    HMODULE module = LoadLibraryW(besideThisProgram(plugin.name).c_str());
+    if (!module) return false;
+    plugin.listLoad = reinterpret_cast<ListLoadWFn>(reinterpret_cast<void*>(GetProcAddress(module, "ListLoadW")));
+    plugin.preview =
+        reinterpret_cast<PreviewFn>(reinterpret_cast<void*>(GetProcAddress(module, "ListGetPreviewBitmapW")));
+    return plugin.listLoad && plugin.preview;
+}
+
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+template <class Call>
+double medianMicroseconds(Call call) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> runs;
+    for (int run = 0; run < Runs; ++run) {
+        QueryPerformanceCounter(&start);
+        for (int i = 0; i < Calls; ++i) call();
+        QueryPerformanceCounter(&end);
+        runs.push_back(double(end.QuadPart - start.QuadPart) * 1e6 / double(frequency.QuadPart) / Calls);
+        pumpMessages();
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[Runs / 2];
+}
+
+std::vector<char> sampleFile(size_t size) {
+    std::vector<char> bytes(size);
+    unsigned seed = 7;
+    for (char& b : bytes) b = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return bytes;
+}
+
+std::wstring writeSample(const wchar_t* name, const std::vector<char>& bytes) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+bool unpainted = false;
+
+double openPaintClose(const Plugin& plugin, HWND lister, std::wstring path) {
+    return medianMicroseconds([&] {
+        HWND viewer = plugin.listLoad(lister, path.data(), lcp_fittowindow | lcp_center);
+        RECT client;
+        GetClientRect(lister, &client);
+        MoveWindow(viewer, 0, 0, client.right, client.bottom, TRUE);
+        SetFocus(viewer);
+        UpdateWindow(viewer);
+        if (GetUpdateRect(viewer, nullptr, FALSE)) unpainted = true;
+        DestroyWindow(viewer);
+    });
+}
+
+double thumbnail(const Plugin& plugin, std::wstring path, std::vector<char> hostBuffer) {
+    return medianMicroseconds([&] {
+        DeleteObject(plugin.preview(path.data(), 96, 96, hostBuffer.data(), int(hostBuffer.size())));
+    });
+}
+
+}  // namespace
+
+int wmain() {
+    Plugin mirel{MIREL_MODULE_NAME}, empty{EMPTY_MODULE_NAME};
+    if (!load(mirel) || !load(empty)) {
+        std::fprintf(stderr, "end_to_end_bench: cannot load the modules beside this program\n");
+        return 1;
+    }
+    WNDCLASSW listerClass{};
+    listerClass.lpfnWndProc = DefWindowProcW;
+    listerClass.hInstance = GetModuleHandleW(nullptr);
+    listerClass.lpszClassName = L"BenchLister";
+    RegisterClassW(&listerClass);
+    HWND lister = CreateWindowExW(0, L"BenchLister", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                  0, 800, 600, nullptr, nullptr, listerClass.hInstance, nullptr);
+    pumpMessages();
+    const struct {
+        const wchar_t* name;
+        size_t size;
+    } samples[] = {{L"bench.scr", 6912}, {L"bench-giga.img", 13824}, {L"bench-mc.mc", 12288}, {L"bench.sna", 49179}};
+    std::printf("%-16s %28s %28s\n", "file", "open + first paint (us)", "96x96 thumbnail (us)");
+    for (const auto& sample : samples) {
+        const std::vector<char> bytes = sampleFile(sample.size);
+        const std::wstring path = writeSample(sample.name, bytes);
+        const std::vector<char> hostBuffer(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 8192));
+        const double open = openPaintClose(mirel, lister, path), openEmpty = openPaintClose(empty, lister, path);
+        const double thumb = thumbnail(mirel, path, hostBuffer), thumbEmpty = thumbnail(empty, path, hostBuffer);
+        std::printf("%-16ls %7.0f vs %7.0f (%.2fx) %12.0f vs %5.0f (%.2fx)\n", sample.name, open, openEmpty,
+                    open / openEmpty, thumb, thumbEmpty, thumb / thumbEmpty);
+        DeleteFileW(path.c_str());
+    }
+    DestroyWindow(lister);
+    if (unpainted) std::fprintf(stderr, "end_to_end_bench: a viewer was left unpainted; the open times are wrong\n");
+    return unpainted ? 1 : 0;
+}
