@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# fuzz.sh [SECONDS]: builds the palette parser's libFuzzer target with clang
-# (ASan + UBSan) and runs it for a bounded time, 20 seconds by default.
-# A crash leaves crash-* files in build/fuzz; replay one with
-#   build/fuzz/palette_fuzz build/fuzz/crash-...
+# fuzz.sh TARGET SECONDS: builds a libFuzzer target with clang (ASan + UBSan,
+# the core instrumented for coverage) and runs it for a bounded time from its
+# seed corpus (fuzz/make_seeds.py). TARGET is formats, hobeta, settings,
+# palette or all (each in turn). Inputs found are kept in
+# build/fuzz/corpus/TARGET for the next run; a crash leaves crash-* files in
+# build/fuzz/TARGET and fails the run. Replay one under the native build:
+#   build/native/TARGET_replay build/fuzz/TARGET/crash-...
+# and keep it in fuzz/crashes/TARGET, which the test suite replays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ $# = 2 ] || { echo "usage: $0 formats|hobeta|settings|palette|all SECONDS" >&2; exit 2; }
+targets=$1
+[ "$targets" = all ] && targets="formats hobeta settings palette"
 out=build/fuzz
-mkdir -p "$out/corpus"
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc \
-  fuzz/palette_fuzz.cpp src/settings/palette.cpp -o "$out/palette_fuzz"
-# A valid section to start from, as UTF-16LE.
-printf '0=000000\0001=0000C0\0002=C00000\0003=C000C0\0004=00C000\0005=00C0C0\0006=C0C000\0007=C0C0C0\000'\
-'8=000000\0009=0000F0\000A=F00000\000B=F000F0\000C=00F000\000D=00F0F0\000E=F0F000\000F=F0F0F0\000' \
-  | iconv -f latin1 -t utf-16le > "$out/corpus/valid"
-cd "$out"
-./palette_fuzz -max_total_time="${1:-20}" -max_len=1024 -print_final_stats=1 corpus 2>&1 | tail -n 12
+cmake -S . -B "$out" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+for target in $targets; do
+  cmake --build "$out" -j"$(nproc)" --target "${target}_fuzz" >/dev/null
+done
+rm -rf "$out/seeds"
+python3 fuzz/make_seeds.py "$out/seeds"
+status=0
+for target in $targets; do
+  mkdir -p "$out/corpus/$target" "$out/$target"
+  echo "== $target, $2 s"
+  # 131103 bytes: the largest file the formats target builds needs no more.
+  result=0
+  "$out/${target}_fuzz" -max_total_time="$2" -max_len=131200 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$out/$target/" "$out/corpus/$target" "$out/seeds/$target" >"$out/$target.log" 2>&1 || result=$?
+  grep -E "^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)" \
+    "$out/$target.log" || true
+  if [ "$result" != 0 ]; then
+    tail -n 40 "$out/$target.log"
+    status=1
+  fi
+done
+exit $status

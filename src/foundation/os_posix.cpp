@@ -1,4 +1,3 @@
-#include <pthread.h>
 #include <sched.h>
 
 #include <cstdint>
@@ -32,6 +31,8 @@ void osHeapFree(void* block) { std::free(block); }
 
 void osShowErrorBox(const char* text) { std::fprintf(stderr, "[Mirel plugin] %s\n", text); }
 
-void osExitThread(unsigned code) { pthread_exit(reinterpret_cast<void*>(static_cast<uintptr_t>(code))); }
+// Natively a fatal error is a fault a test or the fuzzer has found; ending
+// only the thread would hide it (the fuzzer's thread is the main one).
+void osExitThread(unsigned) { std::abort(); }
 
 void osYield() { sched_yield(); }
