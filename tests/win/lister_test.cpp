@@ -6,181 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
 #include "expected_picture.h"
-#include "resource_counts.h"
+#include "lister_fixture.h"
 #include "message_box_catcher.h"
-#include "plugin_module.h"
-#include "temp_folder.h"
+#include "resource_counts.h"
 #include "view/viewer_state.h"
 
-// The plug-in end to end, through its exports only, in a window that stands
-// in for the Lister: each test loads its own copy of the module from a
-// folder of its own, so that its "Mirel.cfg" is the test's.
 namespace {
 
-using ListLoadWFn = HWND(__stdcall*)(HWND, wchar_t*, int);
-using ListLoadFn = HWND(__stdcall*)(HWND, char*, int);
-using ListSendCommandFn = int(__stdcall*)(HWND, int, int);
 
-constexpr int lcp_fittowindow = 2, lcp_fitlargeronly = 0x20, lc_newparams = 2;
-constexpr UINT MN_GETHMENU_ = 0x01E1;
-
-// Without flashing cells, so that pictures do not depend on the phase.
-std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0) {
-    for (size_t i = screen + 6144; i < screen + 6912; ++i) bytes[i] &= 0x7F;
-    return bytes;
-}
-
-struct SeenMenu {
-    bool shown = false;
-    RECT rect{};
-    std::vector<std::wstring> items;
-    std::vector<bool> checks;  // by position
-};
-
-// Answers the next popup menu of this thread: records it, then picks the
-// item at `choose` (1-based) with the keyboard, or dismisses it (0).
-thread_local SeenMenu* seenMenu;
-thread_local int menuChoice;
-
-void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND popup = FindWindowW(L"#32768", nullptr);
-    if (!popup || !IsWindowVisible(popup)) return;
-    KillTimer(nullptr, timer);
-    auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU_, 0, 0));
-    seenMenu->shown = true;
-    GetWindowRect(popup, &seenMenu->rect);
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t text[64] = {};
-        GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
-        seenMenu->items.push_back(text);
-        seenMenu->checks.push_back(GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED);
-    }
-    if (menuChoice == 0) {
-        EndMenu();
-        return;
-    }
-    for (int i = 0; i < menuChoice; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-}
-
-// Opens the viewer's context menu as a right click (or the menu key) would.
-SeenMenu contextMenu(HWND viewer, int choose, LPARAM where) {
-    SeenMenu seen;
-    seenMenu = &seen;
-    menuChoice = choose;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, answerMenu);
-    SendMessageW(viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer), where);
-    KillTimer(nullptr, timer);
-    seenMenu = nullptr;
-    return seen;
-}
-
-LRESULT CALLBACK listerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));  // the last fit command
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-class Lister : public testing::Test {
-protected:
-    void SetUp() override {
-        writeConfig("[mirel]\r\nzoom=4\r\nborder=-17\r\nflashrate=320\r\n");
-        const std::wstring module = temp_.path(MIREL_MODULE_NAME);
-        ASSERT_TRUE(CopyFileW(moduleBesideProgram(MIREL_MODULE_NAME).c_str(), module.c_str(), FALSE));
-        module_ = LoadLibraryW(module.c_str());
-        ASSERT_NE(module_, nullptr);
-        listLoad_ = get<ListLoadWFn>("ListLoadW");
-        sendCommand_ = get<ListSendCommandFn>("ListSendCommand");
-        WNDCLASSW listerClass{};
-        listerClass.lpfnWndProc = listerProc;
-        listerClass.hInstance = GetModuleHandleW(nullptr);
-        listerClass.lpszClassName = L"MirelTestLister";
-        RegisterClassW(&listerClass);
-        lister_ = CreateWindowExW(0, L"MirelTestLister", L"Lister", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    void TearDown() override {
-        if (IsWindow(lister_)) DestroyWindow(lister_);
-        if (module_) FreeLibrary(module_);
-    }
-
-    template <class Fn>
-    Fn get(const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
-
-    void writeConfig(const std::string& text) {
-        writeBytes(temp_.path(L"Mirel.cfg"), std::vector<uint8_t>(text.begin(), text.end()));
-    }
-    std::wstring configValue(const wchar_t* key) {
-        wchar_t value[64];
-        GetPrivateProfileStringW(L"mirel", key, L"<none>", value, 64, temp_.path(L"Mirel.cfg").c_str());
-        return value;
-    }
-
-    // ListLoadW on `bytes` written to a file; the viewer sized like the host
-    // does it, not yet painted.
-    HWND open(const std::vector<uint8_t>& bytes, int flags = 0, int width = 300, int height = 200) {
-        const std::wstring path = temp_.path(L"screen.bin");
-        writeBytes(path, bytes);
-        std::wstring name = path;
-        HWND viewer = listLoad_(lister_, name.data(), flags);
-        if (viewer) MoveWindow(viewer, 0, 0, width, height, FALSE);
-        return viewer;
-    }
-
-    // What the viewer shows: painted now, then read back from its window.
-    static BitmapPixels painted(HWND viewer) {
-        UpdateWindow(viewer);
-        RECT client;
-        GetClientRect(viewer, &client);
-        Canvas canvas(client.right, client.bottom, 0);
-        HDC dc = GetDC(viewer);
-        BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-        ReleaseDC(viewer, dc);
-        BitmapPixels pixels;
-        pixels.width = client.right;
-        pixels.height = client.bottom;
-        for (int y = 0; y < client.bottom; ++y)
-            for (int x = 0; x < client.right; ++x) pixels.pixels.push_back(canvas.pixel(x, y));
-        return pixels;
-    }
-
-    static void pump(DWORD milliseconds) {
-        const DWORD start = GetTickCount();
-        MSG message;
-        do {
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            Sleep(5);
-        } while (GetTickCount() - start < milliseconds);
-    }
-
-    TempFolder temp_;
-    HMODULE module_ = nullptr;
-    ListLoadWFn listLoad_ = nullptr;
-    ListSendCommandFn sendCommand_ = nullptr;
-    HWND lister_ = nullptr;
-};
-
-// The picture at (left, top) scaled by `factor`, and (with `border`) the
-// border colour everywhere else.
-void expectShown(const BitmapPixels& got, const std::vector<uint32_t>& picture, int left, int top, int factor,
-                 const uint32_t* border, const char* what) {
-    for (int y = 0; y < got.height; ++y)
-        for (int x = 0; x < got.width; ++x) {
-            const int px = (x - left) / factor, py = (y - top) / factor;
-            const bool inside = x >= left && y >= top && px < 256 && py < 192;
-            if (inside) {
-                ASSERT_EQ(got.at(x, y), picture[py * 256 + px]) << what << " at " << x << "," << y;
-            } else if (border) {
-                ASSERT_EQ(got.at(x, y), *border) << what << " border at " << x << "," << y;
-            }
-        }
-}
 
 TEST_F(Lister, EveryLayoutIsShownOneToOneAndFitted) {
     std::vector<uint8_t> bordered = steady(randomBytes(6913, 81));
@@ -313,18 +147,7 @@ TEST_F(Lister, MenuCommandsChecksAndPlaces) {
     DestroyWindow(viewer);
 }
 
-// The options dialog from the menu: a palette picked there shows at once in
-// the viewer; Cancel brings the viewer's own palette back.
-thread_local std::function<void(HWND)>* dialogScript;
 
-void CALLBACK answerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowW(L"#32770", L"Plugin options");
-    if (!dialog || !dialogScript) return;
-    KillTimer(nullptr, timer);
-    std::function<void(HWND)>* script = dialogScript;
-    dialogScript = nullptr;
-    (*script)(dialog);
-}
 
 TEST_F(Lister, APreviewFromTheOptionsDialogRepaintsInItsPalette) {
     writeConfig("[mirel]\r\nzoom=4\r\n[palette_grey]\r\n0=000000\r\n1=111111\r\n2=222222\r\n3=333333\r\n"
@@ -454,26 +277,6 @@ TEST_F(Lister, TheBKeySavesTheShownPictureAsBmp) {
     DestroyWindow(viewer);
 }
 
-// Counts what a viewer could leave behind: GDI objects, kernel handles and
-// the windows of this thread.
-struct Resources {
-    size_t gdi;
-    size_t handles;
-    int windows;
-    bool operator==(const Resources& o) const { return gdi == o.gdi && handles == o.handles && windows == o.windows; }
-};
-
-BOOL CALLBACK countWindow(HWND, LPARAM count) {
-    ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
-Resources resourcesNow(HWND lister) {
-    Resources r{liveGdiObjects(), liveKernelHandles(), 0};
-    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&r.windows));
-    EnumChildWindows(lister, countWindow, reinterpret_cast<LPARAM>(&r.windows));
-    return r;
-}
 
 // The count above must see each kind of leak.
 TEST_F(Lister, TheResourceCountSeesLeaks) {
@@ -489,26 +292,6 @@ TEST_F(Lister, TheResourceCountSeesLeaks) {
     CloseHandle(event);
     DeleteObject(brush);
     EXPECT_TRUE(resourcesNow(lister_) == before);
-}
-
-TEST_F(Lister, ThousandViewersLeaveNothingBehind) {
-    const std::vector<uint8_t> screen = randomBytes(6912, 91);
-    HWND viewer = open(screen);  // anything made once per process
-    painted(viewer);
-    DestroyWindow(viewer);
-    const Resources before = resourcesNow(lister_);
-    for (int i = 0; i < 1000; ++i) {
-        std::wstring path = temp_.path(L"screen.bin");
-        viewer = listLoad_(lister_, path.data(), 0);
-        MoveWindow(viewer, 0, 0, 300, 200, FALSE);
-        UpdateWindow(viewer);
-        SendMessageW(viewer, WM_CHAR, 'i', 0);
-        DestroyWindow(viewer);
-    }
-    const Resources after = resourcesNow(lister_);
-    EXPECT_EQ(after.gdi, before.gdi);
-    EXPECT_EQ(after.handles, before.handles);
-    EXPECT_EQ(after.windows, before.windows);
 }
 
 }  // namespace

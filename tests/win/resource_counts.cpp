@@ -84,3 +84,14 @@ size_t liveKernelHandles() {
         if (list->entries[i].processId == GetCurrentProcessId()) ++mine;
     return mine;
 }
+
+size_t liveProcessHeapBytes() {
+    HANDLE heap = GetProcessHeap();
+    if (!HeapLock(heap)) return 0;
+    size_t bytes = 0;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+    HeapUnlock(heap);
+    return bytes;
+}

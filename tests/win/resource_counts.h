@@ -9,3 +9,7 @@ size_t liveGdiObjects();
 
 // Open kernel handles of this process, from the system's handle list.
 size_t liveKernelHandles();
+
+// Bytes in use in the process heap, where the guarded heap takes its blocks
+// (and Wine some of its own).
+size_t liveProcessHeapBytes();

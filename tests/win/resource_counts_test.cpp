@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "foundation/guarded_heap.h"
 #include "resource_counts.h"
 
 namespace {
@@ -29,6 +30,20 @@ TEST(LiveKernelHandles, SeesEveryLeakedHandleAndItsRelease) {
     EXPECT_EQ(liveKernelHandles(), before + 20);
     for (HANDLE h : leaked) CloseHandle(h);
     EXPECT_EQ(liveKernelHandles(), before);
+}
+
+// Guarded blocks come from the process heap: 100 of 1000 bytes left behind
+// show as at least 100 000 bytes more in use, and none once released.
+TEST(LiveProcessHeapBytes, SeesLeakedGuardedBlocksAndTheirRelease) {
+    const size_t before = liveProcessHeapBytes();
+    ASSERT_GT(before, 0u) << "the heap walk found nothing";
+    std::vector<void*> leaked;
+    for (int i = 0; i < 100; ++i) leaked.push_back(guardedAlloc(1000));
+    const size_t leaking = liveProcessHeapBytes();
+    EXPECT_GE(leaking, before + 100 * 1000);
+    EXPECT_LT(leaking, before + 100 * 1100);
+    for (void* block : leaked) guardedFree(block);
+    EXPECT_LT(liveProcessHeapBytes(), before + 1024);
 }
 
 }  // namespace
