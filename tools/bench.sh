@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks: the decoding core in an optimised native build, then under
-# 64-bit Wine the module's open-and-paint and thumbnail beside an empty
-# plug-in answering the same calls.
+# 64-bit Wine the same core as MinGW builds it, and the module's
+# open-and-paint and thumbnail beside an empty plug-in answering the same calls.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -9,5 +9,6 @@ cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DMIREL_BENCHMARKS=ON >/dev
 cmake --build build/bench -j"$(nproc)" --target mirel_bench
 build/bench/mirel_bench "$@"
 bash tools/build.sh win64
-cmake --build build/win64 --target mirel_end_to_end_bench >/dev/null
+cmake --build build/win64 --target mirel_core_bench mirel_end_to_end_bench >/dev/null
+tools/wine-run.sh 64 build/win64/mirel_core_bench.exe
 tools/wine-run.sh 64 build/win64/mirel_end_to_end_bench.exe
