@@ -51,36 +51,70 @@ void decodeRowSse2(const uint8_t* pixelBytes, const RowColours& row, bool addToF
     }
 }
 
-// Works on the attributes already repeated for their eight pixels.
+// The ink and paper of 32 pixels from their four attributes, each already
+// repeated for its eight pixels.
+struct InkAndPaper32 {
+    __m256i ink, paper;
+};
+
+__attribute__((target("avx2"))) InkAndPaper32 inkAndPaper32(const uint8_t* fourAttributes, RenderOptions options,
+                                                            unsigned fieldShift) {
+    const __m256i attribute = repeatFourBytesEightTimes(fourAttributes);
+    const __m256i downThree = _mm256_srli_epi16(attribute, 3);
+    InkAndPaper32 colours{_mm256_or_si256(_mm256_and_si256(attribute, _mm256_set1_epi8(7)),
+                                          _mm256_and_si256(downThree, _mm256_set1_epi8(8))),
+                          _mm256_and_si256(downThree, _mm256_set1_epi8(15))};
+    if (options.invert || options.flashPhase) {
+        __m256i exchange = options.invert ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+        if (options.flashPhase)
+            exchange = _mm256_xor_si256(exchange, _mm256_cmpgt_epi8(_mm256_setzero_si256(), attribute));
+        const __m256i change = _mm256_and_si256(_mm256_xor_si256(colours.ink, colours.paper), exchange);
+        colours = {_mm256_xor_si256(colours.ink, change), _mm256_xor_si256(colours.paper, change)};
+    }
+    if (fieldShift) {
+        const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(fieldShift));
+        colours = {_mm256_sll_epi16(colours.ink, shift), _mm256_sll_epi16(colours.paper, shift)};
+    }
+    return colours;
+}
+
+__attribute__((target("avx2"))) void decodePixels32(const uint8_t* fourPixelBytes, InkAndPaper32 colours,
+                                                    bool addToField, uint8_t* out) {
+    __m256i value = _mm256_blendv_epi8(colours.paper, colours.ink, pixelMask32(fourPixelBytes));
+    if (addToField) value = _mm256_or_si256(value, loadBytes32(out));
+    storeBytes32(out, value);
+}
+
 __attribute__((target("avx2"))) void expandAttributesAvx2(const uint8_t* attributes, RenderOptions options,
                                                           unsigned fieldShift, RowColours& row) {
-    const __m256i lowThreeBits = _mm256_set1_epi8(7), lowFourBits = _mm256_set1_epi8(15);
-    const __m256i brightBit = _mm256_set1_epi8(8), zero = _mm256_setzero_si256();
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(fieldShift));
-    const __m256i invert = options.invert ? _mm256_set1_epi8(-1) : zero;
     for (int i = 0; i < 8; ++i) {
-        const __m256i attribute = repeatFourBytesEightTimes(attributes + 4 * i);
-        const __m256i downThree = _mm256_srli_epi16(attribute, 3);
-        const __m256i ink =
-            _mm256_or_si256(_mm256_and_si256(attribute, lowThreeBits), _mm256_and_si256(downThree, brightBit));
-        const __m256i paper = _mm256_and_si256(downThree, lowFourBits);
-        __m256i exchange = invert;
-        if (options.flashPhase) exchange = _mm256_xor_si256(exchange, _mm256_cmpgt_epi8(zero, attribute));
-        const __m256i change = _mm256_and_si256(_mm256_xor_si256(ink, paper), exchange);
-        storeBytes32(row.ink + 32 * i, _mm256_sll_epi16(_mm256_xor_si256(ink, change), shift));
-        storeBytes32(row.paper + 32 * i, _mm256_sll_epi16(_mm256_xor_si256(paper, change), shift));
+        const InkAndPaper32 colours = inkAndPaper32(attributes + 4 * i, options, fieldShift);
+        storeBytes32(row.ink + 32 * i, colours.ink);
+        storeBytes32(row.paper + 32 * i, colours.paper);
     }
 }
 
 __attribute__((target("avx2"))) void decodeRowAvx2(const uint8_t* pixelBytes, const RowColours& row,
                                                    bool addToField, uint8_t* out) {
-    for (int i = 0; i < 8; ++i) {
-        const __m256i ink = loadBytes32(row.ink + 32 * i), paper = loadBytes32(row.paper + 32 * i);
-        __m256i value =
-            _mm256_xor_si256(paper, _mm256_and_si256(_mm256_xor_si256(ink, paper), pixelMask32(pixelBytes + 4 * i)));
-        if (addToField) value = _mm256_or_si256(value, loadBytes32(out + 32 * i));
-        storeBytes32(out + 32 * i, value);
-    }
+    for (int i = 0; i < 8; ++i)
+        decodePixels32(pixelBytes + 4 * i, {loadBytes32(row.ink + 32 * i), loadBytes32(row.paper + 32 * i)},
+                       addToField, out + 32 * i);
+}
+
+// A row whose attributes serve it alone: nothing is kept for the next row.
+__attribute__((target("avx2"))) void decodeRowOwnAttributesAvx2(const uint8_t* pixelBytes,
+                                                                const uint8_t* attributes, RenderOptions options,
+                                                                unsigned fieldShift, uint8_t* out) {
+    for (int i = 0; i < 8; ++i)
+        decodePixels32(pixelBytes + 4 * i, inkAndPaper32(attributes + 4 * i, options, fieldShift), fieldShift != 0,
+                       out + 32 * i);
+}
+
+void decodeRowOwnAttributesSse2(const uint8_t* pixelBytes, const uint8_t* attributes, RenderOptions options,
+                                unsigned fieldShift, uint8_t* out) {
+    RowColours row;
+    expandAttributesSse2(attributes, options, fieldShift, row);
+    decodeRowSse2(pixelBytes, row, fieldShift != 0, out);
 }
 
 unsigned attributeRowOffset(AttributeLayout layout, unsigned y) {
@@ -94,8 +128,8 @@ unsigned attributeRowOffset(AttributeLayout layout, unsigned y) {
 
 }  // namespace
 
-const AttributeKernels sse2AttributeKernels = {expandAttributesSse2, decodeRowSse2};
-const AttributeKernels avx2AttributeKernels = {expandAttributesAvx2, decodeRowAvx2};
+const AttributeKernels sse2AttributeKernels = {expandAttributesSse2, decodeRowSse2, decodeRowOwnAttributesSse2};
+const AttributeKernels avx2AttributeKernels = {expandAttributesAvx2, decodeRowAvx2, decodeRowOwnAttributesAvx2};
 
 void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* bitmap, const uint8_t* attributes,
                                 AttributeLayout layout, uint8_t bwattr, RenderOptions options, unsigned fieldShift,
@@ -104,11 +138,18 @@ void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* 
     std::memset(sameEverywhere, bwattr, sizeof sameEverywhere);
     RowColours row;
     for (unsigned y = 0; y < PictureHeight; ++y) {
-        const bool newAttributes = attributes ? (layout != AttributeLayout::Cell8x8 || y % 8 == 0) : y == 0;
-        if (newAttributes)
+        const uint8_t* pixelBytes = bitmap + RowOffsetTable[y];
+        uint8_t* out = indexPixels + y * PictureWidth;
+        if (attributes && layout != AttributeLayout::Cell8x8) {
+            kernels.decodeRowOwnAttributes(pixelBytes, attributes + attributeRowOffset(layout, y), options,
+                                           fieldShift, out);
+            continue;
+        }
+        // Cell attributes serve eight rows; the user's one attribute all of them.
+        if (attributes ? y % 8 == 0 : y == 0)
             kernels.expandAttributes(attributes ? attributes + attributeRowOffset(layout, y) : sameEverywhere,
                                      options, fieldShift, row);
-        kernels.decodeRow(bitmap + RowOffsetTable[y], row, fieldShift != 0, indexPixels + y * PictureWidth);
+        kernels.decodeRow(pixelBytes, row, fieldShift != 0, out);
     }
 }
 

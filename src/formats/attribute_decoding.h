@@ -34,6 +34,9 @@ struct RowColours {
 struct AttributeKernels {
     void (*expandAttributes)(const uint8_t* attributes, RenderOptions options, unsigned fieldShift, RowColours& row);
     void (*decodeRow)(const uint8_t* pixelBytes, const RowColours& row, bool addToField, uint8_t* out);
+    // Both at once, for a row with attributes of its own.
+    void (*decodeRowOwnAttributes)(const uint8_t* pixelBytes, const uint8_t* attributes, RenderOptions options,
+                                   unsigned fieldShift, uint8_t* out);
 };
 extern const AttributeKernels sse2AttributeKernels;
 extern const AttributeKernels avx2AttributeKernels;  // only where cpuHasAvx2()
