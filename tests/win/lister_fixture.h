@@ -157,9 +157,7 @@ struct Resources {
 // load), counted among this thread's windows and the Lister's children.
 Resources resourcesNow(HWND lister);
 
-// The emulated 32-bit process runs each cycle some 30 times slower than the
-// 64-bit one, so it soaks for fewer.
-constexpr int SoakCycles = sizeof(void*) == 8 ? 10000 : 500;
+constexpr int SoakCycles = 10000;
 // Wine moves the process heap a little on its own; a leaked record or frame a
 // cycle would be megabytes, and even 8 bytes a cycle 80 KB.
 constexpr size_t HeapSlack = 48 * 1024;
