@@ -53,6 +53,7 @@ double medianMicroseconds(Call call) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     std::vector<double> runs;
+    call();  // the first of a kind also pays for Wine's own first-time work
     for (int run = 0; run < Runs; ++run) {
         QueryPerformanceCounter(&start);
         for (int i = 0; i < Calls; ++i) call();
