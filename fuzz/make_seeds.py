@@ -8,9 +8,9 @@ import struct
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("make_samples", os.path.join(here, "..", "tools", "samples", "make_samples.py"))
-samples = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(samples)
+found = importlib.util.spec_from_file_location("make_samples", os.path.join(here, "..", "tools", "samples", "make_samples.py"))
+samples = importlib.util.module_from_spec(found)
+found.loader.exec_module(samples)
 
 # formats_fuzz picks the size by index into its accepted sizes; 8 = the input's own length.
 SIZE_INDEX = {6144: 0, 6912: 1, 6913: 2, 12288: 3, 13824: 4, 18432: 5, 49179: 6, 131103: 7}
