@@ -18,7 +18,7 @@
 namespace {
 
 // A round here costs the emulated 32-bit process some 40 times what it costs
-// the 64-bit one (it reads and decodes files of up to 300 000 bytes).
+// the 64-bit one (it reads and decodes files of up to 131 103 bytes).
 constexpr int RaceRounds = sizeof(void*) == 8 ? 400 : 40;
 
 struct Rewriter {
