@@ -48,4 +48,5 @@ if "${run[@]}" --gtest_filter="$filter" --gtest_brief=1 >"$scratch/test.log" 2>&
   exit 1
 fi
 echo "plant-fault: caught:"
-grep -E '^\[  FAILED  \]|runtime error|ERROR: AddressSanitizer' "$scratch/test.log" | sort -u | head -20
+grep -E '^\[  FAILED  \]|runtime error|ERROR: AddressSanitizer' "$scratch/test.log" | sort -u | head -20 ||
+  echo "the test program ended without a failed test (a crash?): see $scratch/test.log"

@@ -3,35 +3,19 @@
 // and the smoothing filter beside a memcpy of the 196608-byte frame, as
 // medians of five runs. The same measures as the native Google Benchmark
 // suite, which MinGW lacks. Run under Wine by tools/bench.sh.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
+#include "median_time.h"
 #include "view/smooth_filter.h"
 #include "view/viewer_state.h"
 
 namespace {
 
-constexpr int Runs = 5;
-
 inline void keep(const void* p) { __asm__ volatile("" : : "r"(p) : "memory"); }
-
-template <class Work>
-double medianMicroseconds(int iterations, Work work) {
-    std::vector<double> runs;
-    for (int run = 0; run < Runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i) work();
-        const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-        runs.push_back(spent.count() / iterations);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[Runs / 2];
-}
 
 std::vector<uint8_t> sampleBytes(size_t size) {
     std::vector<uint8_t> bytes(size);

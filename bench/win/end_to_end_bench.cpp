@@ -7,10 +7,11 @@
 // Run under Wine by tools/bench.sh.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "median_time.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ using PreviewFn = HBITMAP(__stdcall*)(wchar_t*, int, int, char*, int);
 
 constexpr int lcp_fittowindow = 2, lcp_center = 64;
 constexpr int Calls = 100;
-constexpr int Runs = 5;
 
 struct Plugin {
     const wchar_t* name;
@@ -48,23 +48,6 @@ void pumpMessages() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-template <class Call>
-double medianMicroseconds(Call call) {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    std::vector<double> runs;
-    call();  // the first of a kind also pays for Wine's own first-time work
-    for (int run = 0; run < Runs; ++run) {
-        QueryPerformanceCounter(&start);
-        for (int i = 0; i < Calls; ++i) call();
-        QueryPerformanceCounter(&end);
-        runs.push_back(double(end.QuadPart - start.QuadPart) * 1e6 / double(frequency.QuadPart) / Calls);
-        pumpMessages();
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[Runs / 2];
-}
-
 std::vector<char> sampleFile(size_t size) {
     std::vector<char> bytes(size);
     unsigned seed = 7;
@@ -85,8 +68,16 @@ std::wstring writeSample(const wchar_t* name, const std::vector<char>& bytes) {
 
 bool unpainted = false;
 
+// The first call of a kind also pays for Wine's own first-time work: it is
+// made before the timing.
+template <class Call>
+double warmedMedian(Call call) {
+    call();
+    return medianMicroseconds(Calls, call, pumpMessages);
+}
+
 double openPaintClose(const Plugin& plugin, HWND lister, std::wstring path) {
-    return medianMicroseconds([&] {
+    return warmedMedian([&] {
         HWND viewer = plugin.listLoad(lister, path.data(), lcp_fittowindow | lcp_center);
         RECT client;
         GetClientRect(lister, &client);
@@ -99,7 +90,7 @@ double openPaintClose(const Plugin& plugin, HWND lister, std::wstring path) {
 }
 
 double thumbnail(const Plugin& plugin, std::wstring path, std::vector<char> hostBuffer) {
-    return medianMicroseconds([&] {
+    return warmedMedian([&] {
         DeleteObject(plugin.preview(path.data(), 96, 96, hostBuffer.data(), int(hostBuffer.size())));
     });
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -203,10 +204,14 @@ protected:
     const std::vector<uint8_t> screen_ = steady(randomBytes(6912, 78));
 };
 
-uint32_t greys[16];
+// The colours paletteSection writes.
 const uint32_t* greyPalette() {
-    for (uint32_t i = 0; i < 16; ++i) greys[i] = 0x111111u * i;
-    return greys;
+    static const auto greys = [] {
+        std::array<uint32_t, 16> colours;
+        for (uint32_t i = 0; i < 16; ++i) colours[i] = 0x111111u * i;
+        return colours;
+    }();
+    return greys.data();
 }
 
 TEST_F(BadConfig, HugeBinaryOrCrowdedFilesAreReadOrIgnored) {
