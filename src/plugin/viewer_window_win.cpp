@@ -19,6 +19,14 @@ constexpr ULONG_PTR NoRecordBelow = 64;
 
 void invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
+// Dialogs, menus and message boxes run a message loop, in which the host may
+// destroy the viewer and so free its record. After each, the record is looked
+// up again: null when the window no longer holds the same one.
+ViewerState* stillHeld(HWND window, const ViewerState* earlier) {
+    ViewerState* now = viewerRecord(window);
+    return now == earlier ? now : nullptr;
+}
+
 // A new plain picture may flash differently and have another border.
 void renderAgain(HWND window, ViewerState& state) {
     updateFlashTimer(window, state);
@@ -29,6 +37,16 @@ void renderAgain(HWND window, ViewerState& state) {
 void showFrame(HWND window, ViewerState& state) {
     renderFrame(state, true, true);
     invalidate(window);
+}
+
+// The record afterwards, when the window still holds it.
+ViewerState* saveBmp(HWND window, ViewerState& state) {
+    char16_t name[FileNameUnits];
+    const bool chosen = askBmpName(window, state, name);
+    ViewerState* still = stillHeld(window, &state);
+    if (!still || !chosen) return still;
+    writeBmp(window, *still, name);
+    return stillHeld(window, still);
 }
 
 void handleKey(HWND window, ViewerState& state, WPARAM key) {
@@ -49,8 +67,7 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
         invalidate(window);
         break;
     case 'b':
-        saveBmp(window, state);
-        showFrame(window, state);
+        if (ViewerState* still = saveBmp(window, state)) showFrame(window, *still);
         break;
     case 'i':
         state.invert = !state.invert;
@@ -73,7 +90,8 @@ void paint(HWND window, ViewerState& state) {
     const bool painted = dc && GetClientRect(window, &client) &&
                          paintView(dc, client.right, client.bottom, state, true, window);
     EndPaint(window, &ps);
-    if (painted) return;
+    // A frame that could not be made has told the user already, in a box.
+    if (painted || !stillHeld(window, &state)) return;
     MessageBoxA(window, "Error painting window.", "Mirel plugin", MB_ICONERROR);
     DestroyWindow(GetParent(window));  // closes the Lister window, and this one with it
 }
@@ -115,28 +133,31 @@ LRESULT CALLBACK viewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_PAINT:
         paint(window, *state);
-        return 0;
+        break;
     case WM_SIZE:
         invalidate(window);
-        return 0;
+        break;
     case WM_CONTEXTMENU:
         showContextMenu(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), *state);
-        return 0;
+        break;
     case WM_CHAR:
         handleKey(window, *state, wParam);
-        return 0;
+        break;
     case WM_TIMER:
         if (state->frameState == frameReady) {
             state->flashPhase = !state->flashPhase;
             showFrame(window, *state);
         }
-        return 0;
+        break;
     case PreviewMessage:
         applyPreview(window, *state, wParam, lParam);
-        return 0;
+        break;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+    // Last, once the message's work is done with the record.
+    if (ViewerState* still = stillHeld(window, state)) showDueFilterError(*still);
+    return 0;
 }
 
 void showContextMenu(HWND window, int x, int y, ViewerState& state) {
@@ -154,9 +175,11 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     CheckMenuItem(contextMenu, commandAttributes, mark(state.showAttributes));
     const UINT command = static_cast<UINT>(
         TrackPopupMenuEx(contextMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, window, nullptr));
+    ViewerState* still = stillHeld(window, &state);
+    if (!still) return;
     switch (command) {
     case commandConfig: {
-        const Settings earlier = state.settings;
+        const Settings earlier = still->settings;
         showOptionsDialog(window, earlier);
         break;
     }
@@ -164,7 +187,7 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     case commandZoomFilter: SendMessageW(window, WM_CHAR, 'U', 0); break;
     case commandInvert: SendMessageW(window, WM_CHAR, 'i', 0); break;
     case commandAttributes: SendMessageW(window, WM_CHAR, 'I', 0); break;
-    case commandSaveBmp: saveBmp(window, state); break;
+    case commandSaveBmp: saveBmp(window, *still); break;
     default: break;  // dismissed, or "Zoom", which only shows the keys
     }
 }

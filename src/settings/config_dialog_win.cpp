@@ -98,15 +98,17 @@ bool ConfigDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return true;
     }
     if (message != WM_COMMAND) return false;
+    const int id = LOWORD(wParam);
+    // Save and Cancel end the dialog even when its set-up stopped early: it
+    // has no system menu, and the host waits in its modal loop.
+    if (id == IDOK || id == IDCANCEL) {
+        EndDialog(dialogWindow, id);
+        return true;
+    }
     // Filling the edits during initDialog notifies too; those change nothing.
     if (!initialised) return false;
-    const int id = LOWORD(wParam);
     const WORD notification = HIWORD(wParam);
     switch (id) {
-    case IDOK:
-    case IDCANCEL:
-        EndDialog(dialogWindow, id);
-        break;
     case IDC_BORDER_AUTO:
         working.border = BorderAutomatic;
         syncBorderControls();

@@ -34,8 +34,12 @@ void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {
     else
         for (uint32_t i = 0; i < pixels; ++i) state.rgbPixels[i] = state.colours[state.indexPixels[i]];
     if (!applyFilter || !state.settings.filterSmooth) return;
-    if (!smoothFilter(state.rgbPixels, state.width, state.height, state.borderColour) && !state.filterErrorShown) {
-        osShowErrorBox("Not enough memory to perform filtering");
-        state.filterErrorShown = true;
-    }
+    if (!smoothFilter(state.rgbPixels, state.width, state.height, state.borderColour) && !state.filterErrorShown)
+        state.filterErrorShown = state.filterErrorDue = true;
+}
+
+void showDueFilterError(ViewerState& state) {
+    if (!state.filterErrorDue) return;
+    state.filterErrorDue = false;
+    osShowErrorBox("Not enough memory to perform filtering");
 }

@@ -61,7 +61,7 @@ ZoomChange stepZoom(ViewerState& state, int32_t step) {
     state.hostFitMode = FitOff;
     if (effectiveFitMode(state) != FitOff) {
         state.settings.fitToWindow = 0;
-        change.publishOptions = true;
+        change.publishFit = true;
     }
     return change;
 }

@@ -34,7 +34,7 @@ void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& pic
 // setting was fitting, in the shared options too (fitToWindow 0, published).
 struct ZoomChange {
     bool switchHostFitOff;
-    bool publishOptions;
+    bool publishFit;
 };
 ZoomChange stepZoom(ViewerState& state, int32_t step);
 

@@ -1,6 +1,6 @@
 #include "view/paint_view.h"
 
-#include "settings/config_file.h"
+#include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_buffer.h"
 #include "view/paint_geometry.h"
@@ -60,5 +60,5 @@ void changeZoom(HWND window, ViewerState& state, int32_t step) {
         InvalidateRect(window, nullptr, FALSE);
     }
     // The zoom itself reaches the shared settings when the window closes.
-    if (change.publishOptions) publishSettings(state.settings, true, false, false, false, window);
+    if (change.publishFit) mergeFitIntoShared(state.settings.fitToWindow);
 }

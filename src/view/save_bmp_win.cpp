@@ -24,8 +24,7 @@ Status writeBmpFile(const char16_t* path, const uint8_t* block, size_t bytes) {
 
 }  // namespace
 
-void saveBmp(HWND window, const ViewerState& state) {
-    char16_t name[FileNameUnits];
+bool askBmpName(HWND window, const ViewerState& state, char16_t (&name)[FileNameUnits]) {
     std::memcpy(name, state.fileName, sizeof name);
     proposeBmpName(name);
 
@@ -36,8 +35,10 @@ void saveBmp(HWND window, const ViewerState& state) {
     dialog.nMaxFile = FileNameUnits;
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN;
     dialog.lpstrDefExt = L"bmp";
-    if (!saveFileDialog(&dialog)) return;
+    return saveFileDialog(&dialog) != FALSE;
+}
 
+void writeBmp(HWND window, const ViewerState& state, const char16_t* name) {
     uint8_t* block = nullptr;
     size_t bytes = 0;
     Status result =

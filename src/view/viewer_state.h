@@ -43,6 +43,7 @@ struct ViewerState {
     uint32_t colours[256];
     uint32_t borderColours[8];
     bool filterErrorShown;
+    bool filterErrorDue;  // failed smoothing not yet told (see showDueFilterError)
     bool formatAttached;
     FormatStorage format;
     char16_t fileName[FileNameUnits];
@@ -67,5 +68,11 @@ Status selectPicture(ViewerState& state);
 
 // Decodes the picture into indexPixels and colours and converts it into the
 // frame. Plain (applyViewFlags false): not inverted, first flash phase.
-// With applyFilter the smoothing filter runs when settings.filterSmooth is on.
+// With applyFilter the smoothing filter runs when settings.filterSmooth is on;
+// its first failure on the record is marked due, not shown.
 void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter);
+
+// Tells the user of a due smoothing failure. Called once the caller is done
+// with the record: the box runs a message loop, in which the host may destroy
+// the viewer and free the record.
+void showDueFilterError(ViewerState& state);

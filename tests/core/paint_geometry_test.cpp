@@ -98,7 +98,7 @@ TEST(StepZoom, QuarterStepsWithinLimitsAndFittingSwitchedOff) {
         EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
         EXPECT_EQ(state->hostFitMode, c.wantHostFitMode) << c.name;
         EXPECT_EQ(change.switchHostFitOff, c.post) << c.name;
-        EXPECT_EQ(change.publishOptions, c.publish) << c.name;
+        EXPECT_EQ(change.publishFit, c.publish) << c.name;
         EXPECT_TRUE(state->settingsDirty) << c.name;
     }
 }

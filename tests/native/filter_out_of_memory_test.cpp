@@ -14,7 +14,11 @@ TEST(RenderFrame, FilterWithoutMemoryLeavesTheFrameUnsmoothedAndSaysSoOnce) {
     failHeapAllocations(0, 2);
     renderFrame(s, true, true);
     EXPECT_TRUE(s.filterErrorShown);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing shown while the record is in use";
+    testing::internal::CaptureStderr();
+    showDueFilterError(s);
     renderFrame(s, true, true);
+    showDueFilterError(s);
     failHeapAllocations(0, 0);
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown, "[Mirel plugin] Not enough memory to perform filtering\n");

@@ -317,6 +317,154 @@ TEST_F(OptionsDialog, AFailedSaveIsShownOwnedByTheViewerWindow) {
     EXPECT_EQ(boxes.back().owner, owner_.window());
 }
 
+// The slider reached by keyboard or a click (both end with SB_ENDSCROLL),
+// and "Palette color:" taking the colour the slider is at.
+TEST_F(OptionsDialog, SliderByKeyboardOrClickAndThePaletteColourButton) {
+    loadConfig("[mirel]\r\nborder=-100\r\n");
+    std::vector<int32_t> borders;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        HWND slider = GetDlgItem(dialog, IDC_BORDER_SLIDER);
+        SendMessageW(slider, TBM_SETPOS, TRUE, 5);  // tells no one
+        click(dialog, IDC_BORDER_PALETTE);
+        borders.push_back(owner_.previews.back().border);
+        SendMessageW(slider, WM_KEYDOWN, VK_RIGHT, 0);
+        SendMessageW(slider, WM_KEYUP, VK_RIGHT, 0);
+        borders.push_back(owner_.previews.back().border);
+        SendMessageW(slider, TBM_SETPOS, TRUE, 2);
+        SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(slider));
+        borders.push_back(owner_.previews.back().border);
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(borders, (std::vector<int32_t>{-11, -10, -14}));
+}
+
+TEST_F(OptionsDialog, TheFitOptionIsCheckedOnOpening) {
+    for (int fit = 0; fit <= 3; ++fit) {
+        loadConfig("[mirel]\r\nfitToWindow=" + std::to_string(fit) + "\r\n");
+        std::vector<bool> marks;
+        runDialog(owner_, windowSettings(), [&](HWND dialog) {
+            for (int id = IDC_FIT_LISTER; id <= IDC_FIT_LARGER; ++id) marks.push_back(checked(dialog, id));
+            click(dialog, IDCANCEL);
+        });
+        std::vector<bool> want(4, false);
+        want[fit] = true;
+        EXPECT_EQ(marks, want) << "fitToWindow=" << fit;
+    }
+}
+
+CHOOSECOLORW seenColourDialog;
+BOOL WINAPI recordColourDialog(CHOOSECOLORW* dialog) {
+    seenColourDialog = *dialog;
+    return FALSE;
+}
+
+// The colour dialog opens at the border colour when one is specified (a
+// COLORREF: red in the low byte), and at its own choice otherwise.
+TEST_F(OptionsDialog, TheColourDialogOpensAtTheSpecifiedColour) {
+    chooseColourDialog = recordColourDialog;
+    struct Case {
+        const char* border;
+        bool atColour;
+    } cases[] = {{"1122867", true}, {"0", true}, {"-17", false}, {"-12", false}};  // 1122867 = 0x112233
+    for (const Case& c : cases) {
+        loadConfig(std::string("[mirel]\r\nborder=") + c.border + "\r\n");
+        seenColourDialog = {};
+        runDialog(owner_, windowSettings(), [](HWND dialog) {
+            click(dialog, IDC_PICK_COLOUR);
+            click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ((seenColourDialog.Flags & CC_RGBINIT) != 0, c.atColour) << c.border;
+        if (c.atColour) {
+            EXPECT_EQ(seenColourDialog.rgbResult, c.border[0] == '0' ? 0u : 0x00332211u) << c.border;
+        }
+    }
+}
+
+// A keyboard user: Tab reaches each radio group and the arrow keys move
+// within it; they choose the fit at once, and Space chooses a border button
+// (those are set by the dialog, not by themselves).
+TEST_F(OptionsDialog, TabReachesTheRadioGroupsAndArrowKeysChooseInThem) {
+    loadConfig("[mirel]\r\nborder=-100\r\nfitToWindow=0\r\n");
+    std::vector<int> focused;
+    runDialog(owner_, windowSettings(), [&](HWND dialog) {
+        auto press = [&](WPARAM key) {
+            for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+                MSG keyMessage{GetFocus(), message, key, 0};
+                if (!IsDialogMessageW(dialog, &keyMessage)) DispatchMessageW(&keyMessage);
+            }
+            focused.push_back(GetDlgCtrlID(GetFocus()));
+        };
+        SetFocus(GetDlgItem(dialog, IDCANCEL));
+        press(VK_TAB);
+        press(VK_DOWN);
+        press(VK_SPACE);
+        press(VK_TAB);
+        SetFocus(GetDlgItem(dialog, IDC_ATTRIBUTE));
+        press(VK_TAB);
+        press(VK_DOWN);
+        press(VK_DOWN);
+        press(VK_TAB);
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(focused, (std::vector<int>{IDC_BORDER_AUTO, IDC_BORDER_PALETTE, IDC_BORDER_PALETTE, IDC_BORDER_SLIDER,
+                                         IDC_FIT_LISTER, IDC_FIT_OFF, IDC_FIT_ON, IDOK}));
+    ASSERT_GE(owner_.previews.size(), 2u);
+    const Settings& chosen = owner_.previews[owner_.previews.size() - 2];  // the last before Cancel
+    EXPECT_EQ(chosen.border, -16) << "the palette colour the slider is at";
+    EXPECT_EQ(chosen.fitToWindow, 2);
+}
+
+// A palette list that refuses its entries (as it may for lack of memory)
+// stops the dialog's set-up early.
+WNDPROC listProc;
+LRESULT CALLBACK refusingList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CB_ADDSTRING) return CB_ERR;
+    return CallWindowProcW(listProc, window, message, wParam, lParam);
+}
+LRESULT CALLBACK refuseListEntries(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_INITDIALOG) {
+        HWND list = GetDlgItem(call->hwnd, IDC_PALETTE_LIST);
+        if (list)
+            listProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(refusingList)));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+HWND stuckDialog;
+bool wasStuck;
+void CALLBACK endStuckDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    wasStuck = true;
+    EndDialog(stuckDialog, IDCANCEL);
+}
+
+TEST_F(OptionsDialog, SaveCancelAndEscapeEndADialogWhoseSetUpStoppedEarly) {
+    loadConfig("[mirel]\r\nflashrate=500\r\n");
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, refuseListEntries, nullptr, GetCurrentThreadId());
+    for (WPARAM ending : {WPARAM(IDOK), WPARAM(IDCANCEL), WPARAM(VK_ESCAPE)}) {
+        wasStuck = false;
+        LRESULT listed = -1;
+        UINT_PTR rescue = 0;
+        runDialog(owner_, windowSettings(), [&](HWND dialog) {
+            listed = SendMessageW(GetDlgItem(dialog, IDC_PALETTE_LIST), CB_GETCOUNT, 0, 0);
+            stuckDialog = dialog;
+            rescue = SetTimer(nullptr, 0, 1000, endStuckDialog);
+            if (ending == VK_ESCAPE) {
+                MSG message{GetDlgItem(dialog, IDC_FLASH_RATE), WM_KEYDOWN, VK_ESCAPE, 0};
+                IsDialogMessageW(dialog, &message);
+            } else {
+                click(dialog, static_cast<int>(ending));
+            }
+        });
+        KillTimer(nullptr, rescue);
+        EXPECT_EQ(listed, 0) << "the set-up stopped at the list";
+        EXPECT_FALSE(wasStuck) << "ending " << ending;
+    }
+    UnhookWindowsHookEx(hook);
+}
+
 // The dialog as the user sees it, for a person to look at: written as a BMP
 // beside the test program (tools/test.sh turns it into a PNG).
 bool writeScreenshot(HWND window, const std::wstring& path) {
@@ -402,18 +550,9 @@ TEST_F(OptionsDialog, TheSampleConfigurationsPalettesAreListedAndLoad) {
 // The version the about text names is the one in the module's version resource.
 TEST(Version, TheModuleCarriesTheAboutTextsVersion) {
     const std::wstring module = moduleBesideProgram(MIREL_MODULE_NAME);
-    DWORD ignored = 0;
-    std::vector<char> info(GetFileVersionInfoSizeW(module.c_str(), &ignored));
-    ASSERT_FALSE(info.empty());
-    ASSERT_TRUE(GetFileVersionInfoW(module.c_str(), 0, DWORD(info.size()), info.data()));
-    auto value = [&](const wchar_t* name) {
-        wchar_t* text = nullptr;
-        UINT length = 0;
-        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-        return VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) ? std::wstring(text)
-                                                                                                 : std::wstring();
-    };
+    auto value = [&](const wchar_t* name) { return versionValue(module, name); };
     const std::wstring version = value(L"ProductVersion");
+    ASSERT_FALSE(version.empty());
     EXPECT_EQ(value(L"FileVersion"), version);
     EXPECT_EQ(value(L"ProductName"), L"Mirel");
     EXPECT_EQ(value(L"FileDescription"), L"ZX Spectrum screen viewer for the Lister");

@@ -35,4 +35,27 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
     }
 }
 
+#define MIREL_WIDE_STRING(x) L## #x
+#define MIREL_WIDE(x) MIREL_WIDE_STRING(x)
+
+// The module as a user unpacks it from the release zip, in the folder that
+// release_zip made (MIREL_RELEASE_FOLDER): it loads, answers the host and
+// carries this build's version. The 32-bit run checks its module so.
+TEST(ReleaseZip, TheUnpackedModuleLoadsAndCarriesThisVersion) {
+    wchar_t folder[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"MIREL_RELEASE_FOLDER", folder, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH) << "MIREL_RELEASE_FOLDER names no folder";
+    const std::wstring path = std::wstring(folder) + L"\\" MIREL_MODULE_NAME;
+    EXPECT_EQ(versionValue(path, L"ProductVersion"), MIREL_WIDE(MIREL_VERSION));
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+    auto getDetectString =
+        reinterpret_cast<DetectStringFn>(reinterpret_cast<void*>(GetProcAddress(module, "ListGetDetectString")));
+    ASSERT_NE(getDetectString, nullptr);
+    char buffer[2048] = {};
+    getDetectString(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, DetectString);
+    FreeLibrary(module);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU_, 0, 0));
     seenMenu->shown = true;
+    seenMenu->handle = menu;
     GetWindowRect(popup, &seenMenu->rect);
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         wchar_t text[64] = {};

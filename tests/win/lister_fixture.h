@@ -29,6 +29,7 @@ inline std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0
 
 struct SeenMenu {
     bool shown = false;
+    HMENU handle = nullptr;
     RECT rect{};
     std::vector<std::wstring> items;
     std::vector<bool> checks;  // by position
@@ -77,6 +78,15 @@ protected:
 
     void writeConfig(const std::string& text) {
         writeBytes(temp_.path(L"Mirel.cfg"), std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    // The module reads its settings at load.
+    void reloadWithConfig(const std::string& text) {
+        FreeLibrary(module_);
+        writeConfig(text);
+        module_ = LoadLibraryW(temp_.path(MIREL_MODULE_NAME).c_str());
+        ASSERT_NE(module_, nullptr);
+        listLoad_ = get<ListLoadWFn>("ListLoadW");
+        sendCommand_ = get<ListSendCommandFn>("ListSendCommand");
     }
     std::wstring configValue(const wchar_t* key) {
         wchar_t value[64];
@@ -157,7 +167,12 @@ struct Resources {
 // load), counted among this thread's windows and the Lister's children.
 Resources resourcesNow(HWND lister);
 
-constexpr int SoakCycles = 10000;
+// 10 000 cycles reach the process's 10 000 GDI objects should one leak a
+// cycle. The 32-bit build, emulated, runs 1000: the GDI objects, handles and
+// windows are counted exactly, so one leaked a cycle shows at once, and the
+// heap's slack below lets no leak of 49 bytes a cycle or more pass (a
+// record is kilobytes); what leaks in smaller steps leaks in both builds.
+constexpr int SoakCycles = sizeof(void*) == 8 ? 10000 : 1000;
 // Wine moves the process heap a little on its own; a leaked record or frame a
 // cycle would be megabytes, and even 8 bytes a cycle 80 KB.
 constexpr size_t HeapSlack = 48 * 1024;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,6 @@
 #include "view/viewer_state.h"
 
 namespace {
-
-
 
 TEST_F(Lister, EveryLayoutIsShownOneToOneAndFitted) {
     std::vector<uint8_t> bordered = steady(randomBytes(6913, 81));
@@ -55,6 +54,18 @@ TEST_F(Lister, EveryLayoutIsShownOneToOneAndFitted) {
     const BitmapPixels grey = painted(viewer);
     EXPECT_EQ(grey.at(22, 4), grey.at(277, 195));
     DestroyWindow(viewer);
+    // The other layouts each decoded once through the module, where the host's
+    // stack alignment holds (their pixels are the decoders' tests).
+    for (size_t size : {size_t(6144), size_t(18432), size_t(131103)}) {
+        viewer = open(randomBytes(size, 98));
+        ASSERT_NE(viewer, nullptr) << size;
+        const BitmapPixels shown = painted(viewer);
+        std::set<uint32_t> colours;
+        for (int y = 4; y < 196; ++y)
+            for (int x = 22; x < 278; ++x) colours.insert(shown.at(x, y));
+        EXPECT_GE(colours.size(), 2u) << size;
+        DestroyWindow(viewer);
+    }
 }
 
 TEST_F(Lister, KeysChangeWhatIsPainted) {
@@ -94,10 +105,7 @@ TEST_F(Lister, NothingHappensBeforeTheFirstPaint) {
 }
 
 TEST_F(Lister, TheFlashTimerFlipsFlashingCells) {
-    writeConfig("[mirel]\r\nzoom=4\r\nflashrate=40\r\n");
-    FreeLibrary(module_);  // settings are read at load
-    module_ = LoadLibraryW(temp_.path(MIREL_MODULE_NAME).c_str());
-    listLoad_ = get<ListLoadWFn>("ListLoadW");
+    reloadWithConfig("[mirel]\r\nzoom=4\r\nflashrate=40\r\n");
     std::vector<uint8_t> screen = steady(randomBytes(6912, 87));
     for (size_t i = 6144; i < 6912; i += 2) screen[i] |= 0x80;
     HWND viewer = open(screen);
@@ -147,15 +155,98 @@ TEST_F(Lister, MenuCommandsChecksAndPlaces) {
     DestroyWindow(viewer);
 }
 
+// Each item does its own command, and the marks show both filters.
+TEST_F(Lister, MenuItemsDoTheirOwnCommandsAndMarkTheFilters) {
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 95));
+    HWND viewer = open(screen);
+    const BitmapPixels plain = painted(viewer);
+    using Marks = std::vector<bool>;
+    contextMenu(viewer, 1, MAKELPARAM(50, 60));  // Smooth filter
+    EXPECT_NE(painted(viewer).pixels, plain.pixels) << "smoothed";
+    EXPECT_EQ(contextMenu(viewer, 2, MAKELPARAM(50, 60)).checks,  // Zoom filter
+              (Marks{true, false, false, true, false, false, false}));
+    EXPECT_EQ(contextMenu(viewer, 4, MAKELPARAM(50, 60)).checks,  // Attributes
+              (Marks{true, true, false, true, false, false, false}));
+    EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks, (Marks{true, true, false, false, false, false, false}));
+    SendMessageW(viewer, WM_CHAR, 'U', 0);  // Shift+U: the zoom filter off again
+    SendMessageW(viewer, WM_CHAR, 'u', 0);
+    EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks, (Marks{false, false, false, false, false, false, false}));
+    expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, false, 7), 22, 4, 1, nullptr,
+                "attributes off");
+    {
+        std::vector<CaughtBox> boxes;
+        MessageBoxCatcher catcher(boxes);  // confirms the save dialog with its proposed name
+        contextMenu(viewer, 6, MAKELPARAM(50, 60));  // Save BMP...
+    }
+    EXPECT_EQ(readBytes(temp_.path(L"screen.bmp")).size(), 24694u);
+    DestroyWindow(viewer);
+}
 
+// Attributes off: every cell takes bwattr, here flashing white on black. The
+// border is chosen again (black, not the picture's blue) and the flash timer
+// starts, as it must for cells that flash only now.
+TEST_F(Lister, ShiftIChoosesTheBorderAgainAndStartsTheFlashTimer) {
+    reloadWithConfig("[mirel]\r\nzoom=4\r\nborder=-17\r\nflashrate=40\r\nbwattr=135\r\n");
+    std::vector<uint8_t> screen(6912, 0);
+    std::fill(screen.begin() + 6144, screen.end(), 0x0F);  // blue paper, white ink, no flash
+    HWND viewer = open(screen);
+    EXPECT_EQ(painted(viewer).at(0, 0), builtInPalette[1]);
+    SendMessageW(viewer, WM_CHAR, 'I', 0);
+    bool black = false, white = false;
+    for (int tries = 0; tries < 100 && !(black && white); ++tries) {
+        pump(10);
+        const BitmapPixels now = painted(viewer);
+        EXPECT_EQ(now.at(0, 0), builtInPalette[0]) << "the border";
+        black |= now.at(22, 4) == builtInPalette[0];
+        white |= now.at(22, 4) == builtInPalette[7];
+    }
+    EXPECT_TRUE(black && white) << "the picture flashes";
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, TheSharedMenuIsDestroyedWhenTheModuleIsUnloaded) {
+    HWND viewer = open(steady(randomBytes(6912, 96)));
+    painted(viewer);
+    const HMENU menu = contextMenu(viewer, 0, MAKELPARAM(50, 60)).handle;
+    DestroyWindow(viewer);
+    ASSERT_TRUE(IsMenu(menu));
+    FreeLibrary(module_);
+    module_ = nullptr;
+    EXPECT_FALSE(IsMenu(menu));
+}
+
+// Whatever the user's smoothing, a thumbnail shows the plain picture, and
+// the host's thumbnail thread never gets a message box.
+TEST_F(Lister, ThumbnailsAreNeverSmoothed) {
+    reloadWithConfig("[mirel]\r\nzoom=4\r\nfilterSmooth=1\r\n");
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 97));
+    const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
+    HWND viewer = open(screen);
+    const BitmapPixels shown = painted(viewer);
+    EXPECT_NE(shown.at(22 + 100, 4 + 100), picture[100 * 256 + 100]) << "the viewer smooths";
+    DestroyWindow(viewer);
+    struct Request {
+        PreviewFn preview;
+        std::wstring path;
+        BitmapPixels pixels;
+    } request{get<PreviewFn>("ListGetPreviewBitmapW"), temp_.path(L"screen.bin"), {}};
+    const ThreadOutcome outcome = runOnCatchingThread(
+        [](void* context) {
+            auto& r = *static_cast<Request*>(context);
+            HBITMAP bitmap = r.preview(r.path.data(), 256, 192, nullptr, 0);
+            r.pixels = readBitmap(bitmap);
+            DeleteObject(bitmap);
+        },
+        &request);
+    EXPECT_TRUE(outcome.boxes.empty());
+    ASSERT_EQ(request.pixels.pixels.size(), picture.size());
+    EXPECT_EQ(request.pixels.pixels, picture);
+}
 
 TEST_F(Lister, APreviewFromTheOptionsDialogRepaintsInItsPalette) {
-    writeConfig("[mirel]\r\nzoom=4\r\n[palette_grey]\r\n0=000000\r\n1=111111\r\n2=222222\r\n3=333333\r\n"
-                "4=444444\r\n5=555555\r\n6=666666\r\n7=777777\r\n8=888888\r\n9=999999\r\nA=AAAAAA\r\nB=BBBBBB\r\n"
-                "C=CCCCCC\r\nD=DDDDDD\r\nE=EEEEEE\r\nF=FFFFFF\r\n");
-    FreeLibrary(module_);  // settings are read at load
-    module_ = LoadLibraryW(temp_.path(MIREL_MODULE_NAME).c_str());
-    listLoad_ = get<ListLoadWFn>("ListLoadW");
+    reloadWithConfig("[mirel]\r\nzoom=4\r\n[palette_grey]\r\n0=000000\r\n1=111111\r\n2=222222\r\n3=333333\r\n"
+                     "4=444444\r\n5=555555\r\n6=666666\r\n7=777777\r\n8=888888\r\n9=999999\r\nA=AAAAAA\r\nB=BBBBBB\r\n"
+                     "C=CCCCCC\r\nD=DDDDDD\r\nE=EEEEEE\r\nF=FFFFFF\r\n");
     const std::vector<uint8_t> screen = steady(randomBytes(6912, 92));
     HWND viewer = open(screen);
     const BitmapPixels plain = painted(viewer);
@@ -276,7 +367,6 @@ TEST_F(Lister, TheBKeySavesTheShownPictureAsBmp) {
     EXPECT_EQ(saved[28], 4) << "4 bits per pixel";
     DestroyWindow(viewer);
 }
-
 
 // The count above must see each kind of leak.
 TEST_F(Lister, TheResourceCountSeesLeaks) {

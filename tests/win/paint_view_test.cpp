@@ -67,7 +67,8 @@ TEST(PaintView, LaterPaintsReuseTheFrameAndAFailedFrameNeverPaints) {
 }
 
 // A zoom key while the host fits: the host is told to stop fitting (posted
-// to the parent, not sent), and the window's own fit option is published.
+// to the parent, not sent), and the window's own fit option is published,
+// alone: what another window saved since the viewer opened stays.
 TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     const Settings saved = snapshotSettings();
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -76,7 +77,13 @@ TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     settings.fitToWindow = 3;
     ViewerState* s = newViewer(steadyScreen(53), settings);
     s->hostFitMode = 2;
-    mergeIntoShared(settings, true, false);
+    Settings savedElsewhere = settings;
+    savedElsewhere.flashrate = 777;
+    savedElsewhere.bwattr = 0x21;
+    savedElsewhere.border = -12;
+    savedElsewhere.paletteColours[3] = 0x123456;
+    savedElsewhere.paletteName[0] = u'p';
+    mergeIntoShared(savedElsewhere, true, false);
 
     changeZoom(child, *s, +1);
     MSG message{};
@@ -86,7 +93,13 @@ TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     EXPECT_EQ(message.lParam, reinterpret_cast<LPARAM>(child));
     EXPECT_EQ(s->hostFitMode, 1);
     EXPECT_EQ(s->settings.fitToWindow, 0);
-    EXPECT_EQ(snapshotSettings().fitToWindow, 0) << "published";
+    const Settings shared = snapshotSettings();
+    EXPECT_EQ(shared.fitToWindow, 0) << "published";
+    EXPECT_EQ(shared.flashrate, 777);
+    EXPECT_EQ(shared.bwattr, 0x21);
+    EXPECT_EQ(shared.border, -12);
+    EXPECT_EQ(shared.paletteColours[3], 0x123456u);
+    EXPECT_EQ(shared.paletteName[0], u'p');
     EXPECT_EQ(snapshotSettings().zoom, saved.zoom) << "the zoom waits for the window to close";
 
     changeZoom(child, *s, +1);  // fitting is off now: nothing more is posted

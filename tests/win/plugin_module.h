@@ -4,12 +4,26 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 inline std::wstring moduleBesideProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     while (n > 0 && path[n - 1] != L'\\' && path[n - 1] != L'/') --n;
     return std::wstring(path, n) + name;
+}
+
+// A string of the module file's version resource (US English, Unicode), or
+// an empty one.
+inline std::wstring versionValue(const std::wstring& module, const wchar_t* name) {
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(module.c_str(), &ignored));
+    if (info.empty() || !GetFileVersionInfoW(module.c_str(), 0, DWORD(info.size()), info.data())) return {};
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    return VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) ? std::wstring(text)
+                                                                                             : std::wstring();
 }
 
 class PluginModule {

@@ -44,7 +44,8 @@ protected:
     std::vector<CaughtBox> save() {
         std::vector<CaughtBox> boxes;
         MessageBoxCatcher catcher(boxes);
-        saveBmp(nullptr, *viewer.state);
+        char16_t name[FileNameUnits];
+        if (askBmpName(nullptr, *viewer.state, name)) writeBmp(nullptr, *viewer.state, name);
         return boxes;
     }
 
