@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Configures and builds the three configurations under build/:
+# Configures and builds configurations under build/:
+#   tools/build.sh [CONFIG...] [-- TARGET...]
 #   native  the portable core and its tests, with AddressSanitizer and UBSan
 #   win64   Mirel.wlx64, the test host and the tests as 64-bit Windows programs
 #   win32   Mirel.wlx, the same as 32-bit Windows programs
+# Without CONFIG all three; without TARGET everything each one builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-configure() {
-  local dir=$1; shift
-  [ -f "build/$dir/CMakeCache.txt" ] || cmake -S . -B "build/$dir" "$@" >/dev/null
-}
-configure native -DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON
-configure win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-configure win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
-
-configs=("$@")
+configs=() targets=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do configs+=("$1"); shift; done
+if [ "${1:-}" = -- ]; then shift; targets=("$@"); fi
 [ ${#configs[@]} -gt 0 ] || configs=(native win64 win32)
-for dir in "${configs[@]}"; do cmake --build "build/$dir" -j"$(nproc)"; done
+
+configure() {
+  local dir=$1
+  [ -f "build/$dir/CMakeCache.txt" ] && return
+  case $dir in
+    native) cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON >/dev/null ;;
+    win64) cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null ;;
+    win32) cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null ;;
+    *) echo "build: no configuration $dir" >&2; return 1 ;;
+  esac
+}
+
+for dir in "${configs[@]}"; do
+  configure "$dir"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "build/$dir" -j"$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "build/$dir" -j"$(nproc)"
+  fi
+done
 
 # One ctest run over all three, with one summary at the end.
 printf 'subdirs("native" "win64" "win32")\n' > build/CTestTestfile.cmake

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the release zip as a user would get it: release-check.sh FOLDER
-# makes it there with tools/release.sh, unpacks it, checks what it holds and
-# loads each module from the unpacked folder under Wine with the test host.
+# makes it there with tools/release.sh, unpacks it into FOLDER/unpacked,
+# checks what it holds and loads the 64-bit module from there under Wine with
+# the test host. The 32-bit test run loads the 32-bit module from the same
+# folder (one emulated process start, not another).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
@@ -28,11 +30,9 @@ sample.read(f"{target}/Mirel.cfg.sample")
 assert [s for s in sample.sections() if s.startswith("palette_")] == ["palette_soft", "palette_grey"]
 print("release zip: contents and pluginst.inf as they should be")
 PY
-for bits in 64 32; do
-  cp "$out/win$bits/mirel_host.exe" "$unpacked/"
-  shown=$("$repo/tools/wine-run.sh" "$bits" "$unpacked/mirel_host.exe" | tr -d '\r')
-  rm "$unpacked/mirel_host.exe"
-  grep -qx "version: $version" <<<"$shown" || { echo "the $bits-bit module reports no version $version:"; echo "$shown"; exit 1; }
-  grep -q '^detect string: SIZE=6912|' <<<"$shown" || { echo "the $bits-bit module did not load:"; echo "$shown"; exit 1; }
-  echo "release zip: the $bits-bit module loads and reports version $version"
-done
+cp "$out/win64/mirel_host.exe" "$unpacked/"
+shown=$("$repo/tools/wine-run.sh" 64 "$unpacked/mirel_host.exe" | tr -d '\r')
+rm "$unpacked/mirel_host.exe"
+grep -qx "version: $version" <<<"$shown" || { echo "the 64-bit module reports no version $version:"; echo "$shown"; exit 1; }
+grep -q '^detect string: SIZE=6912|' <<<"$shown" || { echo "the 64-bit module did not load:"; echo "$shown"; exit 1; }
+echo "release zip: the 64-bit module loads and reports version $version"

@@ -12,9 +12,9 @@ version=$(sed -n 's/^project(Mirel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 rm -rf "$out/win64" "$out/win32"
 cmake -S . -B "$out/win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
-# The test host too: the release check loads each module with it.
+# The 64-bit test host too: the release check loads that module with it.
 cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel_host >/dev/null
-cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin mirel_host >/dev/null
+cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin >/dev/null
 zip=$out/Mirel-$version.zip
 rm -f "$zip"
 /usr/bin/python3 - "$zip" <<PY

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 bits=64
 if [ "${1:-}" = --32 ]; then bits=32; shift; fi
 bash tools/setup.sh
-bash tools/build.sh "win$bits"
+bash tools/build.sh "win$bits" -- mirel_plugin mirel_host
 
 out=build/run
 mkdir -p "$out"
