@@ -6,6 +6,7 @@ namespace {
 
 constexpr size_t Snapshot48Bytes = 49179;
 constexpr size_t Snapshot128Bytes = 131103;
+constexpr size_t Snapshot128TwiceBytes = 147487;  // bank 2 or 5 paged, stored twice
 constexpr size_t HeaderBytes = 27;
 constexpr size_t BorderByte = 26;
 constexpr size_t PagingByte = 49181;
@@ -17,29 +18,32 @@ constexpr size_t FurtherBanksOffset = 49183;
 
 // 128K layout: bank 5, bank 2, the paged bank n, 4 bytes of registers and
 // paging, then the other banks in ascending order as far as the file goes.
-size_t snapshotBankOffset(unsigned bank, unsigned pagedBank) {
+size_t snapshotBankOffset(unsigned bank, unsigned pagedBank, size_t fileBytes) {
     if (bank == pagedBank) return PagedBankOffset;
     if (bank == 5) return HeaderBytes;
     if (bank == 2) return HeaderBytes + BankBytes;
     size_t offset = FurtherBanksOffset;
     for (unsigned b = 0; b < bank; ++b)
         if (b != 2 && b != 5 && b != pagedBank) offset += BankBytes;
-    return offset + BankBytes <= Snapshot128Bytes ? offset : 0;
+    return offset + BankBytes <= fileBytes ? offset : 0;
 }
 
 void Format_SNA::attach(const uint8_t* bytes, size_t count) {
     Format::attach(bytes, count);
     screen = nullptr;
-    if (count != Snapshot48Bytes && count != Snapshot128Bytes) return;
-    screen = bytes + HeaderBytes;
-    if (count == Snapshot128Bytes) {
+    if (count != Snapshot48Bytes && count != Snapshot128Bytes && count != Snapshot128TwiceBytes) return;
+    if (count != Snapshot48Bytes) {
         const uint8_t paging = bytes[PagingByte];
         const unsigned pagedBank = paging & 7;
-        // With bank 2 or 5 paged there is no room for bank 7 in the file; a
+        const bool storedTwice = pagedBank == 2 || pagedBank == 5;
+        if (count == Snapshot128TwiceBytes && !storedTwice) return;
+        // With bank 2 or 5 paged a 131103-byte file has no room for bank 7; a
         // request for its screen then shows the machine's normal screen, bank 5.
-        size_t offset = (paging & 8) ? snapshotBankOffset(7, pagedBank) : 0;
-        if (offset == 0) offset = snapshotBankOffset(5, pagedBank);
+        size_t offset = (paging & 8) ? snapshotBankOffset(7, pagedBank, count) : 0;
+        if (offset == 0) offset = snapshotBankOffset(5, pagedBank, count);
         screen = bytes + offset;
+    } else {
+        screen = bytes + HeaderBytes;
     }
     screenFormat.attach(screen, StandardScreenBytes);
 }

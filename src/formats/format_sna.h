@@ -2,7 +2,7 @@
 #include "formats/format.h"
 #include "formats/format_standard.h"
 
-// The screen inside a 48K (49179-byte) or 128K (131103-byte) SNA snapshot,
+// The screen inside a 48K (49179-byte) or 128K (131103 or 147487-byte) SNA snapshot,
 // decoded by an embedded standard screen, with the border from header byte 26.
 class Format_SNA : public Format {
 public:
@@ -21,6 +21,6 @@ private:
     Format_Standard screenFormat;
 };
 
-// Where a 16K bank's bytes start in a 128K snapshot whose paged bank is
-// `pagedBank`, or 0 when the file holds no bytes for it.
-size_t snapshotBankOffset(unsigned bank, unsigned pagedBank);
+// Where a 16K bank's bytes start in a 128K snapshot of `fileBytes` whose
+// paged bank is `pagedBank`, or 0 when the file holds no bytes for it.
+size_t snapshotBankOffset(unsigned bank, unsigned pagedBank, size_t fileBytes);

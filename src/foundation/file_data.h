@@ -20,3 +20,11 @@ uint16_t hobetaChecksum(const uint8_t* header);
 // Fills `file` with the bytes and hides a Hobeta header when the count is
 // 17 modulo 256 and the checksum holds; no other count is looked at.
 void stripHobetaHeader(FileData& file, uint8_t* bytes, uint32_t count, bool ownsBuffer);
+
+constexpr uint32_t Plus3DosHeaderBytes = 128;
+
+// A +3DOS header at the start of `file`'s bytes ("PLUS3DOS", 0x1A, the
+// checksum in byte 127) narrows them to the data it describes: those of a
+// CODE file whose lengths agree with the bytes there are. Any other file
+// with the header (BASIC, arrays, lengths that disagree) is left no bytes.
+void stripPlus3DosHeader(FileData& file);

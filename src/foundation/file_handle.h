@@ -17,7 +17,8 @@ struct FileHandle {
     bool deleteUnlessKept;
 };
 
-constexpr uint32_t MaxFileBytes = 131120;  // the largest detected size plus a Hobeta header
+// Snapshots and tapes may be large; more than this is no ZX file.
+constexpr uint32_t MaxFileBytes = 16 * 1024 * 1024;
 
 Status openFile(FileHandle& f, const char16_t* path, bool forWriting, uint32_t creationDisposition,
                 uint64_t maxSize, Status tooLargeStatus, bool deleteUnlessKept);
@@ -27,5 +28,5 @@ bool readFully(FileHandle& f, void* destination, uint64_t count);
 bool writeFully(FileHandle& f, const void* source, uint64_t count);
 
 // Reads a whole file of at most MaxFileBytes into `file` (all zero on entry)
-// and hides a valid Hobeta header. A larger file fails quietly.
+// and hides a valid Hobeta or +3DOS header. A larger file fails quietly.
 Status readWholeFile(FileData& file, const char16_t* path);

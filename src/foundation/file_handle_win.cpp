@@ -141,6 +141,7 @@ Status readWholeFile(FileData& file, const char16_t* path) {
         } else {
             result = statusOk;
             stripHobetaHeader(file, file.buffer, file.bufferSize, file.ownsBuffer);
+            stripPlus3DosHeader(file);
         }
     }
     closeFile(f, true);

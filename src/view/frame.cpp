@@ -10,8 +10,21 @@ void setFileName(ViewerState& state, const char16_t* path) {
     state.fileName[path[i] == 0 ? i : 0] = 0;
 }
 
+namespace {
+
+// A file of none of the layouts may be a snapshot or a tape holding a screen.
+Status selectInContainer(ViewerState& state) {
+    state.screenCount =
+        findContainerScreen(state.file.data, state.file.size, state.screenIndex, state.containerScreen);
+    if (state.screenCount == 0) return statusQuietFailure;
+    return selectFormat(state.containerScreen.bytes, state.containerScreen.size, state.settings, state.format);
+}
+
+}  // namespace
+
 Status selectPicture(ViewerState& state) {
-    const Status result = selectFormat(state.file.data, state.file.size, state.settings, state.format);
+    Status result = selectFormat(state.file.data, state.file.size, state.settings, state.format);
+    if (failed(result) && !(result.flags & StatusReport)) result = selectInContainer(state);
     if (failed(result)) return result;
     state.formatAttached = true;
     state.showAttributes = true;
@@ -20,6 +33,24 @@ Status selectPicture(ViewerState& state) {
     state.width = static_cast<uint32_t>(width);
     state.height = static_cast<uint32_t>(height);
     return statusOk;
+}
+
+bool selectContainerScreen(ViewerState& state, uint32_t index) {
+    if (index >= state.screenCount || index == state.screenIndex) return false;
+    ContainerScreen screen;
+    if (findContainerScreen(state.file.data, state.file.size, index, screen) == 0) return false;
+    viewerFormat(state)->detach();
+    state.formatAttached = false;
+    state.containerScreen = screen;
+    state.screenIndex = index;
+    // A screen's bytes always make a standard screen; were they refused, the
+    // record would have no format to render with.
+    if (failed(selectFormat(screen.bytes, screen.size, state.settings, state.format))) {
+        state.frameState = frameUnavailable;
+        return false;
+    }
+    state.formatAttached = true;
+    return true;
 }
 
 void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {

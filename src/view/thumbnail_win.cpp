@@ -15,6 +15,7 @@ bool loadPicture(ViewerState& state, const char16_t* path, const uint8_t* hostBy
     if (hostBytes && hostCount < HostBytesLimit) {
         // The host's bytes are only read, never written or freed.
         stripHobetaHeader(state.file, const_cast<uint8_t*>(hostBytes), hostCount, false);
+        stripPlus3DosHeader(state.file);
     } else if (failed(readWholeFile(state.file, path))) {
         return false;
     }

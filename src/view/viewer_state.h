@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "containers/container_screen.h"
 #include "formats/select_format.h"
 #include "foundation/file_data.h"
 #include "settings/settings.h"
@@ -47,6 +48,10 @@ struct ViewerState {
     bool formatAttached;
     FormatStorage format;
     char16_t fileName[FileNameUnits];
+    // A snapshot's or tape's screen, when the file is one: what the format reads.
+    ContainerScreen containerScreen;
+    uint32_t screenCount;  // screens in the container; 0 for a plain picture file
+    uint32_t screenIndex;
 };
 
 // Records come from the guarded heap, whose blocks are only 8-byte aligned.
@@ -62,9 +67,14 @@ inline RenderOptions viewOptions(const ViewerState& state) {
 // fit the field whole leaves it empty.
 void setFileName(ViewerState& state, const char16_t* path);
 
-// Selects the format of the record's file bytes (with its settings) and
-// takes the picture's size from it; the record then holds an attached format.
+// Selects the format of the record's file bytes (with its settings), or of
+// the screen a snapshot or tape holds, and takes the picture's size from it;
+// the record then holds an attached format.
 Status selectPicture(ViewerState& state);
+
+// Shows another screen of a tape: false (and nothing changed) when there is
+// no screen `index`.
+bool selectContainerScreen(ViewerState& state, uint32_t index);
 
 // Decodes the picture into indexPixels and colours and converts it into the
 // frame. Plain (applyViewFlags false): not inverted, first flash phase.

@@ -62,13 +62,33 @@ TEST(FormatSNA, EachPagingByteShowsTheRightBank) {
     EXPECT_EQ(shownMark(snapshotWithMarkedSlots(0x05)), 2u) << "bank 5 paged, at 32795";
 }
 
+// With bank 2 or 5 paged, a 147487-byte file stores that bank twice and all
+// six others after the registers, bank 7 last.
+TEST(FormatSNA, TheLongerFileHoldsBankSevenLast) {
+    std::vector<uint8_t> bytes = snapshotWithMarkedSlots(0x0D);
+    bytes.resize(147487);
+    markScreen(bytes, 131103, 1);
+    EXPECT_EQ(shownMark(bytes), 1u) << "bank 5 paged, bank 7 shown";
+    bytes[49181] = 0x0A;
+    EXPECT_EQ(shownMark(bytes), 1u) << "bank 2 paged, bank 7 shown";
+    bytes[49181] = 0x02;
+    EXPECT_EQ(shownMark(bytes), 0u) << "bank 5 shown";
+    bytes[49181] = 0x08;  // bank 0 paged: nothing would be stored twice
+    Settings settings = testSettings();
+    FormatStorage storage;
+    EXPECT_TRUE(failed(selectFormat(bytes.data(), bytes.size(), settings, storage)));
+}
+
 TEST(FormatSNA, BankOffsets) {
     for (unsigned n = 0; n < 8; ++n) {
-        EXPECT_EQ(snapshotBankOffset(n, n), 32795u);
-        for (unsigned i = 0; i < 5; ++i) EXPECT_EQ(snapshotBankOffset(furtherBanks[n][i], n), 49183u + 16384 * i);
+        EXPECT_EQ(snapshotBankOffset(n, n, 131103), 32795u);
+        for (unsigned i = 0; i < 5; ++i)
+            EXPECT_EQ(snapshotBankOffset(furtherBanks[n][i], n, 131103), 49183u + 16384 * i);
     }
-    EXPECT_EQ(snapshotBankOffset(7, 2), 0u);
-    EXPECT_EQ(snapshotBankOffset(7, 5), 0u);
+    EXPECT_EQ(snapshotBankOffset(7, 2, 131103), 0u);
+    EXPECT_EQ(snapshotBankOffset(7, 5, 131103), 0u);
+    EXPECT_EQ(snapshotBankOffset(7, 2, 147487), 131103u) << "the sixth further bank";
+    EXPECT_EQ(snapshotBankOffset(7, 5, 147487), 131103u);
 }
 
 TEST(FormatSNA, Snapshot48ShowsTheScreenAfterTheHeader) {

@@ -395,23 +395,19 @@ TEST_F(OptionsDialog, TabReachesTheRadioGroupsAndArrowKeysChooseInThem) {
             focused.push_back(GetDlgCtrlID(GetFocus()));
         };
         SetFocus(GetDlgItem(dialog, IDCANCEL));
-        press(VK_TAB);
-        press(VK_DOWN);
-        press(VK_SPACE);
-        press(VK_TAB);
+        for (WPARAM key : {VK_TAB, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN, VK_DOWN, VK_TAB}) press(key);
         SetFocus(GetDlgItem(dialog, IDC_ATTRIBUTE));
-        press(VK_TAB);
-        press(VK_DOWN);
-        press(VK_DOWN);
-        press(VK_TAB);
+        for (WPARAM key : {VK_TAB, VK_UP, VK_UP, VK_DOWN, VK_TAB}) press(key);
         click(dialog, IDCANCEL);
     });
-    EXPECT_EQ(focused, (std::vector<int>{IDC_BORDER_AUTO, IDC_BORDER_PALETTE, IDC_BORDER_PALETTE, IDC_BORDER_SLIDER,
-                                         IDC_FIT_LISTER, IDC_FIT_OFF, IDC_FIT_ON, IDOK}));
+    // Each group wraps around within itself, never into the next control.
+    EXPECT_EQ(focused, (std::vector<int>{IDC_BORDER_AUTO, IDC_BORDER_PALETTE, IDC_BORDER_PALETTE, IDC_BORDER_SPECIFIED,
+                                         IDC_BORDER_AUTO, IDC_BORDER_PALETTE, IDC_BORDER_SLIDER, IDC_FIT_LISTER,
+                                         IDC_FIT_LARGER, IDC_FIT_ON, IDC_FIT_LARGER, IDOK}));
     ASSERT_GE(owner_.previews.size(), 2u);
     const Settings& chosen = owner_.previews[owner_.previews.size() - 2];  // the last before Cancel
     EXPECT_EQ(chosen.border, -16) << "the palette colour the slider is at";
-    EXPECT_EQ(chosen.fitToWindow, 2);
+    EXPECT_EQ(chosen.fitToWindow, 3);
 }
 
 // A palette list that refuses its entries (as it may for lack of memory)

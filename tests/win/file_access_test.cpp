@@ -3,6 +3,7 @@
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "resource_counts.h"
+#include "container_files.h"
 #include "temp_folder.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(ReadWholeFile, MissingFileFailsWithErrorTwo) {
     EXPECT_EQ(r.file.buffer, nullptr);
 }
 
-TEST(ReadWholeFile, SizesAndHobetaHeaders) {
+TEST(ReadWholeFile, SizesAndHobetaAndPlus3DosHeaders) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -48,8 +49,9 @@ TEST(ReadWholeFile, SizesAndHobetaHeaders) {
         uint32_t dataOffset;
     } cases[] = {
         {"empty", {}, true, 0},
-        {"131120 bytes", std::vector<uint8_t>(131120, 3), true, 0},
-        {"131121 bytes", std::vector<uint8_t>(131121, 3), false, 0},
+        {"16 MiB", std::vector<uint8_t>(16 << 20, 3), true, 0},
+        {"16 MiB and a byte", std::vector<uint8_t>((16 << 20) + 1, 3), false, 0},
+        {"+3DOS SCREEN$", plus3DosFile(3, 6912, 7040), true, 128},
         {"6929 valid header", hobetaFile(6929, 105), true, 17},
         {"6929 damaged header", hobetaFile(6929, 104), true, 0},
         {"6930 never looked at", hobetaFile(6930, 105), true, 0},

@@ -1,0 +1,31 @@
+#include <cstring>
+
+#include "foundation/file_data.h"
+
+namespace {
+
+constexpr uint8_t Signature[9] = {'P', 'L', 'U', 'S', '3', 'D', 'O', 'S', 0x1A};
+constexpr uint8_t CodeType = 3;
+
+uint32_t dword(const uint8_t* at) { return at[0] | (at[1] << 8) | (at[2] << 16) | (uint32_t(at[3]) << 24); }
+
+bool hasHeader(const uint8_t* bytes, uint32_t count) {
+    if (count < Plus3DosHeaderBytes || std::memcmp(bytes, Signature, sizeof Signature) != 0) return false;
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < Plus3DosHeaderBytes - 1; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    return sum == bytes[Plus3DosHeaderBytes - 1];
+}
+
+}  // namespace
+
+void stripPlus3DosHeader(FileData& file) {
+    if (!hasHeader(file.data, file.size)) return;
+    const uint8_t* header = file.data;
+    const uint32_t total = dword(header + 11);  // the header included
+    const uint32_t length = header[16] | (header[17] << 8);
+    // Disks may round a file up to their allocation unit: more bytes than
+    // the header counts are allowed, fewer are not.
+    const bool shown = header[15] == CodeType && total == Plus3DosHeaderBytes + length && total <= file.size;
+    file.data += Plus3DosHeaderBytes;
+    file.size = shown ? length : 0;
+}

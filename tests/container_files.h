@@ -1,0 +1,96 @@
+#pragma once
+// Container files built by the tests from their published layouts, for the
+// cases an independent writer cannot make (broken, hostile or odd files).
+#include <cstdint>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// A +3DOS file: the 128-byte header (type, data length, total length as
+// given), then `length` bytes of data, padded or cut to `total`.
+inline Bytes plus3DosFile(uint8_t type, uint16_t length, uint32_t total, uint8_t fill = 0x5A) {
+    Bytes bytes(total > 128 ? total : 128, fill);
+    const char signature[] = "PLUS3DOS\x1A\x01";
+    for (int i = 0; i < 10; ++i) bytes[i] = static_cast<uint8_t>(signature[i]);
+    bytes[10] = 0;
+    for (int i = 0; i < 4; ++i) bytes[11 + i] = static_cast<uint8_t>(total >> (8 * i));
+    bytes[15] = type;
+    bytes[16] = length & 0xFF;
+    bytes[17] = length >> 8;
+    bytes[18] = 0x00;  // load address 16384
+    bytes[19] = 0x40;
+    bytes[20] = 0x00;
+    bytes[21] = 0x80;
+    for (int i = 22; i < 127; ++i) bytes[i] = 0;
+    uint8_t sum = 0;
+    for (int i = 0; i < 127; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    bytes[127] = sum;
+    return bytes;
+}
+
+// A Z80 snapshot's 30-byte base header: PC (0 for versions 2 and 3), SP
+// 0x8000 and the flags byte 12 (border in bits 1-3, bit 5: compressed).
+inline Bytes z80Header(uint16_t pc, uint8_t flags) {
+    Bytes header(30, 0);
+    header[6] = pc & 0xFF;
+    header[7] = pc >> 8;
+    header[8] = 0x00;  // SP 0x8000
+    header[9] = 0x80;
+    header[12] = flags;
+    return header;
+}
+
+// Z80 run-length code as writers make it: runs of five or more (of ED from
+// two), and no run right after a lone ED.
+inline Bytes compressRle(const Bytes& data) {
+    Bytes out;
+    for (size_t i = 0; i < data.size();) {
+        size_t run = 1;
+        while (i + run < data.size() && data[i + run] == data[i] && run < 255) ++run;
+        const bool afterLoneEd = !out.empty() && out.back() == 0xED && (i == 0 || data[i - 1] == 0xED);
+        if ((run >= 5 || (data[i] == 0xED && run >= 2)) && !afterLoneEd) {
+            out.insert(out.end(), {0xED, 0xED, static_cast<uint8_t>(run), data[i]});
+            i += run;
+        } else {
+            out.push_back(data[i++]);
+        }
+    }
+    return out;
+}
+
+// A tape block's payload: flag 0xFF, the data, and the checksum.
+inline Bytes flagged(const Bytes& data) {
+    Bytes out = {0xFF};
+    out.insert(out.end(), data.begin(), data.end());
+    uint8_t sum = 0;
+    for (uint8_t b : out) sum ^= b;
+    out.push_back(sum);
+    return out;
+}
+
+// A Z80 version 2 header (extra length 23) for hardware `mode` and port 7FFD.
+inline Bytes z80Version2Header(uint8_t mode, uint8_t port7ffd, uint8_t border) {
+    Bytes file = z80Header(0, static_cast<uint8_t>(border << 1));
+    file.resize(32 + 23, 0);
+    file[30] = 23;
+    file[34] = mode;
+    file[35] = port7ffd;
+    return file;
+}
+
+// A page block: its length word (0xFFFF for 16384 plain bytes), page and data.
+inline void appendPageBlock(Bytes& file, uint8_t page, const Bytes& stored, uint16_t length) {
+    file.push_back(length & 0xFF);
+    file.push_back(length >> 8);
+    file.push_back(page);
+    file.insert(file.end(), stored.begin(), stored.end());
+}
+
+inline Bytes tzxHeader() { return {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}; }
+
+// A TZX standard-speed block (ID 0x10) carrying `payload`.
+inline void appendStandardBlock(Bytes& tzx, const Bytes& payload) {
+    tzx.insert(tzx.end(), {0x10, 0xE8, 0x03, static_cast<uint8_t>(payload.size()),
+                           static_cast<uint8_t>(payload.size() >> 8)});
+    tzx.insert(tzx.end(), payload.begin(), payload.end());
+}
