@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of each fuzz target from the repo's own sample
-generator: make_seeds.py FOLDER makes FOLDER/formats, hobeta, settings and
-palette."""
+generator: make_seeds.py FOLDER makes FOLDER/formats, hobeta, settings,
+palette, z80, szx, tape and plus3dos."""
 import importlib.util
 import os
 import struct
@@ -52,6 +52,16 @@ def main():
     }
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
+    for name, data in {"v1": samples.z80_snapshot(1), "v3": samples.z80_snapshot(3)}.items():
+        write(os.path.join(out, "z80"), name, data)
+        write(os.path.join(out, "formats"), "z80-" + name, formats_seed(data, len(data)))
+    write(os.path.join(out, "szx"), "48k", samples.szx_snapshot())
+    write(os.path.join(out, "formats"), "szx", formats_seed(samples.szx_snapshot(), len(samples.szx_snapshot())))
+    for name, data in {"tap": samples.tap_tape(), "tzx": samples.tzx_tape()}.items():
+        for index in (0, 1):
+            write(os.path.join(out, "tape"), f"{name}-{index}", bytes([index]) + data)
+        write(os.path.join(out, "formats"), name, formats_seed(data, len(data)))
+    write(os.path.join(out, "plus3dos"), "screen", samples.plus3dos_file())
     write(os.path.join(out, "hobeta"), "valid", hobeta(standard))
     write(os.path.join(out, "hobeta"), "damaged", hobeta(standard)[:15] + b"\0\0" + bytes(standard))
     write(os.path.join(out, "hobeta"), "short", hobeta(b"")[:17])

@@ -25,16 +25,14 @@ struct ScreenSearch {
     }
 };
 
+// A TAP has no signature: only blocks that end exactly at the end of the
+// file make one, and only then are its screens looked at.
 uint32_t walkTap(const uint8_t* data, uint32_t size, ScreenSearch& search) {
-    uint32_t at = 0;
-    while (at < size) {
-        if (size - at < 2) return 0;
-        const uint32_t length = word(data + at);
-        if (length > size - at - 2) return 0;
-        search.payload(data + at + 2, length);
-        at += 2 + length;
-    }
-    return size > 0 ? search.found : 0;
+    if (size == 0) return 0;
+    for (uint32_t at = 0; at < size; at += 2 + word(data + at))
+        if (size - at < 2 || word(data + at) > size - at - 2) return 0;
+    for (uint32_t at = 0; at < size; at += 2 + word(data + at)) search.payload(data + at + 2, word(data + at));
+    return search.found;
 }
 
 // A TZX block's body length from the bytes after its ID (64 bits: a length

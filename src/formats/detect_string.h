@@ -2,6 +2,17 @@
 
 // The file sizes the host should offer us: every accepted size and, except for
 // the snapshots, the same size behind a 17-byte Hobeta header.
-constexpr char DetectString[] =
-    "SIZE=6912|SIZE=6144|SIZE=6913|SIZE=6929|SIZE=6161|SIZE=6930|SIZE=18432|SIZE=18449|"
-    "SIZE=13824|SIZE=13841|SIZE=12288|SIZE=12305|SIZE=49179|SIZE=131103";
+#define MIREL_LAYOUT_SIZES                                                               \
+    "SIZE=6912|SIZE=6144|SIZE=6913|SIZE=6929|SIZE=6161|SIZE=6930|SIZE=18432|SIZE=18449|" \
+    "SIZE=13824|SIZE=13841|SIZE=12288|SIZE=12305|SIZE=49179|SIZE=131103"
+
+constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
+
+// What a host with room for it is given: the layouts' sizes, then the
+// snapshots and tapes, by extension where the format has no signature (Z80,
+// TAP) and by signature too where it has one (SZX, TZX, +3DOS files of any
+// name), and the 128K SNA that stores a bank twice.
+constexpr char ExtendedDetectString[] =
+    MIREL_LAYOUT_SIZES "|SIZE=147487|EXT=\"Z80\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""
+                       "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"
+                       "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")";

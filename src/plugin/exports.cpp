@@ -69,8 +69,10 @@ int __stdcall ListSendCommand(HWND listWindow, int command, int parameter) {
 }
 
 void __stdcall ListGetDetectString(char* buffer, int bufferSize) {
-    if (bufferSize < static_cast<int>(sizeof(DetectString))) return;
-    std::memcpy(buffer, DetectString, sizeof(DetectString));
+    if (bufferSize >= static_cast<int>(sizeof(ExtendedDetectString)))
+        std::memcpy(buffer, ExtendedDetectString, sizeof(ExtendedDetectString));
+    else if (bufferSize >= static_cast<int>(sizeof(DetectString)))
+        std::memcpy(buffer, DetectString, sizeof(DetectString));
 }
 
 HBITMAP __stdcall ListGetPreviewBitmapW(wchar_t* fileToLoad, int width, int height, char* contentBuffer,

@@ -69,6 +69,12 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
     case 'b':
         if (ViewerState* still = saveBmp(window, state)) showFrame(window, *still);
         break;
+    case '.':
+    case ',':
+        // A tape's screens, in turn; keys the Lister leaves to its plug-ins.
+        if (selectContainerScreen(state, key == '.' ? state.screenIndex + 1 : state.screenIndex - 1))
+            renderAgain(window, state);
+        break;
     case 'i':
         state.invert = !state.invert;
         showFrame(window, state);

@@ -45,7 +45,7 @@ bool selectContainerScreen(ViewerState& state, uint32_t index) {
     state.screenIndex = index;
     // A screen's bytes always make a standard screen; were they refused, the
     // record would have no format to render with.
-    if (failed(selectFormat(screen.bytes, screen.size, state.settings, state.format))) {
+    if (failed(selectFormat(state.containerScreen.bytes, screen.size, state.settings, state.format))) {
         state.frameState = frameUnavailable;
         return false;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "formats/detect_string.h"
 #include "plugin_module.h"
@@ -9,26 +10,32 @@ namespace {
 
 using DetectStringFn = void(__stdcall*)(char*, int);
 
+// The whole extended string where it fits, else the layouts' sizes alone,
+// else nothing: a cut string would mean something else to the host.
 TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
     PluginModule module;
     ASSERT_TRUE(module.loaded());
     auto getDetectString = module.get<DetectStringFn>("ListGetDetectString");
     ASSERT_NE(getDetectString, nullptr);
-    ASSERT_EQ(std::strlen(DetectString), 148u);
-
+    const char* sizes = "SIZE=6912|SIZE=6144|SIZE=6913|SIZE=6929|SIZE=6161|SIZE=6930|SIZE=18432|"
+                        "SIZE=18449|SIZE=13824|SIZE=13841|SIZE=12288|SIZE=12305|SIZE=49179|SIZE=131103";
+    const std::string extended = std::string(sizes) +
+                                 "|SIZE=147487|EXT=\"Z80\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""
+                                 "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"
+                                 "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")";
+    const int whole = static_cast<int>(extended.size()) + 1;
     struct Case {
         int size;
-        bool written;
-    } cases[] = {{2048, true}, {149, true}, {148, false}, {0, false}, {-1, false}, {-2048, false}};
+        const char* written;
+    } cases[] = {{2048, extended.c_str()}, {whole, extended.c_str()}, {whole - 1, sizes}, {149, sizes},
+                 {148, nullptr},       {0, nullptr},               {-1, nullptr},        {-2048, nullptr}};
     for (const Case& c : cases) {
         char buffer[2048];
         std::memset(buffer, '#', sizeof buffer);
         getDetectString(buffer, c.size);
         if (c.written) {
-            EXPECT_STREQ(buffer, "SIZE=6912|SIZE=6144|SIZE=6913|SIZE=6929|SIZE=6161|SIZE=6930|SIZE=18432|"
-                                 "SIZE=18449|SIZE=13824|SIZE=13841|SIZE=12288|SIZE=12305|SIZE=49179|SIZE=131103")
-                << c.size;
-            EXPECT_EQ(buffer[149], '#') << "wrote past the terminator";
+            EXPECT_STREQ(buffer, c.written) << c.size;
+            EXPECT_EQ(buffer[std::strlen(c.written) + 1], '#') << "wrote past the terminator";
         } else {
             EXPECT_EQ(buffer[0], '#') << c.size;
         }
@@ -54,7 +61,7 @@ TEST(ReleaseZip, TheUnpackedModuleLoadsAndCarriesThisVersion) {
     ASSERT_NE(getDetectString, nullptr);
     char buffer[2048] = {};
     getDetectString(buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, DetectString);
+    EXPECT_STREQ(buffer, ExtendedDetectString);
     FreeLibrary(module);
 }
 

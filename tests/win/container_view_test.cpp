@@ -1,0 +1,117 @@
+// Snapshots, tapes and +3DOS files through the module, as a user opens them
+// in the Lister and sees their thumbnails.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <zlib.h>
+
+#include "container_files.h"
+#include "expected_picture.h"
+#include "lister_fixture.h"
+#include "message_box_catcher.h"
+
+namespace {
+
+Bytes szx48(const Bytes& page, uint8_t border) {
+    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
+    uLongf length = compressBound(page.size());
+    Bytes stream(length);
+    compress2(stream.data(), &length, page.data(), page.size(), 9);
+    Bytes ramp = {1, 0, 5};
+    ramp.insert(ramp.end(), stream.begin(), stream.begin() + length);
+    for (const auto& [id, body] : {std::pair<const char*, Bytes>{"SPCR", {border, 0, 0, 0, 0, 0, 0, 0}}, {"RAMP", ramp}}) {
+        file.insert(file.end(), id, id + 4);
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        file.insert(file.end(), body.begin(), body.end());
+    }
+    return file;
+}
+
+TEST_F(Lister, SnapshotsTapesAndPlus3DosFilesAreShown) {
+    const Bytes screen = steady(randomBytes(6912, 700));
+    const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
+    Bytes page = screen;
+    page.resize(16384, 0);
+    Bytes z80 = z80Version2Header(0, 0, 2);
+    appendPageBlock(z80, 8, compressRle(page), static_cast<uint16_t>(compressRle(page).size()));
+    appendPageBlock(z80, 4, Bytes(16384, 1), 0xFFFF);
+    appendPageBlock(z80, 5, Bytes(16384, 2), 0xFFFF);
+    Bytes tzx = tzxHeader();
+    appendStandardBlock(tzx, flagged(randomBytes(9000, 701)));  // a program first
+    appendStandardBlock(tzx, flagged(screen));
+    Bytes plus3 = plus3DosFile(3, 6912, 7040);
+    std::copy(screen.begin(), screen.end(), plus3.begin() + 128);
+    const struct {
+        const char* name;
+        Bytes file;
+        const uint32_t* border;  // null: the automatic border, not checked here
+    } cases[] = {
+        {"Z80", z80, &builtInPalette[2]},
+        {"SZX", szx48(page, 5), &builtInPalette[5]},
+        {"TZX", tzx, nullptr},
+        {"+3DOS", plus3, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<CaughtBox> boxes;
+        HWND viewer;
+        {
+            MessageBoxCatcher catcher(boxes);
+            viewer = open(c.file);
+        }
+        ASSERT_NE(viewer, nullptr) << c.name;
+        EXPECT_TRUE(boxes.empty()) << c.name;
+        expectShown(painted(viewer), picture, 22, 4, 1, c.border, c.name);
+        DestroyWindow(viewer);
+        // The thumbnail from the host's first 8192 bytes, or from the file when
+        // those are not all of it (the tape's screen lies past them).
+        const std::wstring path = temp_.path(L"screen.bin");
+        Bytes first(c.file.begin(), c.file.begin() + std::min<size_t>(c.file.size(), 8192));
+        HBITMAP bitmap = get<PreviewFn>("ListGetPreviewBitmapW")(const_cast<wchar_t*>(path.c_str()), 256, 192,
+                                                                  reinterpret_cast<char*>(first.data()),
+                                                                  static_cast<int>(first.size()));
+        const BitmapPixels thumbnail = readBitmap(bitmap);
+        if (bitmap) DeleteObject(bitmap);
+        EXPECT_EQ(thumbnail.pixels, picture) << c.name << " thumbnail";
+    }
+}
+
+// '.' and ',' step through a tape's screens; the first is shown first.
+TEST_F(Lister, TheKeysStepThroughATapesScreens) {
+    const Bytes first = steady(randomBytes(6912, 710)), second = steady(randomBytes(6912, 711));
+    Bytes tzx = tzxHeader();
+    appendStandardBlock(tzx, flagged(first));
+    appendStandardBlock(tzx, flagged(second));
+    HWND viewer = open(tzx);
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<uint32_t> one = standardPicture(first, 0, builtInPalette),
+                                two = standardPicture(second, 0, builtInPalette);
+    expectShown(painted(viewer), one, 22, 4, 1, nullptr, "first");
+    SendMessageW(viewer, WM_CHAR, ',', 0);  // none before the first
+    expectShown(painted(viewer), one, 22, 4, 1, nullptr, "still the first");
+    SendMessageW(viewer, WM_CHAR, '.', 0);
+    expectShown(painted(viewer), two, 22, 4, 1, nullptr, "second");
+    SendMessageW(viewer, WM_CHAR, '.', 0);  // none after the last
+    expectShown(painted(viewer), two, 22, 4, 1, nullptr, "still the second");
+    SendMessageW(viewer, WM_CHAR, ',', 0);
+    expectShown(painted(viewer), one, 22, 4, 1, nullptr, "back to the first");
+    DestroyWindow(viewer);
+}
+
+// Broken containers are refused without a word: the Lister then shows the
+// file otherwise.
+TEST_F(Lister, BrokenContainersAreRefusedQuietly) {
+    Bytes z80 = z80Version2Header(0, 0, 2);
+    appendPageBlock(z80, 8, Bytes(100, 0), 0x4000);  // a page length past the end
+    Bytes tzx = tzxHeader();
+    appendStandardBlock(tzx, Bytes(100, 0));  // no screen
+    Bytes basic = plus3DosFile(0, 6912, 7040);
+    for (const Bytes& file : {z80, tzx, basic, szx48(Bytes(16000, 0), 1)}) {
+        std::vector<CaughtBox> boxes;
+        {
+            MessageBoxCatcher catcher(boxes);
+            EXPECT_EQ(open(file), nullptr);
+        }
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+}  // namespace
