@@ -1,6 +1,7 @@
 #pragma once
 // Container files built by the tests from their published layouts, for the
 // cases an independent writer cannot make (broken, hostile or odd files).
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,8 +61,8 @@ inline Bytes compressRle(const Bytes& data) {
 
 // A tape block's payload: flag 0xFF, the data, and the checksum.
 inline Bytes flagged(const Bytes& data) {
-    Bytes out = {0xFF};
-    out.insert(out.end(), data.begin(), data.end());
+    Bytes out(1 + data.size(), 0xFF);
+    std::copy(data.begin(), data.end(), out.begin() + 1);
     uint8_t sum = 0;
     for (uint8_t b : out) sum ^= b;
     out.push_back(sum);

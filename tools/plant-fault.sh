@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plants one fault in a scratch copy of the work tree and tells whether the
-# native tests (ASan/UBSan), or with MIREL_PLANT_CONFIG=win64 the 64-bit
-# Windows tests under Wine, catch it:
+# native tests (ASan/UBSan), or with MIREL_PLANT_CONFIG=win64 or win32 the
+# Windows tests under 64- or 32-bit Wine, catch it:
 #   tools/plant-fault.sh FILE 'TEXT' 'REPLACEMENT' [FILE 'TEXT' 'REPLACEMENT'...]
 # A fault may need several edits; each TEXT must occur exactly once in its
 # FILE. MIREL_PLANT_FILTER limits the tests run. Exit 0: caught (a test failed);
@@ -34,6 +34,9 @@ build=$scratch/build-$config
 if [ "$config" = win64 ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
   run=("$repo/tools/wine-run.sh" 64 "$build/mirel_tests.exe")
+elif [ "$config" = win32 ]; then
+  options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake)
+  run=("$repo/tools/wine-run.sh" 32 "$build/mirel_tests.exe")
 else
   options=(-DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON)
   run=("$build/mirel_tests")

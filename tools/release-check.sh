@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks the release zip as a user would get it: release-check.sh FOLDER
-# makes it there with tools/release.sh, unpacks it into FOLDER/unpacked,
-# checks what it holds and loads the 64-bit module from there under Wine with
-# the test host. The 32-bit test run loads the 32-bit module from the same
-# folder (one emulated process start, not another).
+# Checks the release zip as a user would get it:
+#   release-check.sh FOLDER BUILD_FOLDER
+# makes it in FOLDER with tools/release.sh from the modules built in
+# BUILD_FOLDER, unpacks it into FOLDER/unpacked, checks what it holds and
+# loads the 64-bit module from there under Wine with BUILD_FOLDER's test host.
+# The 32-bit test run packs and loads the 32-bit module itself (one emulated
+# process start, not another).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
-bash "$repo/tools/release.sh" "$out" >/dev/null
+build=$(realpath -m "$2")
+bash "$repo/tools/release.sh" "$out" --from "$build" >/dev/null
 version=$(sed -n 's/^project(Mirel VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
 unpacked=$out/unpacked
 rm -rf "$unpacked"
@@ -30,7 +33,7 @@ sample.read(f"{target}/Mirel.cfg.sample")
 assert [s for s in sample.sections() if s.startswith("palette_")] == ["palette_soft", "palette_grey"]
 print("release zip: contents and pluginst.inf as they should be")
 PY
-cp "$out/win64/mirel_host.exe" "$unpacked/"
+cp "$build/win64/mirel_host.exe" "$unpacked/"
 shown=$("$repo/tools/wine-run.sh" 64 "$unpacked/mirel_host.exe" | tr -d '\r')
 rm "$unpacked/mirel_host.exe"
 grep -qx "version: $version" <<<"$shown" || { echo "the 64-bit module reports no version $version:"; echo "$shown"; exit 1; }

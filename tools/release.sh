@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
 # Makes the release zip from a clean build of both modules:
-#   tools/release.sh [OUTPUT_FOLDER]   (default: build/release)
+#   tools/release.sh [OUTPUT_FOLDER] [--from BUILD_FOLDER]
 # Mirel-<version>.zip holds Mirel.wlx, Mirel.wlx64, pluginst.inf (the file
 # manager's installer reads it), the user guide and Mirel.cfg.sample, never a
-# Mirel.cfg: an upgrade keeps the user's settings.
+# Mirel.cfg: an upgrade keeps the user's settings. With --from, the modules
+# are taken from BUILD_FOLDER/win32 and BUILD_FOLDER/win64 as built there
+# (the test suite checks the packing of the modules it has just tested).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/release}")
-bash tools/setup.sh
+from=
+if [ "${2:-}" = --from ]; then from=$(realpath -m "$3"); fi
 version=$(sed -n 's/^project(Mirel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-rm -rf "$out/win64" "$out/win32"
-cmake -S . -B "$out/win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
-# The 64-bit test host too: the release check loads that module with it.
-cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel_host >/dev/null
-cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin >/dev/null
+if [ -z "$from" ]; then
+  bash tools/setup.sh
+  rm -rf "$out/win64" "$out/win32"
+  cmake -S . -B "$out/win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+  cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
+  cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin >/dev/null
+  cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin >/dev/null
+  from=$out
+fi
+for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64"; do
+  [ -f "$module" ] || { echo "release: no $module (build it first)" >&2; exit 1; }
+done
+mkdir -p "$out"
 zip=$out/Mirel-$version.zip
 rm -f "$zip"
 /usr/bin/python3 - "$zip" <<PY
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-    z.write("$out/win32/Mirel.wlx", "Mirel.wlx")
-    z.write("$out/win64/Mirel.wlx64", "Mirel.wlx64")
+    z.write("$from/win32/Mirel.wlx", "Mirel.wlx")
+    z.write("$from/win64/Mirel.wlx64", "Mirel.wlx64")
     z.write("dist/pluginst.inf", "pluginst.inf")
     z.write("dist/Mirel.cfg.sample", "Mirel.cfg.sample")
     z.write("docs/USER-GUIDE.md", "USER-GUIDE.md")

@@ -5,7 +5,9 @@
 #include "containers/z80_snapshot.h"
 
 uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen) {
-    // A snapshot holds one screen.
-    if (findSzxScreen(data, size, screen) || findZ80Screen(data, size, screen)) return 1;
-    return findTapeScreens(data, size, index, screen);
+    // Cheapest first: signatures, a tape's block chain, and last the Z80
+    // snapshot, which has no signature and may have to be decoded whole.
+    if (findSzxScreen(data, size, screen)) return 1;
+    if (const uint32_t screens = findTapeScreens(data, size, index, screen)) return screens;
+    return findZ80Screen(data, size, screen) ? 1 : 0;
 }

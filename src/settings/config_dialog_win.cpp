@@ -17,9 +17,9 @@ const char AboutText[] =
     "Mirel " MIREL_EXPAND(MIREL_VERSION) "\n"
     "ZX Spectrum screen viewer for the Lister\n"
     "Standard screens, Gigascreen, three-colour & multicolour pictures,\n"
-    "SNA snapshots and Hobeta files\n"
-    "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save BMP;\n"
-    "right click for the menu";
+    "SNA, Z80 & SZX snapshots, TAP & TZX tapes, Hobeta & +3DOS files\n"
+    "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save BMP,\n"
+    ". and , a tape's screens; right click for the menu";
 
 ChooseColourDialog chooseColourDialog = ChooseColorW;
 

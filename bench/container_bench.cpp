@@ -1,0 +1,131 @@
+// A snapshot's or tape's screen to pixels: format selection (which the
+// container's size fails), the container's screen found and extracted, and
+// the screen selected and rendered, beside a memcpy of 49152 bytes (in
+// format_bench.cpp) as the yardstick.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "container_files.h"
+#include "formats/row_offset_table.h"
+#include "foundation/guarded_heap.h"
+#include "view/viewer_state.h"
+
+namespace {
+
+// 48K of RAM as a game leaves it: a loading screen drawn on plain paper
+// (half its bitmap bytes drawn), then code (a third of the rest) among runs
+// of zeros.
+Bytes ram48() {
+    Bytes ram(49152, 0);
+    uint32_t state = 777;
+    for (size_t i = 0; i < ram.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const bool drawn = i < 6144 ? (i / 64) % 2 == 0 : i < 6912 ? false : (i / 256) % 3 == 0;
+        if (drawn) ram[i] = static_cast<uint8_t>(state >> 24);
+        if (i >= 6144 && i < 6912) ram[i] = static_cast<uint8_t>(0x38 | ((i / 32) % 8));
+    }
+    return ram;
+}
+
+Bytes z80Version1() {
+    const Bytes ram = ram48();
+    Bytes file = z80Header(0x8000, (2 << 1) | 0x20);
+    const Bytes packed = compressRle(ram);
+    file.insert(file.end(), packed.begin(), packed.end());
+    file.insert(file.end(), {0x00, 0xED, 0xED, 0x00});
+    return file;
+}
+
+Bytes z80Version3() {
+    const Bytes ram = ram48();
+    Bytes file = z80Header(0, 2 << 1);
+    file.resize(32 + 54, 0);
+    file[30] = 54;
+    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{8, 0}, {4, 0x4000}, {5, 0x8000}}) {
+        const Bytes packed = compressRle(Bytes(ram.begin() + start, ram.begin() + start + 0x4000));
+        appendPageBlock(file, page, packed, static_cast<uint16_t>(packed.size()));
+    }
+    return file;
+}
+
+Bytes szx() {
+    const Bytes ram = ram48();
+    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
+    auto block = [&](const char* id, const Bytes& body) {
+        file.insert(file.end(), id, id + 4);
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        file.insert(file.end(), body.begin(), body.end());
+    };
+    block("SPCR", {2, 0, 0, 0, 0, 0, 0, 0});
+    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{5, 0}, {2, 0x4000}, {0, 0x8000}}) {
+        uLongf length = compressBound(0x4000);
+        Bytes ramp = {1, 0, page};
+        ramp.resize(3 + length);
+        compress2(ramp.data() + 3, &length, ram.data() + start, 0x4000, 6);
+        ramp.resize(3 + length);
+        block("RAMP", ramp);
+    }
+    return file;
+}
+
+// A loader and a 40 KB program before the screen: past the host's first 8192 bytes.
+Bytes tape(bool tzx) {
+    const Bytes ram = ram48();
+    const Bytes loader = flagged(Bytes(300, 0x21)), program = flagged(Bytes(40000, 0x3E));
+    const Bytes screen = flagged(Bytes(ram.begin(), ram.begin() + 6912));
+    Bytes file = tzx ? tzxHeader() : Bytes();
+    for (const Bytes* block : {&loader, &program, &screen}) {
+        if (tzx) {
+            appendStandardBlock(file, *block);
+        } else {
+            file.push_back(block->size() & 0xFF);
+            file.push_back(block->size() >> 8);
+            file.insert(file.end(), block->begin(), block->end());
+        }
+    }
+    return file;
+}
+
+Bytes plus3Dos() {
+    Bytes file = plus3DosFile(3, 6912, 7040);
+    const Bytes ram = ram48();
+    std::copy(ram.begin(), ram.begin() + 6912, file.begin() + 128);
+    return file;
+}
+
+void containerToPixels(benchmark::State& state, const Bytes& file) {
+    fillRowOffsetTable();
+    auto* record = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    std::vector<uint8_t> pixels(49152);
+    Settings settings = defaultSettings();
+    std::memcpy(settings.paletteColours, builtInPalette, sizeof settings.paletteColours);
+    for (auto _ : state) {
+        std::memset(record, 0, sizeof *record);
+        record->settings = settings;
+        stripHobetaHeader(record->file, const_cast<uint8_t*>(file.data()), static_cast<uint32_t>(file.size()), false);
+        stripPlus3DosHeader(record->file);
+        if (failed(selectPicture(*record))) {
+            state.SkipWithError("not recognised");
+            break;
+        }
+        viewerFormat(*record)->render(pixels.data(), record->colours, record->colourCount, record->borderColours,
+                                      RenderOptions{false, false, true}, settings);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+        viewerFormat(*record)->detach();
+    }
+    guardedFree(record);
+    state.SetBytesProcessed(state.iterations() * 49152);
+}
+
+BENCHMARK_CAPTURE(containerToPixels, z80_v1_compressed, z80Version1());
+BENCHMARK_CAPTURE(containerToPixels, z80_v3_compressed, z80Version3());
+BENCHMARK_CAPTURE(containerToPixels, szx_zlib, szx());
+BENCHMARK_CAPTURE(containerToPixels, tap, tape(false));
+BENCHMARK_CAPTURE(containerToPixels, tzx, tape(true));
+BENCHMARK_CAPTURE(containerToPixels, plus3dos, plus3Dos());
+
+}  // namespace
