@@ -1,7 +1,9 @@
 // The yardstick of the end-to-end benchmark: a lister plug-in that answers
 // the host's calls the way Mirel does - a child window painted with a
 // 256 x 192 frame stretched into it, a thumbnail bitmap with a frame
-// stretched into it - but reads and decodes nothing. The frame is blank.
+// stretched into it - but decodes nothing. The frame is blank. A thumbnail
+// reads the whole file, as Mirel does, when the host's 8192 bytes may not be
+// all of it.
 #include <windows.h>
 
 namespace {
@@ -62,6 +64,17 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
 }
 
+void readWholeFile(const wchar_t* path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const DWORD size = GetFileSize(file, nullptr);
+    void* bytes = HeapAlloc(GetProcessHeap(), 0, size);
+    DWORD read = 0;
+    if (bytes) ReadFile(file, bytes, size, &read, nullptr);
+    HeapFree(GetProcessHeap(), 0, bytes);
+    CloseHandle(file);
+}
+
 }  // namespace
 
 extern "C" {
@@ -86,7 +99,9 @@ __declspec(dllexport) HWND __stdcall ListLoadW(HWND parent, wchar_t*, int) {
                            nullptr);
 }
 
-__declspec(dllexport) HBITMAP __stdcall ListGetPreviewBitmapW(wchar_t*, int width, int height, char*, int) {
+__declspec(dllexport) HBITMAP __stdcall ListGetPreviewBitmapW(wchar_t* path, int width, int height, char*,
+                                                             int hostBytes) {
+    if (hostBytes >= 8192) readWholeFile(path);
     if (width > 256) width = 256;
     if (height > 192) height = 192;
     HWND desktop = GetDesktopWindow();

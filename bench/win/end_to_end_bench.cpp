@@ -3,14 +3,17 @@
 // Mirel adds to the host's own cost of a viewer and of a thumbnail.
 //  - open: ListLoadW, MoveWindow over the Lister's client area and focus, as
 //    hosts do, the first WM_PAINT (UpdateWindow), DestroyWindow;
-//  - thumbnail: ListGetPreviewBitmapW with the host's first 8192 bytes.
+//  - thumbnail: ListGetPreviewBitmapW with the host's first 8192 bytes (for
+//    the tape, whose screen lies past them, both modules read the file).
 // Run under Wine by tools/bench.sh.
 #include <windows.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "container_files.h"
 #include "median_time.h"
 
 namespace {
@@ -53,6 +56,56 @@ std::vector<char> sampleFile(size_t size) {
     unsigned seed = 7;
     for (char& b : bytes) b = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
     return bytes;
+}
+
+std::vector<char> chars(const Bytes& bytes) { return std::vector<char>(bytes.begin(), bytes.end()); }
+
+// A 48K machine's RAM: the screen, then code among runs of zeros.
+Bytes ram48() {
+    const std::vector<char> random = sampleFile(49152);
+    Bytes ram(49152, 0);
+    for (size_t i = 0; i < ram.size(); ++i)
+        if (i < 6912 || (i / 256) % 3 == 0) ram[i] = static_cast<uint8_t>(random[i]);
+    return ram;
+}
+
+std::vector<char> z80Sample() {
+    const Bytes ram = ram48();
+    Bytes file = z80Header(0x8000, (2 << 1) | 0x20);
+    const Bytes packed = compressRle(ram);
+    file.insert(file.end(), packed.begin(), packed.end());
+    file.insert(file.end(), {0x00, 0xED, 0xED, 0x00});
+    return chars(file);
+}
+
+std::vector<char> szxSample() {
+    const Bytes ram = ram48();
+    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
+    auto block = [&](const char* id, const Bytes& body) {
+        file.insert(file.end(), id, id + 4);
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        file.insert(file.end(), body.begin(), body.end());
+    };
+    block("SPCR", {2, 0, 0, 0, 0, 0, 0, 0});
+    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{5, 0}, {2, 0x4000}, {0, 0x8000}}) {
+        uLongf length = compressBound(0x4000);
+        Bytes ramp(3 + length);
+        ramp[0] = 1;
+        ramp[2] = page;
+        compress2(ramp.data() + 3, &length, ram.data() + start, 0x4000, 6);
+        ramp.resize(3 + length);
+        block("RAMP", ramp);
+    }
+    return chars(file);
+}
+
+// A program of 40 KB, then the loading screen.
+std::vector<char> tzxSample() {
+    const Bytes ram = ram48();
+    Bytes file = tzxHeader();
+    appendStandardBlock(file, flagged(Bytes(ram.begin() + 8192, ram.begin() + 48192)));
+    appendStandardBlock(file, flagged(Bytes(ram.begin(), ram.begin() + 6912)));
+    return chars(file);
 }
 
 std::wstring writeSample(const wchar_t* name, const std::vector<char>& bytes) {
@@ -113,11 +166,14 @@ int wmain() {
     pumpMessages();
     const struct {
         const wchar_t* name;
-        size_t size;
-    } samples[] = {{L"bench.scr", 6912}, {L"bench-giga.img", 13824}, {L"bench-mc.mc", 12288}, {L"bench.sna", 49179}};
+        std::vector<char> bytes;
+    } samples[] = {{L"bench.scr", sampleFile(6912)}, {L"bench-giga.img", sampleFile(13824)},
+                   {L"bench-mc.mc", sampleFile(12288)}, {L"bench.sna", sampleFile(49179)},
+                   {L"bench.z80", z80Sample()},         {L"bench.szx", szxSample()},
+                   {L"bench.tzx", tzxSample()}};
     std::printf("%-16s %28s %28s\n", "file", "open + first paint (us)", "96x96 thumbnail (us)");
     for (const auto& sample : samples) {
-        const std::vector<char> bytes = sampleFile(sample.size);
+        const std::vector<char>& bytes = sample.bytes;
         const std::wstring path = writeSample(sample.name, bytes);
         const std::vector<char> hostBuffer(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 8192));
         const double open = openPaintClose(mirel, lister, path), openEmpty = openPaintClose(empty, lister, path);
