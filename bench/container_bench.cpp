@@ -3,7 +3,6 @@
 // the screen selected and rendered, beside a memcpy of 49152 bytes (in
 // format_bench.cpp) as the yardstick.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -53,22 +52,10 @@ Bytes z80Version3() {
 
 Bytes szx() {
     const Bytes ram = ram48();
-    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
-    auto block = [&](const char* id, const Bytes& body) {
-        file.insert(file.end(), id, id + 4);
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
-        file.insert(file.end(), body.begin(), body.end());
-    };
-    block("SPCR", {2, 0, 0, 0, 0, 0, 0, 0});
-    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{5, 0}, {2, 0x4000}, {0, 0x8000}}) {
-        uLongf length = compressBound(0x4000);
-        Bytes ramp = {1, 0, page};
-        ramp.resize(3 + length);
-        compress2(ramp.data() + 3, &length, ram.data() + start, 0x4000, 6);
-        ramp.resize(3 + length);
-        block("RAMP", ramp);
-    }
-    return file;
+    std::vector<Bytes> ramps;
+    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{5, 0}, {2, 0x4000}, {0, 0x8000}})
+        ramps.push_back(szxRamp(page, Bytes(ram.begin() + start, ram.begin() + start + 0x4000), true));
+    return szxFile(2, ramps);
 }
 
 // A loader and a 40 KB program before the screen: past the host's first 8192 bytes.

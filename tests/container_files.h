@@ -1,6 +1,8 @@
 #pragma once
 // Container files built by the tests from their published layouts, for the
 // cases an independent writer cannot make (broken, hostile or odd files).
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -94,4 +96,33 @@ inline void appendStandardBlock(Bytes& tzx, const Bytes& payload) {
     tzx.insert(tzx.end(), {0x10, 0xE8, 0x03, static_cast<uint8_t>(payload.size()),
                            static_cast<uint8_t>(payload.size() >> 8)});
     tzx.insert(tzx.end(), payload.begin(), payload.end());
+}
+
+// An SZX RAMP block's body: flags, page number, and the page as given, plain
+// or as a zlib stream.
+inline Bytes szxRamp(uint8_t page, const Bytes& data, bool compressed) {
+    Bytes body = {static_cast<uint8_t>(compressed), 0, page};
+    if (!compressed) {
+        body.insert(body.end(), data.begin(), data.end());
+        return body;
+    }
+    uLongf length = compressBound(data.size());
+    body.resize(3 + length);
+    compress2(body.data() + 3, &length, data.data(), data.size(), 6);
+    body.resize(3 + length);
+    return body;
+}
+
+// An SZX snapshot of a 48K machine: the SPCR block with the border, then the
+// RAMP block bodies given.
+inline Bytes szxFile(uint8_t border, const std::vector<Bytes>& ramps) {
+    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
+    auto block = [&](const char* id, const Bytes& body) {
+        file.insert(file.end(), id, id + 4);
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        file.insert(file.end(), body.begin(), body.end());
+    };
+    block("SPCR", {border, 0, 0, 0, 0, 0, 0, 0});
+    for (const Bytes& ramp : ramps) block("RAMP", ramp);
+    return file;
 }

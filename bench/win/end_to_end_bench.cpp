@@ -7,7 +7,6 @@
 //    the tape, whose screen lies past them, both modules read the file).
 // Run under Wine by tools/bench.sh.
 #include <windows.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -80,23 +79,10 @@ std::vector<char> z80Sample() {
 
 std::vector<char> szxSample() {
     const Bytes ram = ram48();
-    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
-    auto block = [&](const char* id, const Bytes& body) {
-        file.insert(file.end(), id, id + 4);
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
-        file.insert(file.end(), body.begin(), body.end());
-    };
-    block("SPCR", {2, 0, 0, 0, 0, 0, 0, 0});
-    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{5, 0}, {2, 0x4000}, {0, 0x8000}}) {
-        uLongf length = compressBound(0x4000);
-        Bytes ramp(3 + length);
-        ramp[0] = 1;
-        ramp[2] = page;
-        compress2(ramp.data() + 3, &length, ram.data() + start, 0x4000, 6);
-        ramp.resize(3 + length);
-        block("RAMP", ramp);
-    }
-    return chars(file);
+    std::vector<Bytes> ramps;
+    for (const auto& [page, start] : {std::pair<uint8_t, size_t>{5, 0}, {2, 0x4000}, {0, 0x8000}})
+        ramps.push_back(szxRamp(page, Bytes(ram.begin() + start, ram.begin() + start + 0x4000), true));
+    return chars(szxFile(2, ramps));
 }
 
 // A program of 40 KB, then the loading screen.

@@ -25,7 +25,9 @@ TEST(ContainerPicture, ATapesScreensInTurn) {
         renderFrame(*plain.state, false, false);
         renderFrame(*tape.state, false, false);
         EXPECT_EQ(tape.indexPixels, plain.indexPixels);
-        if (screen == &first) EXPECT_TRUE(selectContainerScreen(*tape.state, 1));
+        if (screen == &first) {
+            EXPECT_TRUE(selectContainerScreen(*tape.state, 1));
+        }
     }
     EXPECT_FALSE(selectContainerScreen(*tape.state, 2));
     EXPECT_EQ(tape.state->screenIndex, 1u);

@@ -2,7 +2,6 @@
 // layouts: each is refused quietly, read only within its bytes (the native
 // build runs under AddressSanitizer), or shown as the format allows.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <vector>
 
@@ -98,31 +97,9 @@ TEST(Z80Snapshot, BrokenFilesAreRefused) {
 }
 
 // An SZX file of a 48K machine with page 5 stored as given.
-Bytes szxWith(const Bytes& ramp, uint8_t border) {
-    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
-    auto block = [&](const char* id, const Bytes& body) {
-        file.insert(file.end(), id, id + 4);
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
-        file.insert(file.end(), body.begin(), body.end());
-    };
-    block("CRTR", Bytes(37, 0));
-    block("SPCR", {border, 0, 0, 0, 0, 0, 0, 0});
-    block("RAMP", ramp);
-    return file;
-}
+Bytes szxWith(const Bytes& ramp, uint8_t border) { return szxFile(border, {ramp}); }
 
-Bytes rampOf(const Bytes& page, bool compressed) {
-    Bytes body = {static_cast<uint8_t>(compressed), 0, 5};
-    if (!compressed) {
-        body.insert(body.end(), page.begin(), page.end());
-        return body;
-    }
-    uLongf length = compressBound(page.size());
-    Bytes stream(length);
-    EXPECT_EQ(compress2(stream.data(), &length, page.data(), page.size(), 9), Z_OK);
-    body.insert(body.end(), stream.begin(), stream.begin() + length);
-    return body;
-}
+Bytes rampOf(const Bytes& page, bool compressed) { return szxRamp(5, page, compressed); }
 
 TEST(SzxSnapshot, PagesInflateToExactlyOnePage) {
     const Bytes page = randomBytes(16384, 610);
@@ -193,7 +170,9 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     for (const auto& c : cases) {
         ContainerScreen shown{};
         EXPECT_EQ(screensIn(c.file, shown), c.screens) << c.name;
-        if (c.screens) EXPECT_EQ(shownScreen(shown), screen) << c.name;
+        if (c.screens) {
+            EXPECT_EQ(shownScreen(shown), screen) << c.name;
+        }
     }
 }
 
@@ -217,7 +196,9 @@ TEST(Plus3Dos, OnlyACodeFileWhoseLengthsAgreeKeepsItsData) {
         stripHobetaHeader(file, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
         stripPlus3DosHeader(file);
         EXPECT_EQ(file.size, c.size) << c.name;
-        if (c.size) EXPECT_EQ(file.data, bytes.data() + 128) << c.name;
+        if (c.size) {
+            EXPECT_EQ(file.data, bytes.data() + 128) << c.name;
+        }
     }
     Bytes damaged = plus3DosFile(3, 6912, 7040);
     damaged[127] ^= 1;

@@ -2,7 +2,6 @@
 // in the Lister and sees their thumbnails.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <zlib.h>
 
 #include "container_files.h"
 #include "expected_picture.h"
@@ -11,20 +10,7 @@
 
 namespace {
 
-Bytes szx48(const Bytes& page, uint8_t border) {
-    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
-    uLongf length = compressBound(page.size());
-    Bytes stream(length);
-    compress2(stream.data(), &length, page.data(), page.size(), 9);
-    Bytes ramp = {1, 0, 5};
-    ramp.insert(ramp.end(), stream.begin(), stream.begin() + length);
-    for (const auto& [id, body] : {std::pair<const char*, Bytes>{"SPCR", {border, 0, 0, 0, 0, 0, 0, 0}}, {"RAMP", ramp}}) {
-        file.insert(file.end(), id, id + 4);
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
-        file.insert(file.end(), body.begin(), body.end());
-    }
-    return file;
-}
+Bytes szx48(const Bytes& page, uint8_t border) { return szxFile(border, {szxRamp(5, page, true)}); }
 
 TEST_F(Lister, SnapshotsTapesAndPlus3DosFilesAreShown) {
     const Bytes screen = steady(randomBytes(6912, 700));
