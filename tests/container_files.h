@@ -101,14 +101,14 @@ inline void appendStandardBlock(Bytes& tzx, const Bytes& payload) {
 // An SZX RAMP block's body: flags, page number, and the page as given, plain
 // or as a zlib stream.
 inline Bytes szxRamp(uint8_t page, const Bytes& data, bool compressed) {
-    Bytes body = {static_cast<uint8_t>(compressed), 0, page};
-    if (!compressed) {
-        body.insert(body.end(), data.begin(), data.end());
-        return body;
-    }
-    uLongf length = compressBound(data.size());
-    body.resize(3 + length);
-    compress2(body.data() + 3, &length, data.data(), data.size(), 6);
+    uLongf length = compressed ? compressBound(data.size()) : data.size();
+    Bytes body(3 + length);
+    body[0] = compressed;
+    body[2] = page;
+    if (compressed)
+        compress2(body.data() + 3, &length, data.data(), data.size(), 6);
+    else
+        std::copy(data.begin(), data.end(), body.begin() + 3);
     body.resize(3 + length);
     return body;
 }

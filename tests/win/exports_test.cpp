@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "formats/detect_string.h"
+#include "message_box_catcher.h"
 #include "plugin_module.h"
 
 namespace {
@@ -41,6 +43,57 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
         }
     }
 }
+
+#if defined(__i386__)
+// Calls `function` with five arguments pushed by hand and returns how far the
+// stack pointer moved: a __stdcall function of n arguments removes 4n bytes
+// itself, one of another convention none. Compiled calls would hide the
+// difference behind the caller's own stack bookkeeping.
+__attribute__((noinline)) int stackLeftBehind(void* function, const uintptr_t (&arguments)[5]) {
+    int moved;
+    asm volatile(
+        "mov %%esp, %%esi\n\t"
+        "pushl 16(%%edi)\n\t"
+        "pushl 12(%%edi)\n\t"
+        "pushl 8(%%edi)\n\t"
+        "pushl 4(%%edi)\n\t"
+        "pushl (%%edi)\n\t"
+        "call *%%ebx\n\t"
+        "mov %%esi, %%eax\n\t"
+        "sub %%esp, %%eax\n\t"
+        "mov %%esi, %%esp\n\t"
+        : "=a"(moved)
+        : "b"(function), "D"(arguments)
+        : "esi", "ecx", "edx", "memory", "cc");
+    return moved;
+}
+
+// The host calls every export as __stdcall.
+TEST(Exports, EachRemovesItsOwnArguments) {
+    PluginModule module;
+    ASSERT_TRUE(module.loaded());
+    char buffer[2048];
+    wchar_t absent[] = L"Z:\\no such folder\\absent.scr";
+    const struct {
+        const char* name;
+        int count;
+        uintptr_t arguments[5];
+    } exports[] = {
+        {"ListGetDetectString", 2, {uintptr_t(buffer), sizeof buffer}},
+        {"ListSendCommand", 3, {0, 2, 2}},
+        {"ListLoadW", 3, {0, uintptr_t(absent), 0}},
+        {"ListGetPreviewBitmapW", 5, {uintptr_t(absent), 96, 96, 0, 0}},
+        {"ListGetPreviewBitmap", 5, {0, 96, 96, 0, 0}},
+    };
+    std::vector<CaughtBox> boxes;
+    MessageBoxCatcher catcher(boxes);  // ListLoadW says the file is missing
+    for (const auto& e : exports) {
+        void* function = module.get<void*>(e.name);
+        ASSERT_NE(function, nullptr) << e.name;
+        EXPECT_EQ(stackLeftBehind(function, e.arguments), 20 - 4 * e.count) << e.name;
+    }
+}
+#endif
 
 #define MIREL_WIDE_STRING(x) L## #x
 #define MIREL_WIDE(x) MIREL_WIDE_STRING(x)
