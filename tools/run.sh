@@ -7,8 +7,8 @@
 # and right-click menu work as in the file manager). Without one it runs
 # under Xvfb and writes PNG pictures of the Lister window and of the
 # thumbnails of FILE's folder, and prints where they are.
-# --32 uses the 32-bit module, Mirel.wlx, under 32-bit Wine; its first run on
-# a machine takes 15-30 minutes (qemu).
+# --32 uses the 32-bit module, Mirel.wlx, in a 32-bit host process (WoW64),
+# which takes a minute more to start (qemu).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bits=64

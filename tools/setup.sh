@@ -20,7 +20,7 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The kernel cannot run 32-bit x86 code itself; 32-bit Wine goes through qemu's i386 emulator.
+# The kernel cannot run 32-bit x86 code itself; 32-bit Wine processes go through qemu's i386 emulator.
 if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
   mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, prepares both Wine prefixes
-# and sessions (beside the builds: that work is mostly one emulated process
-# waiting), builds all three configurations and runs every test (native,
-# 64-bit Wine, and under 32-bit Wine what differs by bitness).
+# The whole test suite: installs what is missing, prepares the Wine prefix
+# and session beside the builds, builds all three configurations and runs
+# every test (native, 64-bit Wine, and in a 32-bit process what differs by
+# bitness).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Wine prefixes and starts their sessions before any test runs:
+# Makes the Wine prefix and starts its session before any test runs, and
+# checks that programs of each bitness start in it:
 #   tools/wine-prepare.sh BITS...   (64, 32 or both)
-# The slow one-time work (under qemu, 20 minutes or more for 32-bit Wine on a
-# new machine) then counts against its own bounds, those of
-# tools/wine-run.sh, and never against a test's time limit. The sessions stay
+# The one-time work (a few minutes on a new machine; a 32-bit process takes a
+# minute to start under qemu) then counts against its own bounds, those of
+# tools/wine-run.sh, and never against a test's time limit. The session stays
 # up for the tests that follow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for bits in "$@"; do
   start=$SECONDS
-  echo "wine-prepare: $bits-bit prefix and session"
+  echo "wine-prepare: the prefix, its session and a $bits-bit program"
   tools/wine-run.sh "$bits" cmd.exe /c exit >/dev/null
-  echo "wine-prepare: $bits-bit Wine ready in $((SECONDS - start)) s"
+  echo "wine-prepare: $bits-bit programs run, after $((SECONDS - start)) s"
 done

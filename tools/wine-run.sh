@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine: wine-run.sh 64|32 PROGRAM [ARGS...]
-# One prefix per bitness under MIREL_WINE_ROOT (default ~/.cache/mirel-wine),
-# made on first use; an X display (Xvfb :77) when none is set.
+# One 64-bit prefix under MIREL_WINE_ROOT (default ~/.cache/mirel-wine), made
+# on first use; an X display (Xvfb :77) when none is set.
 #
-# 32-bit Wine runs every process through qemu here, so its first use on a
-# machine is slow: making the prefix takes 10-20 minutes and starting its
-# session (Wine's services) another 5-10; both are said on screen.
+# 32-bit programs run in the same prefix with Wine's 32-bit loader, as a
+# 32-bit file manager runs on 64-bit Windows (WoW64). This kernel runs no
+# 32-bit x86 code, so each 32-bit process goes through qemu and takes a
+# minute to start; the prefix and its services stay native.
 set -euo pipefail
 bits=$1; shift
 
@@ -13,15 +14,11 @@ root=${MIREL_WINE_ROOT:-${HOME:-/tmp}/.cache/mirel-wine}
 mkdir -p "$root"
 # No debugger: a crashing program ends instead of leaving winedbg behind.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
-export WINEPREFIX="$root/win$bits"
+export WINEPREFIX="$root/win64" WINEARCH=win64
 wineserver=/usr/lib/wine/wineserver
-if [ "$bits" = 64 ]; then
-  loader=/usr/lib/wine/wine64; export WINEARCH=win64
-  cost_prefix="about 2 minutes" cost_session="a few seconds"
-else
-  loader=/usr/lib/wine/wine; export WINEARCH=win32
-  cost_prefix="10-20 minutes under qemu" cost_session="5-10 minutes under qemu"
-fi
+# The prefix and its session are made and started by the 64-bit loader.
+wine64=/usr/lib/wine/wine64
+if [ "$bits" = 32 ]; then loader=/usr/lib/wine/wine; else loader=$wine64; fi
 # Bounds for the one-time steps, so that a machine where they hang fails
 # instead of waiting for CI's limit.
 limit_prefix=2400 limit_session=1200
@@ -73,23 +70,21 @@ wait_for_wineboot() {
 }
 
 make_prefix() {
-  say "making the $bits-bit Wine prefix (once per machine, $cost_prefix)"
+  say "making the Wine prefix (once per machine, 2-5 minutes)"
   stop_server
   rm -rf "$WINEPREFIX"
-  timeout "$limit_prefix" "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+  timeout "$limit_prefix" "$wine64" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
   wait_for_wineboot "$limit_prefix" || true
   # Its services would idle on until the server ends; end it ourselves, so
   # that the registry is written out now.
   stop_server
   if [ ! -s "$WINEPREFIX/system.reg" ] || [ ! -s "$WINEPREFIX/user.reg" ]; then
-    say "making the $bits-bit prefix failed"
+    say "making the prefix failed"
     return 1
   fi
-  if [ "$bits" = 64 ]; then
-    # A virtual desktop: windows then need no round trips to an X window
-    # manager (Xvfb has none, and Wine waits for one on every hidden
-    # window). Not for 32-bit Wine: its desktop process crashes under qemu.
-    cat >>"$WINEPREFIX/user.reg" <<'REG'
+  # A virtual desktop: windows then need no round trips to an X window
+  # manager (Xvfb has none, and Wine waits for one on every hidden window).
+  cat >>"$WINEPREFIX/user.reg" <<'REG'
 
 [Software\\Wine\\Explorer] 1700000000
 "Desktop"="Default"
@@ -97,7 +92,6 @@ make_prefix() {
 [Software\\Wine\\Explorer\\Desktops] 1700000000
 "Default"="1024x768"
 REG
-  fi
   # The prefix is ours, made once: Wine must not re-make it when its own
   # files change (minutes under qemu, in the middle of a test run).
   echo disable >"$WINEPREFIX/.update-timestamp"
@@ -109,12 +103,12 @@ REG
 # as ready once a program has run in it.
 start_session() {
   setsid "$wineserver" -p </dev/null >/dev/null 2>&1 9>&- || return 0  # already running
-  [ -f "$WINEPREFIX/.mirel-ready" ] || say "starting the $bits-bit Wine session ($cost_session)"
+  [ -f "$WINEPREFIX/.mirel-ready" ] || say "starting the Wine session (a few seconds)"
   local status=0
-  timeout "$limit_session" "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || status=$?
+  timeout "$limit_session" "$wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || status=$?
   wait_for_wineboot "$limit_session" || status=1
   if [ $status != 0 ]; then
-    say "the $bits-bit prefix runs no program (status $status)"
+    say "the prefix runs no program (status $status)"
     stop_server
     rm -f "$WINEPREFIX/.mirel-ready"
     return 1
@@ -127,7 +121,7 @@ start_session() {
   flock 9
   if [ ! -f "$WINEPREFIX/.mirel-ready" ]; then make_prefix; fi
   start_session
-) 9>"$root/lock-$bits"
+) 9>"$root/lock-64"
 
 # Wine's background processes (services, the desktop) inherit the program's
 # output; through a file they cannot keep a caller such as ctest waiting on a

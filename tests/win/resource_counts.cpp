@@ -54,13 +54,49 @@ const uint8_t* processEnvironmentBlock() {
     return reinterpret_cast<const uint8_t*>(info.PebBaseAddress);
 }
 
+const uint8_t* threadEnvironmentBlock() {
+    struct {
+        LONG exitStatus;
+        void* tebBaseAddress;
+        void* clientId[2];
+        ULONG_PTR affinityMask;
+        LONG priority;
+        LONG basePriority;
+    } info{};
+    using Query = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    auto query = ntdll<Query>("NtQueryInformationThread");
+    if (!query || query(GetCurrentThread(), 0, &info, sizeof info, nullptr) != 0) return nullptr;
+    return static_cast<const uint8_t*>(info.tebBaseAddress);
+}
+
+template <class T>
+T readAt(const uint8_t* at) {
+    T value;
+    memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// A 32-bit process on 64-bit Windows (WoW64) finds the table only in its
+// 64-bit PEB, reached from the 64-bit TEB that lies WowTebOffset bytes from
+// its own.
+const GdiHandleEntry* gdiHandleTable() {
+    const uint8_t* peb = processEnvironmentBlock();
+    if (!peb) return nullptr;
+    BOOL wow64 = FALSE;
+    if (sizeof(void*) == 4 && IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+        const uint8_t* teb = threadEnvironmentBlock();
+        if (!teb) return nullptr;
+        const uint8_t* teb64 = teb + readAt<LONG>(teb + 0xFDC);
+        peb = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(readAt<uint64_t>(teb64 + 0x60)));
+        return reinterpret_cast<const GdiHandleEntry*>(static_cast<uintptr_t>(readAt<uint64_t>(peb + 0xF8)));
+    }
+    return readAt<const GdiHandleEntry*>(peb + TableOffset);
+}
+
 }  // namespace
 
 size_t liveGdiObjects() {
-    const uint8_t* peb = processEnvironmentBlock();
-    if (!peb) return 0;
-    const GdiHandleEntry* table;
-    memcpy(&table, peb + TableOffset, sizeof table);
+    const GdiHandleEntry* table = gdiHandleTable();
     if (!table) return 0;
     size_t live = 0;
     for (size_t i = 0; i < HandleCount; ++i)
