@@ -20,7 +20,7 @@ archive, target = sys.argv[1:]
 with zipfile.ZipFile(archive) as z:
     names = sorted(z.namelist())
     z.extractall(target)
-want = sorted(["Mirel.wlx", "Mirel.wlx64", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md"])
+want = sorted(["Mirel.wlx", "Mirel.wlx64", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt"])
 assert names == want, f"the zip holds {names}, not {want}"
 assert "Mirel.cfg" not in names, "a Mirel.cfg would overwrite the user's settings"
 inf = configparser.ConfigParser()
@@ -31,6 +31,8 @@ assert section["description"], "no description"
 sample = configparser.ConfigParser(comment_prefixes=(";",))
 sample.read(f"{target}/Mirel.cfg.sample")
 assert [s for s in sample.sections() if s.startswith("palette_")] == ["palette_soft", "palette_grey"]
+licence = open(f"{target}/LICENSE.txt").read()
+assert licence.startswith("MIT License") and "Permission is hereby granted" in licence, "no MIT licence"
 print("release zip: contents and pluginst.inf as they should be")
 PY
 cp "$build/win64/mirel_host.exe" "$unpacked/"

@@ -2,7 +2,8 @@
 # Makes the release zip from a clean build of both modules:
 #   tools/release.sh [OUTPUT_FOLDER] [--from BUILD_FOLDER]
 # Mirel-<version>.zip holds Mirel.wlx, Mirel.wlx64, pluginst.inf (the file
-# manager's installer reads it), the user guide and Mirel.cfg.sample, never a
+# manager's installer reads it), the user guide, the licence and
+# Mirel.cfg.sample, never a
 # Mirel.cfg: an upgrade keeps the user's settings. With --from, the modules
 # are taken from BUILD_FOLDER/win32 and BUILD_FOLDER/win64 as built there
 # (the test suite checks the packing of the modules it has just tested).
@@ -35,5 +36,6 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.write("dist/pluginst.inf", "pluginst.inf")
     z.write("dist/Mirel.cfg.sample", "Mirel.cfg.sample")
     z.write("docs/USER-GUIDE.md", "USER-GUIDE.md")
+    z.write("LICENSE", "LICENSE.txt")
 PY
 echo "release: $zip"

@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "settings/config_dialog.h"
+#include "plugin/config_dialog.h"
 #include "settings/config_file.h"
 #include "settings/settings_preview.h"
 #include "settings/settings_store.h"

@@ -12,7 +12,7 @@
 #include "message_box_catcher.h"
 #include "plugin_module.h"
 #include "screen_builder.h"
-#include "settings/config_dialog.h"
+#include "plugin/config_dialog.h"
 #include "settings/config_file.h"
 #include "settings/settings_preview.h"
 #include "settings/settings_store.h"

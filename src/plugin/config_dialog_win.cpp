@@ -1,4 +1,4 @@
-#include "settings/config_dialog.h"
+#include "plugin/config_dialog.h"
 
 #include <commctrl.h>
 
@@ -19,7 +19,8 @@ const char AboutText[] =
     "Standard screens, Gigascreen, three-colour & multicolour pictures,\n"
     "SNA, Z80 & SZX snapshots, TAP & TZX tapes, Hobeta & +3DOS files\n"
     "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save BMP,\n"
-    ". and , a tape's screens; right click for the menu";
+    ". and , a tape's screens; right click for the menu\n"
+    "Free software under the MIT licence";
 
 ChooseColourDialog chooseColourDialog = ChooseColorW;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "plugin/resource_ids.h"
-#include "settings/dialog.h"
+#include "plugin/dialog.h"
 #include "settings/settings.h"
 
 constexpr int SectionNameUnits = 1024;
