@@ -154,6 +154,10 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     tap.insert(tap.end(), payload.begin(), payload.end());
     Bytes tapTrailing = tap;
     tapTrailing.push_back(0);
+    Bytes tapCut = tap;  // its block's length says one byte more than is there
+    tapCut.pop_back();
+    Bytes tzxCut = before;
+    tzxCut.resize(tzxCut.size() - 100);
     const struct {
         const char* name;
         Bytes file;
@@ -165,6 +169,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
         {"an ID defined later than the reader", unknownId, 1},
         {"a TAP block", tap, 1},
         {"a TAP with a byte after its last block", tapTrailing, 0},
+        {"a TAP cut inside its last block", tapCut, 0},
+        {"a TZX cut inside its screen block", tzxCut, 0},
         {"a TZX header alone", tzxHeader(), 0},
     };
     for (const auto& c : cases) {
