@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "formats/row_offset_table.h"
+#include "test_watchdog.h"
 
 int main(int argc, char** argv) {
     // The module fills the table at load; the tests stand in for that.
     fillRowOffsetTable();
+    // Unbuffered, so that a run cut short still shows how far it came.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
+    const char* limit = std::getenv("MIREL_TEST_LIMIT");
+    startTestWatchdog(testing::UnitTest::GetInstance()->listeners(), limit ? std::atoi(limit) : 600);
     return RUN_ALL_TESTS();
 }

@@ -125,10 +125,15 @@ start_session() {
 
 # Wine's background processes (services, the desktop) inherit the program's
 # output; through a file they cannot keep a caller such as ctest waiting on a
-# pipe after the program has ended.
+# pipe after the program has ended. The file is followed as it grows, so that
+# a run cut short still shows how far it came.
 output=$(mktemp)
+"$loader" "$@" </dev/null >"$output" 2>&1 &
+program=$!
+tail -n +1 -f --pid=$program "$output" &
+follower=$!
 status=0
-"$loader" "$@" </dev/null >"$output" 2>&1 || status=$?
-cat "$output"
+wait $program || status=$?
+wait $follower || true
 rm -f "$output"
 exit $status

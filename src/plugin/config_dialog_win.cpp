@@ -52,6 +52,7 @@ bool ConfigDialog::initDialog() {
     SetDlgItemInt(dialogWindow, IDC_ATTRIBUTE, working.bwattr, FALSE);
     if (static_cast<uint32_t>(working.fitToWindow) <= 3)
         CheckRadioButton(dialogWindow, IDC_FIT_LISTER, IDC_FIT_LARGER, IDC_FIT_LISTER + working.fitToWindow);
+    CheckDlgButton(dialogWindow, IDC_CRISP_ZOOM, working.crispZoom ? BST_CHECKED : BST_UNCHECKED);
     syncBorderControls();
     if (!fillPaletteList()) return false;
     initialised = true;
@@ -140,6 +141,10 @@ bool ConfigDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case IDC_FIT_ON:
     case IDC_FIT_LARGER:
         working.fitToWindow = id - IDC_FIT_LISTER;
+        previewSettings(ownerWindow, working);
+        break;
+    case IDC_CRISP_ZOOM:
+        working.crispZoom = IsDlgButtonChecked(dialogWindow, IDC_CRISP_ZOOM) == BST_CHECKED;
         previewSettings(ownerWindow, working);
         break;
     default:  // "Specified:" is checked only by a picked colour

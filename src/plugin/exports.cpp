@@ -9,6 +9,7 @@
 #include "plugin/module.h"
 #include "plugin/viewer_window.h"
 #include "settings/settings_store.h"
+#include "view/copy_picture.h"
 #include "view/frame_buffer.h"
 #include "view/thumbnail.h"
 
@@ -60,9 +61,12 @@ HWND __stdcall ListLoad(HWND, char*, int) {
 }
 
 int __stdcall ListSendCommand(HWND listWindow, int command, int parameter) {
-    if (command != lc_newparams) return 0;
     ViewerState* state = viewerRecord(listWindow);
     if (!state) return 0;
+    // A failed copy has told the user in a box, whose message loop may have
+    // freed the record: nothing follows it.
+    if (command == lc_copy && state->frameState == frameReady) copyPicture(listWindow, *state);
+    if (command != lc_newparams) return 0;
     state->hostFitMode = hostFitMode(parameter);
     InvalidateRect(listWindow, nullptr, FALSE);
     return 0;

@@ -17,4 +17,6 @@ HBITMAP __stdcall ListGetPreviewBitmap(char* fileToLoad, int width, int height, 
 // The host's display flags and commands that the module reads.
 constexpr int lcp_fittowindow = 2;
 constexpr int lcp_fitlargeronly = 0x20;
+constexpr int lc_copy = 1;
 constexpr int lc_newparams = 2;
+

@@ -16,3 +16,4 @@
 #define IDC_FIT_OFF 1041
 #define IDC_FIT_ON 1042
 #define IDC_FIT_LARGER 1043
+#define IDC_CRISP_ZOOM 1044

@@ -8,14 +8,19 @@
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_buffer.h"
+#include "view/copy_picture.h"
+#include "view/paint_geometry.h"
 #include "view/paint_view.h"
-#include "view/save_bmp.h"
+#include "view/save_picture.h"
 
 HMENU contextMenu;
 
 namespace {
 
 constexpr ULONG_PTR NoRecordBelow = 64;
+constexpr int32_t PanStep = 32;      // window pixels an arrow key moves the picture
+constexpr int32_t PanPerNotch = 64;  // and one notch of the wheel
+constexpr int32_t PanFar = INT32_MAX / 2;  // Home and End: as far as it goes
 
 void invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
@@ -40,13 +45,98 @@ void showFrame(HWND window, ViewerState& state) {
 }
 
 // The record afterwards, when the window still holds it.
-ViewerState* saveBmp(HWND window, ViewerState& state) {
+ViewerState* savePicture(HWND window, ViewerState& state) {
     char16_t name[FileNameUnits];
-    const bool chosen = askBmpName(window, state, name);
+    ExportType type = ExportType::bmp;
+    const bool chosen = askExportName(window, state, name, type);
     ViewerState* still = stillHeld(window, &state);
     if (!still || !chosen) return still;
-    writeBmp(window, *still, name);
+    writeExport(window, *still, name, type);
     return stillHeld(window, still);
+}
+
+// Moves the picture; false when it cannot move that way at all.
+bool pan(HWND window, ViewerState& state, int32_t dx, int32_t dy) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool movable = movePicture(state, client.right, client.bottom, dx, dy);
+    if (movable) invalidate(window);
+    return movable;
+}
+
+// Arrows move the picture (the view goes that way), Home to its top left
+// corner, End to its bottom right. An arrow along which the picture cannot
+// move stays the host's (some hosts page through files with them).
+bool panKey(HWND window, ViewerState& state, WPARAM key) {
+    switch (key) {
+    case VK_LEFT: return pan(window, state, PanStep, 0);
+    case VK_RIGHT: return pan(window, state, -PanStep, 0);
+    case VK_UP: return pan(window, state, 0, PanStep);
+    case VK_DOWN: return pan(window, state, 0, -PanStep);
+    case VK_HOME: return pan(window, state, PanFar, PanFar);
+    case VK_END: return pan(window, state, -PanFar, -PanFar);
+    default: return false;
+    }
+}
+
+// The character a key makes, read without disturbing a pending dead key.
+wchar_t typedCharacter(WPARAM key, LPARAM lParam) {
+    BYTE keys[256];
+    wchar_t text[4];
+    if (!GetKeyboardState(keys)) return 0;
+    const UINT noStateChange = 4;
+    const int n = ToUnicode(static_cast<UINT>(key), (lParam >> 16) & 0xFF, keys, text, 4, noStateChange);
+    return n == 1 ? text[0] : 0;
+}
+
+// The characters handleKey acts on.
+bool isViewerCharacter(wchar_t c) { return c != 0 && wcschr(L"+-iIuUb.,", c) != nullptr; }
+
+// A key down: the viewer's own keys are answered as handled (a host that
+// asks then leaves them alone); the characters themselves act at WM_CHAR.
+bool keyDown(HWND window, ViewerState& state, WPARAM key, LPARAM lParam) {
+    if (state.frameState != frameReady) return false;
+    if (key == 'C' && GetKeyState(VK_CONTROL) < 0) {
+        copyPicture(window, state);  // may show a box: the record is not used after it
+        return true;
+    }
+    return panKey(window, state, key) || isViewerCharacter(typedCharacter(key, lParam));
+}
+
+// The wheel scrolls (Shift or a tilt: sideways); with Ctrl it zooms about
+// the pointer, one quarter step a notch.
+void wheel(HWND window, ViewerState& state, int delta, WORD keys, LPARAM screenPoint, bool sideways) {
+    if (state.frameState != frameReady) return;
+    if (keys & MK_CONTROL) {
+        state.wheelRest += delta;
+        const int32_t steps = state.wheelRest / WHEEL_DELTA;
+        state.wheelRest %= WHEEL_DELTA;
+        POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+        ScreenToClient(window, &at);
+        if (steps != 0) changeZoom(window, state, steps, &at);
+        invalidate(window);
+        return;
+    }
+    const int32_t distance = delta * PanPerNotch / WHEEL_DELTA;
+    // A tilt right shows what lies right; a wheel turned up (or Shift+wheel
+    // up) shows what lies above (or left).
+    if (sideways) pan(window, state, -distance, 0);
+    else if (keys & MK_SHIFT) pan(window, state, distance, 0);
+    else pan(window, state, 0, distance);
+}
+
+void drag(HWND window, ViewerState& state, UINT message, LPARAM lParam) {
+    const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    if (message == WM_LBUTTONDOWN && state.frameState == frameReady) {
+        SetCapture(window);
+        state.dragging = true;
+    } else if (message == WM_MOUSEMOVE && state.dragging) {
+        pan(window, state, x - state.dragX, y - state.dragY);  // the picture follows the pointer
+    } else if (message == WM_LBUTTONUP && state.dragging) {
+        ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
+    }
+    state.dragX = x;
+    state.dragY = y;
 }
 
 void handleKey(HWND window, ViewerState& state, WPARAM key) {
@@ -54,7 +144,7 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
     switch (key) {
     case '+':
     case '-':
-        changeZoom(window, state, key == '+' ? +1 : -1);
+        changeZoom(window, state, key == '+' ? +1 : -1, nullptr);
         invalidate(window);
         break;
     case 'I':
@@ -67,7 +157,7 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
         invalidate(window);
         break;
     case 'b':
-        if (ViewerState* still = saveBmp(window, state)) showFrame(window, *still);
+        if (ViewerState* still = savePicture(window, state)) showFrame(window, *still);
         break;
     case '.':
     case ',':
@@ -133,6 +223,7 @@ LRESULT CALLBACK viewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     ViewerState* state = viewerRecord(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
     switch (message) {
     case WM_DESTROY:
         destroy(window, state);
@@ -146,8 +237,25 @@ LRESULT CALLBACK viewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CONTEXTMENU:
         showContextMenu(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), *state);
         break;
+    case WM_KEYDOWN:
+        if (!keyDown(window, *state, wParam, lParam)) return DefWindowProcW(window, message, wParam, lParam);
+        result = 1;
+        break;
     case WM_CHAR:
         handleKey(window, *state, wParam);
+        break;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        wheel(window, *state, GET_WHEEL_DELTA_WPARAM(wParam), GET_KEYSTATE_WPARAM(wParam), lParam,
+              message == WM_MOUSEHWHEEL);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        drag(window, *state, message, lParam);
+        break;
+    case WM_CAPTURECHANGED:
+        state->dragging = false;
         break;
     case WM_TIMER:
         if (state->frameState == frameReady) {
@@ -163,7 +271,7 @@ LRESULT CALLBACK viewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     // Last, once the message's work is done with the record.
     if (ViewerState* still = stillHeld(window, state)) showDueFilterError(*still);
-    return 0;
+    return result;
 }
 
 void showContextMenu(HWND window, int x, int y, ViewerState& state) {
@@ -193,7 +301,7 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     case commandZoomFilter: SendMessageW(window, WM_CHAR, 'U', 0); break;
     case commandInvert: SendMessageW(window, WM_CHAR, 'i', 0); break;
     case commandAttributes: SendMessageW(window, WM_CHAR, 'I', 0); break;
-    case commandSaveBmp: saveBmp(window, *still); break;
+    case commandSaveBmp: savePicture(window, *still); break;
     default: break;  // dismissed, or "Zoom", which only shows the keys
     }
 }

@@ -58,6 +58,9 @@ const IntegerKey integerKeys[IntegerKeyCount] = {
          if (v < 0x1000000) s.border = v;
      },
      [](const Settings& s, char16_t* t) { formatSigned(s.border, t); }},
+    {u"crispZoom", [](const Settings& s) { return int32_t(s.crispZoom); },
+     [](Settings& s, int32_t v) { s.crispZoom = v != 0; },
+     [](const Settings& s, char16_t* t) { formatDecimal(s.crispZoom ? 1 : 0, t); }},
 };
 
 Status writeSettingsKeys(const Settings& settings, KeyWriter write, void* context) {

@@ -29,6 +29,7 @@ void copySettings(Settings& destination, const Settings& source) {
     destination.flashrate = source.flashrate;
     destination.border = source.border;
     destination.fitToWindow = source.fitToWindow;
+    destination.crispZoom = source.crispZoom;
     std::memcpy(destination.paletteColours, source.paletteColours, sizeof destination.paletteColours);
     std::memcpy(destination.paletteName, source.paletteName, sizeof destination.paletteName);
 }

@@ -50,33 +50,3 @@ Status encodeBmp(const uint8_t* indexPixels, const uint32_t* colours, int32_t co
     bytes = fileBytes;
     return statusOk;
 }
-
-namespace {
-
-bool isBmpExtension(const char16_t* extension) {
-    static const char16_t bmp[] = u"bmp";
-    for (int i = 0; i < 4; ++i) {
-        char16_t unit = extension[i];
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
-        if (unit != bmp[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-void proposeBmpName(char16_t (&name)[FileNameUnits]) {
-    int length = 0;
-    while (length < FileNameUnits - 1 && name[length] != 0) ++length;
-    for (int i = length - 1; i >= 0; --i) {
-        if (name[i] == u'\\' || name[i] == u'/') return;
-        if (name[i] != u'.') continue;
-        // A name that stays the viewed file's own would offer to overwrite
-        // it with one keystroke; the user types a name instead.
-        if (i + 4 >= FileNameUnits || isBmpExtension(name + i + 1))
-            name[0] = 0;
-        else
-            std::memcpy(name + i + 1, u"bmp", sizeof u"bmp");
-        return;
-    }
-}

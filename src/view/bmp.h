@@ -3,15 +3,9 @@
 #include <cstdint>
 
 #include "foundation/status.h"
-#include "view/viewer_state.h"
 
 // A complete BMP file of an index image in one guarded-heap block: 4 bits per
 // pixel for 16 colours or fewer, 8 bits otherwise; rows bottom-up, no
 // compression, the full 16- or 256-entry palette (unused entries zero).
 Status encodeBmp(const uint8_t* indexPixels, const uint32_t* colours, int32_t colourCount, uint32_t width,
                  uint32_t height, uint8_t*& block, size_t& bytes);
-
-// The name the save dialog proposes: the file's extension replaced by "bmp".
-// A name without extension stays as it is (the dialog adds ".bmp"); one
-// whose "bmp" name would not fit becomes empty, never the viewed file.
-void proposeBmpName(char16_t (&name)[FileNameUnits]);

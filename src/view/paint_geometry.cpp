@@ -6,20 +6,51 @@ constexpr int32_t FitLargerOnly = 3;
 constexpr int32_t ZoomMinimum = 4;    // 1:1
 constexpr int32_t ZoomMaximum = 400;  // 100:1
 
+namespace {
+
+// Negative area sizes count as 0.
+uint32_t areaSize(int32_t size) { return size > 0 ? static_cast<uint32_t>(size) : 0; }
+
+int32_t centred(uint32_t area, uint32_t size) { return (static_cast<int32_t>(area) - static_cast<int32_t>(size)) / 2; }
+
+// Where a picture's edge goes in one direction: centred when it fits, else
+// moved by `pan` but kept between (area - size) and 0.
+int32_t placed(uint32_t area, uint32_t size, int64_t pan) {
+    const int32_t middle = centred(area, size);
+    if (size <= area) return middle;
+    const int64_t lowest = static_cast<int64_t>(area) - size;
+    const int64_t at = middle + pan;
+    return static_cast<int32_t>(at < lowest ? lowest : at > 0 ? 0 : at);
+}
+
+// The pan that puts the edge at `at`, or as near as it may go.
+int32_t panFor(uint32_t area, uint32_t size, int64_t at) {
+    if (size <= area) return 0;
+    return placed(area, size, at - centred(area, size)) - centred(area, size);
+}
+
+}  // namespace
+
 int32_t effectiveFitMode(const ViewerState& state) {
     const int32_t mode = state.settings.fitToWindow != 0 ? state.settings.fitToWindow : state.hostFitMode;
     return mode == FitToArea || mode == FitLargerOnly ? mode : FitOff;
 }
 
 PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerState& state) {
-    const uint32_t W = areaWidth > 0 ? static_cast<uint32_t>(areaWidth) : 0;
-    const uint32_t H = areaHeight > 0 ? static_cast<uint32_t>(areaHeight) : 0;
+    const uint32_t W = areaSize(areaWidth), H = areaSize(areaHeight);
     const uint32_t w = state.width, h = state.height, z = static_cast<uint32_t>(state.settings.zoom);
     const uint32_t zoomedWidth = w * z / 4, zoomedHeight = h * z / 4;
     uint32_t fittedWidth = W, fittedHeight = h * W / w;
     if (fittedHeight > H) {
         fittedHeight = H;
         fittedWidth = w * H / h;
+    }
+    // Crisp: every ZX pixel the same whole number of screen pixels, where
+    // the area holds the picture at least once.
+    const uint32_t multiple = W / w < H / h ? W / w : H / h;
+    if (state.settings.crispZoom && multiple >= 1) {
+        fittedWidth = w * multiple;
+        fittedHeight = h * multiple;
     }
     PaintGeometry g{};
     const int32_t mode = effectiveFitMode(state);
@@ -31,8 +62,8 @@ PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerS
         g.width = zoomedWidth;
         g.height = zoomedHeight;
     }
-    g.x = (static_cast<int32_t>(W) - static_cast<int32_t>(g.width)) / 2;
-    g.y = (static_cast<int32_t>(H) - static_cast<int32_t>(g.height)) / 2;
+    g.x = placed(W, g.width, state.panX);
+    g.y = placed(H, g.height, state.panY);
     g.halftone = state.settings.filterZoom || g.width < w;
     return g;
 }
@@ -49,6 +80,8 @@ void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& pic
 
 ZoomChange stepZoom(ViewerState& state, int32_t step) {
     int32_t zoom = state.settings.zoom + step;
+    // Crisp: to the next whole multiple (4 quarters) that way.
+    if (state.settings.crispZoom) zoom = step > 0 ? (state.settings.zoom / 4 + 1) * 4 : (state.settings.zoom + 3) / 4 * 4 - 4;
     if (zoom > ZoomMaximum) zoom = ZoomMaximum;
     if (zoom < ZoomMinimum) zoom = ZoomMinimum;
     state.settings.zoom = zoom;
@@ -63,6 +96,30 @@ ZoomChange stepZoom(ViewerState& state, int32_t step) {
         state.settings.fitToWindow = 0;
         change.publishFit = true;
     }
+    return change;
+}
+
+bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t dx, int32_t dy) {
+    const PaintGeometry g = paintGeometry(areaWidth, areaHeight, state);
+    const uint32_t W = areaSize(areaWidth), H = areaSize(areaHeight);
+    state.panX = panFor(W, g.width, static_cast<int64_t>(g.x) + dx);
+    state.panY = panFor(H, g.height, static_cast<int64_t>(g.y) + dy);
+    return (dx != 0 && g.width > W) || (dy != 0 && g.height > H);
+}
+
+ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y) {
+    const PaintGeometry before = paintGeometry(areaWidth, areaHeight, state);
+    const ZoomChange change = stepZoom(state, step);
+    state.panX = state.panY = 0;
+    const PaintGeometry after = paintGeometry(areaWidth, areaHeight, state);
+    // The picture's point under (x, y), scaled with the picture.
+    auto keep = [](int32_t at, int32_t edge, uint32_t sizeBefore, uint32_t sizeAfter) {
+        if (sizeBefore == 0) return static_cast<int64_t>(edge);
+        return at - (static_cast<int64_t>(at) - edge) * sizeAfter / sizeBefore;
+    };
+    const uint32_t W = areaSize(areaWidth), H = areaSize(areaHeight);
+    state.panX = panFor(W, after.width, keep(x, before.x, before.width, after.width));
+    state.panY = panFor(H, after.height, keep(y, before.y, before.height, after.height));
     return change;
 }
 

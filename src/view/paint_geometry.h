@@ -4,8 +4,10 @@
 #include "view/viewer_state.h"
 
 // Where and how large the picture is drawn in an area, and how it is
-// stretched. x and y are negative when the picture is larger than the area:
-// it is then cut on both sides.
+// stretched. A picture smaller than the area is centred; a larger one is
+// placed by the record's pan (centred at pan 0), never so far that an empty
+// band shows where picture could be: x and y then lie between the area's size
+// minus the picture's and 0.
 struct PaintGeometry {
     int32_t x, y;
     uint32_t width, height;  // shown size
@@ -28,6 +30,11 @@ PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerS
 // The top, bottom, left and right bands around the picture in the area.
 void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& picture, BandRect (&bands)[4]);
 
+// Moves the shown picture by (dx, dy) window pixels (positive: right and
+// down), as far as it can go; false when it cannot move in the asked
+// direction at all, because it is no larger than the area that way.
+bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t dx, int32_t dy);
+
 // What the zoom keys do besides changing settings.zoom (limited to 4..400)
 // and setting settingsDirty: with a fit mode in force, fitting goes off in
 // the host (a posted command, hostFitMode 1) and, when the window's own
@@ -37,6 +44,10 @@ struct ZoomChange {
     bool publishFit;
 };
 ZoomChange stepZoom(ViewerState& state, int32_t step);
+
+// stepZoom, keeping the picture's point at (x, y) of the area where it was
+// (the pointer's point from the wheel; the centre from the keys).
+ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y);
 
 // A thumbnail's size within the host's limits: the picture's own size, or
 // shrunk to fit keeping its proportions, at least 1 x 1. Limits of 0 or

@@ -14,9 +14,11 @@ bool paintView(HDC dc, int32_t areaWidth, int32_t areaHeight, ViewerState& state
 bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, int32_t left, int32_t top,
                 int32_t width, int32_t height);
 
-// The zoom keys: one quarter step up (+1) or down (-1), and fitting off
-// where it would hide the zoom. The caller invalidates the window.
-void changeZoom(HWND window, ViewerState& state, int32_t step);
+// The zoom keys and the wheel: `steps` quarter steps up (positive) or down
+// (whole multiples with crisp zoom), keeping the picture's point at `about`
+// (client coordinates; null: the window's centre) where it was, and fitting
+// off where it would hide the zoom. The caller invalidates the window.
+void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* about);
 
 // The host's command that sets its own fit-to-window option (here: off).
 constexpr WORD HostFitCommand = 0xFFFB;

@@ -39,22 +39,34 @@ bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, 
     PaintGeometry picture{left, top, static_cast<uint32_t>(width), static_cast<uint32_t>(height), false};
     BandRect bands[4];
     borderBands(areaWidth, areaHeight, picture, bands);
-    RECT r[4];
-    for (int i = 0; i < 4; ++i) r[i] = RECT{bands[i].left, bands[i].top, bands[i].right, bands[i].bottom};
     // Only the top and right fills are checked; an empty band paints
-    // nothing and succeeds.
-    bool ok = FillRect(dc, &r[0], brush) != 0;
+    // nothing and succeeds. It never reaches FillRect: Wine turns a band
+    // whose right is left of its left around and paints the window's edge.
+    auto fill = [&](const BandRect& band) {
+        const RECT r{band.left, band.top, band.right, band.bottom};
+        return band.right <= band.left || band.bottom <= band.top || FillRect(dc, &r, brush) != 0;
+    };
+    bool ok = fill(bands[0]);
     if (ok) {
-        FillRect(dc, &r[1], brush);
-        FillRect(dc, &r[2], brush);
-        ok = FillRect(dc, &r[3], brush) != 0;
+        fill(bands[1]);
+        fill(bands[2]);
+        ok = fill(bands[3]);
     }
     const bool deleted = DeleteObject(brush) != 0;
     return ok && deleted;
 }
 
-void changeZoom(HWND window, ViewerState& state, int32_t step) {
-    const ZoomChange change = stepZoom(state, step);
+void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* about) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const POINT centre{client.right / 2, client.bottom / 2};
+    const POINT at = about ? *about : centre;
+    ZoomChange change{};
+    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); ++i) {
+        const ZoomChange one = zoomAbout(state, client.right, client.bottom, steps < 0 ? -1 : +1, at.x, at.y);
+        change.switchHostFitOff |= one.switchHostFitOff;
+        change.publishFit |= one.publishFit;
+    }
     if (change.switchHostFitOff) {
         PostMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(0, HostFitCommand), reinterpret_cast<LPARAM>(window));
         InvalidateRect(window, nullptr, FALSE);

@@ -52,6 +52,12 @@ struct ViewerState {
     ContainerScreen containerScreen;
     uint32_t screenCount;  // screens in the container; 0 for a plain picture file
     uint32_t screenIndex;
+    // How far the user moved the picture from its centred place, in window
+    // pixels; kept within what leaves no empty band (see movePicture).
+    int32_t panX, panY;
+    bool dragging;
+    int32_t dragX, dragY;  // the pointer's last point in a drag
+    int32_t wheelRest;     // wheel movement short of a whole notch
 };
 
 // Records come from the guarded heap, whose blocks are only 8-byte aligned.

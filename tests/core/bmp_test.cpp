@@ -7,6 +7,8 @@
 #include "foundation/guarded_heap.h"
 #include "screen_builder.h"
 #include "view/bmp.h"
+#include "view/export_name.h"
+#include "view/viewer_state.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ TEST(EncodeBmp, EightBitForMoreColours) {
     EXPECT_EQ(encode(pixels, colours, 17).file.size(), 50230u);
 }
 
-TEST(ProposeBmpName, ReplacesOnlyTheFileNamesExtension) {
+TEST(ProposeExportName, ReplacesOnlyTheFileNamesExtension) {
     struct Case {
         std::u16string path, want;
     } cases[] = {
@@ -96,11 +98,15 @@ TEST(ProposeBmpName, ReplacesOnlyTheFileNamesExtension) {
         {u"NOEXT", u"NOEXT"},
         {u"", u""},
         // Never the viewed file itself: no name when "bmp" and the
-        // terminator would not fit, or when the file is a .bmp already.
+        // terminator would not fit, or when the file is a .bmp or .png
+        // already (the dialog's PNG filter would make it the file's name).
         {std::u16string(257, u'x') + u".s", u""},
         {std::u16string(256, u'x') + u".s", u""},
         {u"C:\\X\\PIC.BMP", u""},
         {u"C:\\X\\PIC.bMp", u""},
+        {u"C:\\X\\PIC.png", u""},
+        {u"C:\\X\\PIC.PnG", u""},
+        {u"C:\\X\\PIC.pngs", u"C:\\X\\PIC.bmp"},
         {u"C:\\X\\PIC.bmpx", u"C:\\X\\PIC.bmp"},
         {u"C:\\X\\PIC.bm", u"C:\\X\\PIC.bmp"},
         {std::u16string(255, u'x') + u".s", std::u16string(255, u'x') + u".bmp"},
@@ -109,9 +115,24 @@ TEST(ProposeBmpName, ReplacesOnlyTheFileNamesExtension) {
     for (const Case& c : cases) {
         char16_t name[FileNameUnits] = {};
         std::memcpy(name, c.path.c_str(), (c.path.size() + 1) * 2);
-        proposeBmpName(name);
+        proposeExportName(name);
         EXPECT_EQ(std::u16string(name), c.want) << c.path.size();
     }
+}
+
+TEST(ExportTypeFor, TheNamesExtensionElseTheChosenFilter) {
+    struct Case {
+        const char16_t* name;
+        uint32_t filter;
+        ExportType want;
+    } cases[] = {
+        {u"C:\\X\\a.png", 1, ExportType::png},  {u"C:\\X\\a.PNG", 1, ExportType::png},
+        {u"C:\\X\\a.bmp", 2, ExportType::bmp},  {u"C:\\X\\a.Bmp", 2, ExportType::bmp},
+        {u"C:\\X\\a.scr", 2, ExportType::png},  {u"C:\\X\\a.scr", 1, ExportType::bmp},
+        {u"C:\\X.png\\a", 1, ExportType::bmp},  {u"C:\\X.png\\a", 2, ExportType::png},
+        {u"C:\\X\\a.pngx", 0, ExportType::bmp}, {u"C:\\X\\a.png.bmp", 2, ExportType::bmp},
+    };
+    for (const Case& c : cases) EXPECT_EQ(exportTypeFor(c.name, c.filter), c.want) << c.filter;
 }
 
 TEST(SetFileName, KeepsOnlyAPathThatFitsWhole) {

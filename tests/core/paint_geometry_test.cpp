@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "view/paint_geometry.h"
 
@@ -100,6 +101,113 @@ TEST(StepZoom, QuarterStepsWithinLimitsAndFittingSwitchedOff) {
         EXPECT_EQ(change.switchHostFitOff, c.post) << c.name;
         EXPECT_EQ(change.publishFit, c.publish) << c.name;
         EXPECT_TRUE(state->settingsDirty) << c.name;
+    }
+}
+
+// Zoom 12 in 500 x 400 shows 768 x 576, centred at (-134, -88).
+TEST(PaintGeometry, PanMovesALargerPictureNoFurtherThanItsEdges) {
+    struct Case {
+        const char* name;
+        int32_t zoom, fitToWindow, W, H, panX, panY;
+        int32_t x, y;
+    } cases[] = {
+        {"centred", 12, 1, 500, 400, 0, 0, -134, -88},
+        {"moved", 12, 1, 500, 400, 50, -20, -84, -108},
+        {"left and top edges", 12, 1, 500, 400, 500, 500, 0, 0},
+        {"right and bottom edges", 12, 1, 500, 400, -1000, -1000, -268, -176},
+        {"extreme pans", 12, 1, 500, 400, INT32_MAX, INT32_MIN, 0, -176},
+        {"a picture that fits stays centred", 4, 1, 300, 200, 30, 30, 22, 4},
+        {"only the wider side moves", 5, 1, 300, 300, -100, -100, -20, 30},
+        {"fitted pictures stay centred", 12, 2, 500, 400, 40, 40, 0, 12},
+    };
+    for (const Case& c : cases) {
+        auto state = viewer(c.zoom, c.fitToWindow, 1);
+        state->panX = c.panX;
+        state->panY = c.panY;
+        const PaintGeometry g = paintGeometry(c.W, c.H, *state);
+        EXPECT_EQ(g.x, c.x) << c.name;
+        EXPECT_EQ(g.y, c.y) << c.name;
+    }
+}
+
+TEST(MovePicture, StopsAtTheEdgesAndTurnsBackAtOnce) {
+    auto state = viewer(12, 1, 1);
+    EXPECT_TRUE(movePicture(*state, 500, 400, 200, 10));
+    PaintGeometry g = paintGeometry(500, 400, *state);
+    EXPECT_EQ(g.x, 0);  // -134 + 200, stopped at the left edge
+    EXPECT_EQ(g.y, -78);
+    // The pan past the edge was not kept: the way back starts at once.
+    EXPECT_TRUE(movePicture(*state, 500, 400, -10, 0));
+    EXPECT_EQ(paintGeometry(500, 400, *state).x, -10);
+    // A window grown since: the picture stays against its edge.
+    EXPECT_TRUE(movePicture(*state, 700, 400, -1000, 0));
+    EXPECT_EQ(paintGeometry(700, 400, *state).x, -68);
+
+    state = viewer(5, 1, 1);  // 320 x 240 in 300 x 300: only sideways
+    EXPECT_FALSE(movePicture(*state, 300, 300, 0, 10));
+    EXPECT_TRUE(movePicture(*state, 300, 300, 5, 0));
+    g = paintGeometry(300, 300, *state);
+    EXPECT_EQ(g.x, -5);
+    EXPECT_EQ(g.y, 30);
+    state = viewer(4, 1, 1);
+    EXPECT_FALSE(movePicture(*state, 300, 200, -32, 32));
+    EXPECT_EQ(state->panX, 0);
+    EXPECT_EQ(state->panY, 0);
+}
+
+// The picture's point under the pointer (x, y) stays under it.
+TEST(ZoomAbout, KeepsThePointUnderThePointer) {
+    struct Case {
+        const char* name;
+        int32_t zoom, step, fitToWindow, W, H, px, py;
+        int32_t wantZoom, x, y;
+    } cases[] = {
+        // zoom 8: 512 x 384 at (-106, -92); (100, 50) is picture pixel (103, 71)
+        {"in", 8, 1, 1, 300, 200, 100, 50, 9, -131, -109},
+        // zoom 9 centred: 576 x 432 at (-138, -116)
+        {"out", 9, -1, 1, 300, 200, 100, 50, 8, -111, -97},
+        {"at the centre, as the keys do", 8, 1, 1, 300, 200, 150, 100, 9, -138, -116},
+        {"held at the edge", 12, -1, 1, 300, 200, 0, 0, 11, 0, 0},
+        {"from fitted (2x in 512 x 512) to a size that fits", 4, 1, 2, 512, 512, 0, 64, 5, 96, 136},
+        {"out until it fits: centred", 5, -1, 1, 300, 200, 299, 199, 4, 22, 4},
+    };
+    for (const Case& c : cases) {
+        auto state = viewer(c.zoom, c.fitToWindow, 1);
+        if (std::string(c.name) == "held at the edge") {
+            ASSERT_TRUE(movePicture(*state, c.W, c.H, 1000, 1000));
+        }
+        zoomAbout(*state, c.W, c.H, c.step, c.px, c.py);
+        const PaintGeometry g = paintGeometry(c.W, c.H, *state);
+        EXPECT_EQ(state->settings.zoom, c.wantZoom) << c.name;
+        EXPECT_EQ(g.x, c.x) << c.name;
+        EXPECT_EQ(g.y, c.y) << c.name;
+    }
+}
+
+TEST(CrispZoom, FitsAndStepsByWholeMultiples) {
+    struct Case {
+        int32_t W, H;
+        uint32_t width, height;
+    } fits[] = {
+        {600, 500, 512, 384},  // 2.34x: 2
+        {1100, 800, 1024, 768}, {767, 5000, 512, 384}, {256, 192, 256, 192},
+        {200, 200, 200, 150},  // smaller than the picture: shrunk as before
+    };
+    for (const Case& c : fits) {
+        auto state = viewer(4, 2, 1);
+        state->settings.crispZoom = true;
+        const PaintGeometry g = paintGeometry(c.W, c.H, *state);
+        EXPECT_EQ(g.width, c.width) << c.W << "x" << c.H;
+        EXPECT_EQ(g.height, c.height) << c.W << "x" << c.H;
+    }
+    struct Step {
+        int32_t zoom, step, want;
+    } steps[] = {{4, 1, 8}, {6, 1, 8}, {8, 1, 12}, {8, -1, 4}, {6, -1, 4}, {13, -1, 12}, {4, -1, 4}, {400, 1, 400}};
+    for (const Step& c : steps) {
+        auto state = viewer(c.zoom, 1, 1);
+        state->settings.crispZoom = true;
+        stepZoom(*state, c.step);
+        EXPECT_EQ(state->settings.zoom, c.want) << c.zoom << " " << c.step;
     }
 }
 

@@ -85,7 +85,7 @@ TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     savedElsewhere.paletteName[0] = u'p';
     mergeIntoShared(savedElsewhere, true, false);
 
-    changeZoom(child, *s, +1);
+    changeZoom(child, *s, +1, nullptr);
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(message.hwnd, parent) << "to the Lister window, not the viewer";
@@ -102,7 +102,7 @@ TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     EXPECT_EQ(shared.paletteName[0], u'p');
     EXPECT_EQ(snapshotSettings().zoom, saved.zoom) << "the zoom waits for the window to close";
 
-    changeZoom(child, *s, +1);  // fitting is off now: nothing more is posted
+    changeZoom(child, *s, +1, nullptr);  // fitting is off now: nothing more is posted
     EXPECT_FALSE(PeekMessageW(&message, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(s->settings.zoom, settings.zoom + 2);
 

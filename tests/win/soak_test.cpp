@@ -31,24 +31,30 @@ std::vector<std::wstring> soakFiles(const TempFolder& temp) {
     return paths;
 }
 
-// Open, size, first paint, invert and smoothing (each a new frame), close.
-void viewerCycle(ListLoadWFn listLoad, HWND lister, std::wstring path) {
+// Open, size (smaller than the picture), first paint, invert and smoothing
+// (each a new frame), a move by key and by drag, a copy, close.
+void viewerCycle(ListLoadWFn listLoad, ListSendCommandFn sendCommand, HWND lister, std::wstring path) {
     HWND viewer = listLoad(lister, path.data(), 0);
-    MoveWindow(viewer, 0, 0, 300, 200, FALSE);
+    MoveWindow(viewer, 0, 0, 200, 150, FALSE);
     UpdateWindow(viewer);
     SendMessageW(viewer, WM_CHAR, 'i', 0);
     SendMessageW(viewer, WM_CHAR, 'u', 0);
+    SendMessageW(viewer, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 15));
+    SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(20, 15));
+    sendCommand(viewer, 1 /* lc_copy */, 0);
     UpdateWindow(viewer);
     DestroyWindow(viewer);
 }
 
 TEST_F(Lister, SoakOfViewersLeavesNothingBehind) {
     const std::vector<std::wstring> files = soakFiles(temp_);
-    for (const std::wstring& file : files) viewerCycle(listLoad_, lister_, file);  // anything made once
+    for (const std::wstring& file : files) viewerCycle(listLoad_, sendCommand_, lister_, file);  // anything made once
     pump(0);
     const Resources before = resourcesNow(lister_);
     for (int i = 0; i < SoakCycles; ++i) {
-        viewerCycle(listLoad_, lister_, files[i % files.size()]);
+        viewerCycle(listLoad_, sendCommand_, lister_, files[i % files.size()]);
         if (i % 100 == 0) pump(0);
     }
     pump(0);
@@ -86,7 +92,7 @@ TEST_F(Lister, SoakOfThumbnailsBesideViewersLeavesNothingBehind) {
         std::vector<uint8_t> bytes = readBytes(file);
         bytes.resize(std::min<size_t>(bytes.size(), 8192));
         work.hostBuffers.push_back(bytes);
-        viewerCycle(listLoad_, lister_, file);
+        viewerCycle(listLoad_, sendCommand_, lister_, file);
         DeleteObject(work.preview(std::wstring(file).data(), 96, 96, nullptr, 0));
     }
     pump(0);
@@ -95,7 +101,7 @@ TEST_F(Lister, SoakOfThumbnailsBesideViewersLeavesNothingBehind) {
     ASSERT_NE(worker, nullptr);
     int viewers = 0;
     while (!work.done) {
-        viewerCycle(listLoad_, lister_, work.files[viewers++ % work.files.size()]);
+        viewerCycle(listLoad_, sendCommand_, lister_, work.files[viewers++ % work.files.size()]);
         pump(0);
     }
     WaitForSingleObject(worker, INFINITE);

@@ -1,4 +1,4 @@
-#include "view/save_bmp.h"
+#include "view/save_picture.h"
 
 #include <cstring>
 
@@ -6,6 +6,7 @@
 #include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"
 #include "view/bmp.h"
+#include "view/png.h"
 
 SaveFileDialog saveFileDialog = GetSaveFileNameW;
 
@@ -13,7 +14,7 @@ namespace {
 
 // Writes the whole block to a new file; a file that was not written whole is
 // closed and deleted again.
-Status writeBmpFile(const char16_t* path, const uint8_t* block, size_t bytes) {
+Status writeWholeFile(const char16_t* path, const uint8_t* block, size_t bytes) {
     FileHandle f;
     Status result = openFile(f, path, true, CREATE_ALWAYS, UINT64_MAX, statusQuietFailure, true);
     if (failed(result)) return result;
@@ -24,26 +25,32 @@ Status writeBmpFile(const char16_t* path, const uint8_t* block, size_t bytes) {
 
 }  // namespace
 
-bool askBmpName(HWND window, const ViewerState& state, char16_t (&name)[FileNameUnits]) {
+bool askExportName(HWND window, const ViewerState& state, char16_t (&name)[FileNameUnits], ExportType& type) {
     std::memcpy(name, state.fileName, sizeof name);
-    proposeBmpName(name);
+    proposeExportName(name);
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window;
+    dialog.lpstrFilter = L"BMP image (*.bmp)\0*.bmp\0PNG image (*.png)\0*.png\0";
+    dialog.nFilterIndex = 1;
     dialog.lpstrFile = reinterpret_cast<wchar_t*>(name);
     dialog.nMaxFile = FileNameUnits;
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN;
-    dialog.lpstrDefExt = L"bmp";
-    return saveFileDialog(&dialog) != FALSE;
+    dialog.lpstrDefExt = L"bmp";  // the dialog takes the chosen filter's instead
+    if (!saveFileDialog(&dialog)) return false;
+    type = exportTypeFor(name, dialog.nFilterIndex);
+    return true;
 }
 
-void writeBmp(HWND window, const ViewerState& state, const char16_t* name) {
+void writeExport(HWND window, const ViewerState& state, const char16_t* name, ExportType type) {
     uint8_t* block = nullptr;
     size_t bytes = 0;
     Status result =
-        encodeBmp(state.indexPixels, state.colours, state.colourCount, state.width, state.height, block, bytes);
-    if (!failed(result)) result = writeBmpFile(name, block, bytes);
+        type == ExportType::png
+            ? encodePng(state.indexPixels, state.colours, state.width, state.height, block, bytes)
+            : encodeBmp(state.indexPixels, state.colours, state.colourCount, state.width, state.height, block, bytes);
+    if (!failed(result)) result = writeWholeFile(name, block, bytes);
     guardedFree(block);
     reportStatus(result, window);
 }

@@ -6,7 +6,7 @@
 #include "message_box_catcher.h"
 #include "temp_folder.h"
 #include "view/bmp.h"
-#include "view/save_bmp.h"
+#include "view/save_picture.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -16,6 +16,7 @@ namespace {
 struct DialogAnswer {
     bool accept = true;
     std::wstring chosen;
+    DWORD filter = 1;
     std::wstring proposed;
     OPENFILENAMEW seen{};
     int shown = 0;
@@ -28,6 +29,7 @@ BOOL WINAPI answerDialog(OPENFILENAMEW* dialog) {
     answer->proposed = dialog->lpstrFile;
     if (!answer->accept) return FALSE;
     lstrcpynW(dialog->lpstrFile, answer->chosen.c_str(), dialog->nMaxFile);
+    dialog->nFilterIndex = answer->filter;
     return TRUE;
 }
 
@@ -45,7 +47,8 @@ protected:
         std::vector<CaughtBox> boxes;
         MessageBoxCatcher catcher(boxes);
         char16_t name[FileNameUnits];
-        if (askBmpName(nullptr, *viewer.state, name)) writeBmp(nullptr, *viewer.state, name);
+        ExportType type = ExportType::bmp;
+        if (askExportName(nullptr, *viewer.state, name, type)) writeExport(nullptr, *viewer.state, name, type);
         return boxes;
     }
 
@@ -71,7 +74,9 @@ TEST_F(SaveBmp, WritesTheIndexImageUnderTheChosenName) {
     EXPECT_EQ(dialog.seen.Flags, DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN));
     EXPECT_EQ(dialog.seen.nMaxFile, 260u);
     EXPECT_STREQ(dialog.seen.lpstrDefExt, L"bmp");
-    EXPECT_EQ(dialog.seen.lpstrFilter, nullptr);
+    EXPECT_EQ(std::wstring(dialog.seen.lpstrFilter, 49),
+              std::wstring(L"BMP image (*.bmp)\0*.bmp\0PNG image (*.png)\0*.png\0\0", 49));
+    EXPECT_EQ(dialog.seen.nFilterIndex, 1u);
     std::vector<uint8_t> written = readBytes(temp.path(L"out.bmp"));
     EXPECT_EQ(written.size(), 24694u);
     EXPECT_EQ(written, expectedFile());
@@ -110,22 +115,61 @@ TEST_F(SaveBmp, ProposedNames) {
 }
 
 TEST_F(SaveBmp, UnopenableNameShowsTheSystemsText) {
-    dialog.chosen = temp.path(L"no such folder\\x.bmp");
-    std::vector<CaughtBox> boxes = save();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, systemText(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(boxes[0].caption, L"Mirel plugin");
+    for (const wchar_t* name : {L"no such folder\\x.bmp", L"no such folder\\x.png"}) {
+        dialog.chosen = temp.path(name);
+        std::vector<CaughtBox> boxes = save();
+        ASSERT_EQ(boxes.size(), 1u) << name;
+        EXPECT_EQ(boxes[0].text, systemText(ERROR_PATH_NOT_FOUND)) << name;
+        EXPECT_EQ(boxes[0].caption, L"Mirel plugin");
+    }
+}
+
+bool isPng(const std::vector<uint8_t>& file, uint32_t width, uint32_t height) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    auto bigEndian = [&](size_t at) { return uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3]; };
+    return file.size() > 24 && std::memcmp(file.data(), signature, 8) == 0 && bigEndian(16) == width &&
+           bigEndian(20) == height;
+}
+
+// The type follows the name's extension, else the chosen filter. Pillow
+// reads the PNG back equal to the BMP of the same view (ctest's
+// png_readback, from the folder MIREL_EXPORT_SAMPLES names).
+TEST_F(SaveBmp, PngByTheNameOrTheFilter) {
+    struct Case {
+        const wchar_t* name;
+        DWORD filter;
+        bool png;
+    } cases[] = {{L"a.png", 1, true}, {L"b.PNG", 1, true}, {L"c.bmp", 2, false}, {L"d.pic", 2, true}, {L"e.pic", 1, false}};
+    for (const Case& c : cases) {
+        dialog.chosen = temp.path(c.name);
+        dialog.filter = c.filter;
+        EXPECT_TRUE(save().empty()) << c.name;
+        const std::vector<uint8_t> written = readBytes(dialog.chosen);
+        EXPECT_EQ(isPng(written, 256, 192), c.png) << c.name;
+        if (!c.png) {
+            EXPECT_EQ(written, expectedFile()) << c.name;
+        }
+    }
+    if (const wchar_t* samples = _wgetenv(L"MIREL_EXPORT_SAMPLES")) {
+        CreateDirectoryW(samples, nullptr);
+        const std::wstring folder = samples;
+        ASSERT_TRUE(CopyFileW(temp.path(L"a.png").c_str(), (folder + L"\\view.png").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(temp.path(L"c.bmp").c_str(), (folder + L"\\view.bmp").c_str(), FALSE));
+    }
 }
 
 // /tmp/mirel-full is a 16 KiB file system (made by tools/setup.sh): the
 // 24694-byte BMP cannot be written whole.
 TEST_F(SaveBmp, FailedWriteLeavesNoFileBehind) {
-    dialog.chosen = L"Z:\\tmp\\mirel-full\\full.bmp";
     ASSERT_TRUE(fileExists(L"Z:\\tmp\\mirel-full")) << "run tools/setup.sh to make the full disk";
-    std::vector<CaughtBox> boxes = save();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, systemText(ERROR_DISK_FULL));
-    EXPECT_FALSE(fileExists(dialog.chosen));
+    // A noise picture's PNG does not fit either (about 20 KB).
+    for (const wchar_t* name : {L"Z:\\tmp\\mirel-full\\full.bmp", L"Z:\\tmp\\mirel-full\\full.png"}) {
+        dialog.chosen = name;
+        std::vector<CaughtBox> boxes = save();
+        ASSERT_EQ(boxes.size(), 1u) << name;
+        EXPECT_EQ(boxes[0].text, systemText(ERROR_DISK_FULL)) << name;
+        EXPECT_FALSE(fileExists(dialog.chosen)) << name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows tests that differ by bitness, in one 32-bit process under Wine:
+#   tools/wine-tests-32.sh RELEASE_DIR BUILD_ROOT VERSION TEST_PROGRAM FILTER
+# Packs the release zip from the modules just built and unpacks it, for the
+# test that loads the module a user gets.
+#
+# A CI run once spent ctest's whole limit in this emulated process and left
+# no line to say where. Each test is now bounded (the test program's
+# watchdog names a test that overruns) and so is the run; a run that stalls
+# is started once more, and the entry fails if it stalls again.
+set -euo pipefail
+release=$1 root=$2 version=$3 program=$4 filter=$5
+tools=$(dirname "$0")
+"$tools/release.sh" "$release" --from "$root" >/dev/null
+rm -rf "$release/unpacked"
+/usr/bin/python3 -m zipfile -e "$release/Mirel-$version.zip" "$release/unpacked"
+export MIREL_TEST_LIMIT=${MIREL_TEST_LIMIT:-300}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+for attempt in 1 2; do
+  status=0
+  timeout -k 30 1000 "$tools/wine-run.sh" 32 "$program" --gtest_filter="$filter" | tee "$log" || status=${PIPESTATUS[0]}
+  # The watchdog ends the process from another thread; under qemu the end
+  # can come out as a crash, so its line on screen is what tells a stall.
+  if [ "$status" != 124 ] && ! grep -q '^watchdog: ' "$log"; then exit "$status"; fi
+  echo "wine-tests-32: run $attempt stalled (status $status)" >&2
+done
+exit 1
