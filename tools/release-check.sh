@@ -20,9 +20,13 @@ archive, target = sys.argv[1:]
 with zipfile.ZipFile(archive) as z:
     names = sorted(z.namelist())
     z.extractall(target)
-want = sorted(["Mirel.wlx", "Mirel.wlx64", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt"])
+want = sorted(["Mirel.wlx", "Mirel.wlx64", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt",
+               "images/viewer.png", "images/options-dialog.png", "images/thumbnails.png"])
 assert names == want, f"the zip holds {names}, not {want}"
 assert "Mirel.cfg" not in names, "a Mirel.cfg would overwrite the user's settings"
+import re
+pictures = re.findall(r"\]\((images/[^)]+)\)", open(f"{target}/USER-GUIDE.md", encoding="utf-8").read())
+assert pictures and all(p in names for p in pictures), f"the guide shows {pictures}; the zip holds {names}"
 inf = configparser.ConfigParser()
 inf.read(f"{target}/pluginst.inf")
 section = inf["plugininstall"]

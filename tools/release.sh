@@ -2,8 +2,8 @@
 # Makes the release zip from a clean build of both modules:
 #   tools/release.sh [OUTPUT_FOLDER] [--from BUILD_FOLDER]
 # Mirel-<version>.zip holds Mirel.wlx, Mirel.wlx64, pluginst.inf (the file
-# manager's installer reads it), the user guide, the licence and
-# Mirel.cfg.sample, never a
+# manager's installer reads it), the user guide with its pictures, the
+# licence and Mirel.cfg.sample, never a
 # Mirel.cfg: an upgrade keeps the user's settings. With --from, the modules
 # are taken from BUILD_FOLDER/win32 and BUILD_FOLDER/win64 as built there
 # (the test suite checks the packing of the modules it has just tested).
@@ -37,5 +37,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.write("dist/Mirel.cfg.sample", "Mirel.cfg.sample")
     z.write("docs/USER-GUIDE.md", "USER-GUIDE.md")
     z.write("LICENSE", "LICENSE.txt")
+    for picture in ("viewer", "options-dialog", "thumbnails"):
+        z.write(f"docs/images/{picture}.png", f"images/{picture}.png")
 PY
 echo "release: $zip"

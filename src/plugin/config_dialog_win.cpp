@@ -18,8 +18,8 @@ const char AboutText[] =
     "ZX Spectrum screen viewer for the Lister\n"
     "Standard screens, Gigascreen, three-colour & multicolour pictures,\n"
     "SNA, Z80 & SZX snapshots, TAP & TZX tapes, Hobeta & +3DOS files\n"
-    "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save BMP,\n"
-    ". and , a tape's screens; right click for the menu\n"
+    "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save,\n"
+    "Ctrl+C copy, arrows or drag move, . and , a tape's screens; right click: menu\n"
     "Free software under the MIT licence";
 
 ChooseColourDialog chooseColourDialog = ChooseColorW;

@@ -190,6 +190,7 @@ TEST(CrispZoom, FitsAndStepsByWholeMultiples) {
         uint32_t width, height;
     } fits[] = {
         {600, 500, 512, 384},  // 2.34x: 2
+        {400, 300, 256, 192},  // 1.56x: 1
         {1100, 800, 1024, 768}, {767, 5000, 512, 384}, {256, 192, 256, 192},
         {200, 200, 200, 150},  // smaller than the picture: shrunk as before
     };

@@ -1,9 +1,16 @@
 // A Lister host for trying the plug-in: a resizable top-level window that
 // loads the module and drives it the way the file manager's Lister does.
-//   mirel_host.exe [--screenshot OUT.bmp] [--thumbnails OUT.bmp] FILE
+//   mirel_host.exe [--asks-keys] [--press KEY,...] [--screenshot OUT.bmp]
+//                  [--thumbnails OUT.bmp] FILE
 // With --screenshot the window is captured once painted and the host exits;
 // --thumbnails asks for a thumbnail of every file in FILE's folder on a
-// worker thread and writes them side by side.
+// worker thread and writes them side by side. --press types the virtual keys
+// (hexadecimal) into the plug-in window first.
+//
+// Keys: by default every key the plug-in window gets goes on to the Lister
+// afterwards, as one real host does by subclassing the plug-in window. With
+// --asks-keys the host plays the other kind: it runs its own command for a
+// key the plug-in answered with 0, and prints it.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +39,8 @@ struct Host {
     HWND plugin = nullptr;
     WNDPROC pluginProc = nullptr;
     int flags = lcp_fittowindow | lcp_center;
+    bool asksKeys = false;
+    int fontSize = 10;  // what the other kind of host zooms with Num+ / Num-
 } host;
 
 template <class Fn>
@@ -86,11 +95,21 @@ bool loadModule() {
     return true;
 }
 
-// Every key the plug-in window gets goes on to the Lister afterwards, as one
-// real host does by subclassing the plug-in window.
+void listerKey(WPARAM key);
+
+// The host's own command for a key the plug-in left alone.
+void ownCommand(WPARAM key) {
+    if (key == VK_ADD || key == VK_SUBTRACT) host.fontSize += key == VK_ADD ? 1 : -1;
+    std::printf("host: own command for key 0x%02x (text font size %d)\n", unsigned(key), host.fontSize);
+    listerKey(key);
+}
+
 LRESULT CALLBACK forwardKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = CallWindowProcW(host.pluginProc, window, message, wParam, lParam);
-    if (message == WM_KEYDOWN) PostMessageW(host.lister, WM_KEYDOWN, wParam, lParam);
+    if (message == WM_KEYDOWN) {
+        if (!host.asksKeys) PostMessageW(host.lister, WM_KEYDOWN, wParam, lParam);
+        else if (result == 0) ownCommand(wParam);
+    }
     return result;
 }
 
@@ -267,10 +286,12 @@ bool captureLister(const std::wstring& out) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    std::wstring screenshot, thumbnails, file;
+    std::wstring screenshot, thumbnails, file, keys;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
-        if (argument == L"--screenshot" && i + 1 < argc) screenshot = argv[++i];
+        if (argument == L"--asks-keys") host.asksKeys = true;
+        else if (argument == L"--press" && i + 1 < argc) keys = argv[++i];
+        else if (argument == L"--screenshot" && i + 1 < argc) screenshot = argv[++i];
         else if (argument == L"--thumbnails" && i + 1 < argc) thumbnails = argv[++i];
         else file = argument;
     }
@@ -300,6 +321,14 @@ int wmain(int argc, wchar_t** argv) {
     GetClientRect(host.lister, &client);
     SendMessageW(host.lister, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
 
+    // Typed as a user would: the message loop translates each into its character.
+    for (const wchar_t* at = keys.c_str(); *at;) {
+        wchar_t* end = nullptr;
+        const UINT key = UINT(wcstoul(at, &end, 16));
+        if (end == at) break;
+        PostMessageW(host.plugin, WM_KEYDOWN, key, LPARAM(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16 | 1);
+        at = *end == L',' ? end + 1 : end;
+    }
     int status = 0;
     if (!thumbnails.empty() && !writeThumbnailStrip(folderOf(file), thumbnails)) status = 1;
     if (!screenshot.empty()) {
