@@ -117,16 +117,21 @@ void decodeRowOwnAttributesSse2(const uint8_t* pixelBytes, const uint8_t* attrib
     decodeRowSse2(pixelBytes, row, fieldShift != 0, out);
 }
 
+}  // namespace
+
+unsigned bitmapRowOffset(AttributeLayout layout, unsigned y) {
+    return layout == AttributeLayout::Linear8x1 ? 32 * y : RowOffsetTable[y];
+}
+
 unsigned attributeRowOffset(AttributeLayout layout, unsigned y) {
     switch (layout) {
         case AttributeLayout::Cell8x8: return (y / 8) * 32;
-        case AttributeLayout::RowOrder8x1: return 32 * y;
+        case AttributeLayout::RowOrder8x1:
+        case AttributeLayout::Linear8x1: return 32 * y;
         case AttributeLayout::Interleaved8x1: return RowOffsetTable[y];
     }
     return 0;
 }
-
-}  // namespace
 
 const AttributeKernels sse2AttributeKernels = {expandAttributesSse2, decodeRowSse2, decodeRowOwnAttributesSse2};
 const AttributeKernels avx2AttributeKernels = {expandAttributesAvx2, decodeRowAvx2, decodeRowOwnAttributesAvx2};
@@ -138,7 +143,7 @@ void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* 
     std::memset(sameEverywhere, bwattr, sizeof sameEverywhere);
     RowColours row;
     for (unsigned y = 0; y < PictureHeight; ++y) {
-        const uint8_t* pixelBytes = bitmap + RowOffsetTable[y];
+        const uint8_t* pixelBytes = bitmap + bitmapRowOffset(layout, y);
         uint8_t* out = indexPixels + y * PictureWidth;
         if (attributes && layout != AttributeLayout::Cell8x8) {
             kernels.decodeRowOwnAttributes(pixelBytes, attributes + attributeRowOffset(layout, y), options,

@@ -8,12 +8,18 @@ constexpr int CellAttributeBytes = 768;
 constexpr int StandardScreenBytes = BitmapBytes + CellAttributeBytes;  // 6912
 
 // Where the attribute of byte column c in pixel row y lies, relative to the
-// start of the attribute area.
+// start of the attribute area, and the order of the bitmap's rows.
 enum class AttributeLayout {
     Cell8x8,         // one per 8x8 cell: (y / 8) * 32 + c
     RowOrder8x1,     // one per 8x1 strip, rows in screen order: 32 * y + c
     Interleaved8x1,  // one per 8x1 strip, in the bitmap's own row order
+    Linear8x1,       // as RowOrder8x1, and the bitmap too in plain row order
 };
+
+// Where pixel row y starts in the bitmap, and its attributes in the
+// attribute area.
+unsigned bitmapRowOffset(AttributeLayout layout, unsigned y);
+unsigned attributeRowOffset(AttributeLayout layout, unsigned y);
 
 // Decodes a whole 256x192 bitmap into colour indexes 0-15. Attribute byte:
 // bits 0-2 ink, 3-5 paper, 6 bright, 7 flash; a set pixel bit shows the ink. `attributes` null means every cell takes

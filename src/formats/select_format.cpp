@@ -4,10 +4,9 @@
 
 #include "formats/format_3color.h"
 #include "formats/format_gigascreen.h"
-#include "formats/format_multitech.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
-#include "formats/format_timex_multicolor.h"
+#include "formats/multicolor.h"
 
 template <class Class>
 static Format* constructIn(FormatStorage& storage) {
@@ -19,6 +18,7 @@ static Format* constructIn(FormatStorage& storage) {
 const FormatConstructor formatConstructors[] = {
     constructIn<Format_Standard>,   constructIn<Format_3Color>,   constructIn<Format_Gigascreen>,
     constructIn<Format_SNA>,        constructIn<Format_Multitech>, constructIn<Format_TimexMulticolor>,
+    constructIn<Format_LinearMulticolor>,
 };
 const int formatConstructorCount = sizeof(formatConstructors) / sizeof(formatConstructors[0]);
 

@@ -53,6 +53,7 @@ bool ConfigDialog::initDialog() {
     if (static_cast<uint32_t>(working.fitToWindow) <= 3)
         CheckRadioButton(dialogWindow, IDC_FIT_LISTER, IDC_FIT_LARGER, IDC_FIT_LISTER + working.fitToWindow);
     CheckDlgButton(dialogWindow, IDC_CRISP_ZOOM, working.crispZoom ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialogWindow, IDC_MULTICOLOR_COLOR, working.multicolorInColor ? BST_CHECKED : BST_UNCHECKED);
     syncBorderControls();
     if (!fillPaletteList()) return false;
     initialised = true;
@@ -145,6 +146,10 @@ bool ConfigDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case IDC_CRISP_ZOOM:
         working.crispZoom = IsDlgButtonChecked(dialogWindow, IDC_CRISP_ZOOM) == BST_CHECKED;
+        previewSettings(ownerWindow, working);
+        break;
+    case IDC_MULTICOLOR_COLOR:
+        working.multicolorInColor = IsDlgButtonChecked(dialogWindow, IDC_MULTICOLOR_COLOR) == BST_CHECKED;
         previewSettings(ownerWindow, working);
         break;
     default:  // "Specified:" is checked only by a picked colour

@@ -27,6 +27,7 @@ bool buildContextMenu() {
         UINT command;
         const char* text;
     } items[] = {
+        {commandMulticolorColor, "&Multicolour in colour\tM"},
         {commandConfig, "&Config..."},           {commandSaveBmp, "Save &BMP...\tB"},
         {commandZoom, "Zoom\tNum +/-"},          {commandAttributes, "&Attributes\tShift+I"},
         {commandInvert, "&Invert\tI"},           {commandZoomFilter, "Zoom filter\tShift+U"},

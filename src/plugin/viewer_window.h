@@ -23,6 +23,7 @@ enum MenuCommand : UINT {
     commandAttributes = 1014,
     commandSaveBmp = 1015,
     commandZoom = 1016,
+    commandMulticolorColor = 1017,
 };
 
 // The one popup menu all viewer windows share, built at process attach.

@@ -90,7 +90,7 @@ wchar_t typedCharacter(WPARAM key, LPARAM lParam) {
 }
 
 // The characters handleKey acts on.
-bool isViewerCharacter(wchar_t c) { return c != 0 && wcschr(L"+-iIuUb.,", c) != nullptr; }
+bool isViewerCharacter(wchar_t c) { return c != 0 && wcschr(L"+-iIuUbm.,", c) != nullptr; }
 
 // A key down: the viewer's own keys are answered as handled (a host that
 // asks then leaves them alone); the characters themselves act at WM_CHAR.
@@ -164,6 +164,11 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
         // A tape's screens, in turn; keys the Lister leaves to its plug-ins.
         if (selectContainerScreen(state, key == '.' ? state.screenIndex + 1 : state.screenIndex - 1))
             renderAgain(window, state);
+        break;
+    case 'm':
+        // This view only: the options dialog sets what new views start with.
+        state.settings.multicolorInColor = !state.settings.multicolorInColor;
+        renderAgain(window, state);
         break;
     case 'i':
         state.invert = !state.invert;
@@ -287,6 +292,7 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     CheckMenuItem(contextMenu, commandZoomFilter, mark(state.settings.filterZoom));
     CheckMenuItem(contextMenu, commandInvert, mark(state.invert));
     CheckMenuItem(contextMenu, commandAttributes, mark(state.showAttributes));
+    CheckMenuItem(contextMenu, commandMulticolorColor, mark(state.settings.multicolorInColor));
     const UINT command = static_cast<UINT>(
         TrackPopupMenuEx(contextMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, window, nullptr));
     ViewerState* still = stillHeld(window, &state);
@@ -301,6 +307,7 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     case commandZoomFilter: SendMessageW(window, WM_CHAR, 'U', 0); break;
     case commandInvert: SendMessageW(window, WM_CHAR, 'i', 0); break;
     case commandAttributes: SendMessageW(window, WM_CHAR, 'I', 0); break;
+    case commandMulticolorColor: SendMessageW(window, WM_CHAR, 'm', 0); break;
     case commandSaveBmp: savePicture(window, *still); break;
     default: break;  // dismissed, or "Zoom", which only shows the keys
     }

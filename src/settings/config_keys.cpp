@@ -61,6 +61,9 @@ const IntegerKey integerKeys[IntegerKeyCount] = {
     {u"crispZoom", [](const Settings& s) { return int32_t(s.crispZoom); },
      [](Settings& s, int32_t v) { s.crispZoom = v != 0; },
      [](const Settings& s, char16_t* t) { formatDecimal(s.crispZoom ? 1 : 0, t); }},
+    {u"multicolorInColor", [](const Settings& s) { return int32_t(s.multicolorInColor); },
+     [](Settings& s, int32_t v) { s.multicolorInColor = v != 0; },
+     [](const Settings& s, char16_t* t) { formatDecimal(s.multicolorInColor ? 1 : 0, t); }},
 };
 
 Status writeSettingsKeys(const Settings& settings, KeyWriter write, void* context) {

@@ -17,7 +17,7 @@ struct IntegerKey {
     void (*format)(const Settings& settings, char16_t* text);
 };
 
-constexpr int IntegerKeyCount = 8;
+constexpr int IntegerKeyCount = 9;
 extern const IntegerKey integerKeys[IntegerKeyCount];  // all keys before "palette"
 extern const char16_t SettingsSection[];                // "mirel"
 extern const char16_t PaletteKey[];                     // "palette", the last key
@@ -25,7 +25,7 @@ extern const char16_t PaletteKey[];                     // "palette", the last k
 // Digits of the value, no sign, no leading zeros ("0" for zero), terminated.
 void formatDecimal(uint32_t value, char16_t* text);
 
-// Writes all nine keys through `write`, which says whether the key was
+// Writes all ten keys through `write`, which says whether the key was
 // written and, when not, the OS error the system gave (possibly 0). The first
 // failure is returned; later keys are still tried.
 using KeyWriter = bool (*)(const char16_t* key, const char16_t* value, void* context, uint32_t& osError);

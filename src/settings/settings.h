@@ -5,7 +5,7 @@ constexpr int PaletteNameLength = 50;  // UTF-16 units, terminator included
 
 // The user's options: a pointer-free record copied whole.
 // Option fields (changed in the options dialog): bwattr, flashrate, border,
-// fitToWindow, crispZoom, paletteColours, paletteName. View fields (changed with keys):
+// fitToWindow, crispZoom, multicolorInColor, paletteColours, paletteName. View fields (changed with keys):
 // filterSmooth, filterZoom, zoom.
 struct Settings {
     uint8_t bwattr;
@@ -16,6 +16,7 @@ struct Settings {
     int32_t border;         // >= 0 colour; -16..-9 palette entry; < -16 automatic
     int32_t fitToWindow;    // 0 host's mode, 1 off, 2 on, 3 larger only
     bool crispZoom;         // fit and zoom by whole multiples only
+    bool multicolorInColor; // multicolour pictures in the palette's colours, not greys
     uint32_t paletteColours[16];  // 0x00RRGGBB; 8..15 are the bright forms of 0..7
     char16_t paletteName[PaletteNameLength];
 };

@@ -30,6 +30,7 @@ void copySettings(Settings& destination, const Settings& source) {
     destination.border = source.border;
     destination.fitToWindow = source.fitToWindow;
     destination.crispZoom = source.crispZoom;
+    destination.multicolorInColor = source.multicolorInColor;
     std::memcpy(destination.paletteColours, source.paletteColours, sizeof destination.paletteColours);
     std::memcpy(destination.paletteName, source.paletteName, sizeof destination.paletteName);
 }

@@ -11,7 +11,7 @@ extern std::atomic<uint8_t> settingsLock;
 
 Settings snapshotSettings();
 
-// Copies the option fields (bwattr, flashrate, border, fitToWindow, crispZoom, palette)
+// Copies the option fields (bwattr, flashrate, border, fitToWindow, crispZoom, multicolorInColor, palette)
 // and leaves the view fields of `destination` alone.
 void copySettings(Settings& destination, const Settings& source);
 

@@ -40,7 +40,7 @@ TEST(ConfigKeys, ReadValuesAreClampedPerKey) {
         {u"fitToWindow", 3, 3},    {u"bwattr", 300, 44},        {u"bwattr", -1, 255},
         {u"filterSmooth", 5, 1},   {u"filterZoom", 0, 0},       {u"border", -17, -17},
         {u"border", 16777216, -17}, {u"border", 16777215, 0xFFFFFF}, {u"border", -100, -100},
-        {u"crispZoom", 2, 1},      {u"crispZoom", 0, 0},
+        {u"crispZoom", 2, 1},      {u"crispZoom", 0, 0},        {u"multicolorInColor", -1, 1},
     };
     for (const Case& c : cases) {
         Settings s = defaultSettings();
@@ -68,7 +68,7 @@ bool recordWrite(const char16_t* key, const char16_t* value, void* context, uint
     return false;
 }
 
-TEST(ConfigKeys, AllNineKeysAreWrittenInOrder) {
+TEST(ConfigKeys, AllTenKeysAreWrittenInOrder) {
     Settings s = defaultSettings();
     s.paletteName[0] = u'p';
     s.filterZoom = true;
@@ -78,7 +78,7 @@ TEST(ConfigKeys, AllNineKeysAreWrittenInOrder) {
     std::vector<std::pair<std::u16string, std::u16string>> want = {
         {u"bwattr", u"7"},     {u"flashrate", u"320"}, {u"fitToWindow", u"0"}, {u"filterSmooth", u"0"},
         {u"filterZoom", u"1"}, {u"zoom", u"12"},       {u"border", u"-17"},    {u"crispZoom", u"1"},
-        {u"palette", u"p"},
+        {u"multicolorInColor", u"0"}, {u"palette", u"p"},
     };
     ASSERT_EQ(recorder.writes.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -99,7 +99,7 @@ TEST(ConfigKeys, FirstFailureIsReturnedAndTheRestStillWritten) {
         recorder.failFirst = true;
         recorder.firstError = osError;
         Status status = writeSettingsKeys(defaultSettings(), recordWrite, &recorder);
-        EXPECT_EQ(recorder.writes.size(), 9u);
+        EXPECT_EQ(recorder.writes.size(), 10u);
         EXPECT_EQ(status.flags, StatusFailed | StatusHasOsError | StatusReport);
         EXPECT_EQ(status.osError, reported);
         EXPECT_STREQ(status.message, "Error saving settings.");

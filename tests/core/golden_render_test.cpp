@@ -8,8 +8,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "formats/format_multitech.h"
-#include "formats/format_timex_multicolor.h"
+#include "formats/multicolor.h"
 #include "view/border_colour.h"
 #include "viewer_fixture.h"
 

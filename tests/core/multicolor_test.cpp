@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
-#include "formats/format_multitech.h"
-#include "formats/format_timex_multicolor.h"
-#include "formats/roughness.h"
+#include "formats/multicolor.h"
 #include "formats/select_format.h"
 #include "screen_builder.h"
 
@@ -20,51 +19,32 @@ TEST(Luminance, GreysOfThePaletteColours) {
     EXPECT_EQ(luminance(0xFFFFFFFF), 255);  // the top byte plays no part
 }
 
-// Index 1 is white (luminance 255), everything else black (0).
-TEST(Roughness, HandComputedSums) {
-    uint32_t colours[16] = {};
-    colours[1] = 0xFFFFFF;
-    struct Case {
-        std::vector<std::pair<int, int>> whitePixels;
-        uint32_t want;
-    } cases[] = {
-        {{}, 0},
-        // Own right, lower (2 x 255 each) and diagonal (255) terms.
-        {{{0, 0}}, 1275},
-        // Only as the right, lower and diagonal neighbour of others.
-        {{{255, 191}}, 1275},
-        // Both: its own three terms and those of its left, upper and upper-left neighbours.
-        {{{10, 10}}, 2550},
-        // Top-right corner: its own lower term and its left neighbour's right term.
-        {{{255, 0}}, 510 + 510},
-        // Two white neighbours in a row: the pair's shared edge cancels.
-        {{{10, 10}, {11, 10}}, 2550 * 2 - 510 - 255 - 255},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> pixels(PicturePixels, 0);
-        for (auto [x, y] : c.whitePixels) pixels[y * 256 + x] = 1;
-        EXPECT_EQ(roughness(pixels.data(), colours), c.want) << c.whitePixels.size();
-    }
-}
+// A multicolour picture as its strips: the bitmap byte and the attribute of
+// byte column c in pixel row y, written out in one of the three layouts.
+struct Strips {
+    uint8_t bitmap[192][32] = {};
+    uint8_t attribute[192][32] = {};
+};
 
-TEST(Roughness, EqualLuminanceEverywhereIsSmooth) {
-    uint32_t colours[16] = {};
-    colours[3] = 0x000007;  // luminance (7 + 3) / 7 = 1
-    colours[4] = 0x000008;  // luminance (8 + 3) / 7 = 1
-    std::vector<uint8_t> pixels = randomBytes(PicturePixels, 1);
-    for (auto& p : pixels) p = 3 + (p & 1);
-    EXPECT_EQ(roughness(pixels.data(), colours), 0u);
-}
+enum class Layout { multitech, timex, linear };
 
-// Bands of paper colour, one per 24 rows, all pixels paper.
-std::vector<uint8_t> bandedPicture(bool interleaved) {
+std::vector<uint8_t> fileOf(const Strips& strips, Layout layout) {
     std::vector<uint8_t> bytes(12288, 0);
     for (unsigned y = 0; y < 192; ++y)
         for (unsigned c = 0; c < 32; ++c) {
-            unsigned row = interleaved ? displayOffset(0, y) / 32 : y;
-            bytes[6144 + row * 32 + c] = static_cast<uint8_t>((y / 24) << 3);
+            const unsigned zxRow = displayOffset(0, y) / 32;
+            const unsigned bitmapRow = layout == Layout::linear ? y : zxRow;
+            const unsigned attributeRow = layout == Layout::timex ? zxRow : y;
+            bytes[bitmapRow * 32 + c] = strips.bitmap[y][c];
+            bytes[6144 + attributeRow * 32 + c] = strips.attribute[y][c];
         }
     return bytes;
+}
+
+const char* nameOf(Layout layout) {
+    return layout == Layout::multitech ? "Format_Multitech"
+           : layout == Layout::timex   ? "Format_TimexMulticolor"
+                                       : "Format_LinearMulticolor";
 }
 
 std::string winner(const std::vector<uint8_t>& bytes) {
@@ -72,100 +52,180 @@ std::string winner(const std::vector<uint8_t>& bytes) {
     FormatStorage storage;
     EXPECT_FALSE(failed(selectFormat(bytes.data(), bytes.size(), settings, storage)));
     const Format* f = formatIn(storage);
-    if (typeid(*f) == typeid(Format_Multitech)) return "Format_Multitech";
-    if (typeid(*f) == typeid(Format_TimexMulticolor)) return "Format_TimexMulticolor";
+    for (Layout layout : {Layout::multitech, Layout::timex, Layout::linear}) {
+        const bool same = layout == Layout::multitech  ? typeid(*f) == typeid(Format_Multitech)
+                          : layout == Layout::timex    ? typeid(*f) == typeid(Format_TimexMulticolor)
+                                                       : typeid(*f) == typeid(Format_LinearMulticolor);
+        if (same) return nameOf(layout);
+    }
     return typeid(*f).name();
 }
 
-int32_t scoreOf(Format& format, const std::vector<uint8_t>& bytes, const Settings& settings = testSettings()) {
-    format.attach(bytes.data(), bytes.size());
-    int32_t score = -1;
-    EXPECT_FALSE(failed(format.detect(settings, score)));
-    return score;
+// One strip of `tone` (0 to 1) between two neighbouring colours of the
+// built-in palette's grey ramp (black, blue, red, ..., white: index order is
+// brightness order), its pixels chosen by `threshold` (x, y) in 0 to 1.
+template <class Threshold>
+void ditherStrip(Strips& strips, unsigned y, unsigned c, double tone, bool bright, Threshold threshold) {
+    const double level = std::fmin(std::fmax(tone, 0.0), 0.999) * 7;
+    const unsigned paper = unsigned(level), ink = paper + 1 > 7 ? 7 : paper + 1;
+    const double fraction = level - paper;
+    uint8_t bits = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if (fraction > threshold(c * 8 + i, y)) bits |= 0x80 >> i;
+    strips.bitmap[y][c] = bits;
+    strips.attribute[y][c] = uint8_t((bright ? 0x40 : 0) | paper << 3 | ink);
 }
 
-TEST(MulticolorDetection, TheSmootherLayoutWins) {
-    EXPECT_EQ(winner(bandedPicture(false)), "Format_Multitech");
-    EXPECT_EQ(winner(bandedPicture(true)), "Format_TimexMulticolor");
+double photoTone(unsigned x, unsigned y) {
+    return 0.5 + 0.3 * std::sin(x / 37.0 + y / 53.0) + 0.2 * std::cos(y / 23.0 - x / 71.0);
 }
 
-TEST(MulticolorDetection, EqualRoughnessKeepsMultitech) {
-    std::vector<uint8_t> zeros(12288, 0);
-    Format_Multitech multitech;
-    Format_TimexMulticolor timex;
-    EXPECT_EQ(scoreOf(multitech, zeros), INT32_MAX);
-    EXPECT_EQ(scoreOf(timex, zeros), INT32_MAX);
-    EXPECT_EQ(winner(zeros), "Format_Multitech");
+// The kinds of picture that reach a viewer: smooth bands, a photograph
+// dithered in order (4x4 Bayer) or by noise, and text.
+Strips smoothPicture() {
+    Strips strips;
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned c = 0; c < 32; ++c) {
+            strips.bitmap[y][c] = (c + y / 4) % 3 == 0 ? 0xF0 : 0x00;
+            strips.attribute[y][c] = uint8_t(((y / 16 + c / 8) % 8) << 3 | (7 - (y / 16) % 8));
+        }
+    return strips;
+}
 
-    // Every 32-byte attribute row the same: both layouts read the same strips.
-    std::vector<uint8_t> rows = randomBytes(12288, 8);
-    for (unsigned i = 6144 + 32; i < 12288; ++i) rows[i] = rows[6144 + (i % 32)];
-    EXPECT_EQ(scoreOf(multitech, rows), scoreOf(timex, rows));
-    EXPECT_LT(scoreOf(multitech, rows), INT32_MAX);
+Strips orderedDitherPicture() {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    Strips strips;
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned c = 0; c < 32; ++c)
+            ditherStrip(strips, y, c, photoTone(c * 8 + 4, y), y >= 96,
+                        [](unsigned x, unsigned row) { return (bayer[row % 4][x % 4] + 0.5) / 16; });
+    return strips;
+}
+
+Strips noiseDitherPicture() {
+    TestRandom random{77};
+    Strips strips;
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned c = 0; c < 32; ++c)
+            ditherStrip(strips, y, c, photoTone(c * 8 + 4, y) + ((random.next() & 63) - 32) / 400.0, false,
+                        [&](unsigned, unsigned) { return (random.next() & 255) / 256.0; });
+    return strips;
+}
+
+// Lines of letters, each line in its own inks on its own paper, as a title
+// or a text screen is drawn.
+Strips textPicture() {
+    static const uint8_t font[8][7] = {
+        {0x44, 0x44, 0x44, 0x7C, 0x44, 0x44, 0x44},  // H
+        {0x7C, 0x40, 0x40, 0x78, 0x40, 0x40, 0x7C},  // E
+        {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x7C},  // L
+        {0x38, 0x44, 0x44, 0x44, 0x44, 0x44, 0x38},  // O
+        {0x38, 0x44, 0x44, 0x7C, 0x44, 0x44, 0x44},  // A
+        {0x7C, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10},  // T
+        {0x44, 0x64, 0x54, 0x4C, 0x44, 0x44, 0x44},  // N
+        {0x3C, 0x40, 0x40, 0x38, 0x04, 0x04, 0x78},  // S
+    };
+    Strips strips;
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned c = 0; c < 32; ++c) {
+            const unsigned line = y / 8, glyphRow = y % 8;
+            const unsigned letter = (line * 7 + c * 3 + c / 5) % 8;
+            const bool space = (c + line) % 6 == 5;
+            strips.bitmap[y][c] = glyphRow == 7 || space ? 0 : font[letter][glyphRow];
+            strips.attribute[y][c] = uint8_t(0x40 | (line % 3 == 0 ? 1 : 0) << 3 | (2 + (line + c / 16) % 6));
+        }
+    return strips;
+}
+
+TEST(StripChanges, ToneDifferencesOfVerticalNeighbours) {
+    // Built-in palette: white 0xC0C0C0 has grey level 192, bright white 240.
+    Settings settings = testSettings();
+    Strips strips;
+    strips.bitmap[10][3] = 0x0F;      // four white ink pixels: tone 4 x 192
+    strips.attribute[10][3] = 0x07;
+    strips.attribute[20][5] = 0x78;   // bright white paper: tone 8 x 240
+    strips.bitmap[0][0] = 0xFF;       // the top row: compared with the one below only
+    strips.attribute[0][0] = 0x07;
+    for (Layout layout : {Layout::multitech, Layout::timex, Layout::linear}) {
+        const std::vector<uint8_t> bytes = fileOf(strips, layout);
+        const AttributeLayout read = layout == Layout::multitech ? AttributeLayout::RowOrder8x1
+                                     : layout == Layout::timex   ? AttributeLayout::Interleaved8x1
+                                                                 : AttributeLayout::Linear8x1;
+        EXPECT_EQ(stripChanges(bytes.data(), read, settings), 2u * 768 + 2u * 1920 + 1536) << nameOf(layout);
+    }
+    const std::vector<uint8_t> top = fileOf(Strips{}, Layout::linear);
+    EXPECT_EQ(stripChanges(top.data(), AttributeLayout::Linear8x1, settings), 0u);
+}
+
+// Each kind of picture, written in each layout, is read in that layout.
+TEST(MulticolorDetection, PicksTheGeneratedLayout) {
+    const struct {
+        const char* kind;
+        Strips strips;
+    } pictures[] = {{"smooth", smoothPicture()},
+                    {"ordered dither", orderedDitherPicture()},
+                    {"noise dither", noiseDitherPicture()},
+                    {"text", textPicture()}};
+    for (const auto& picture : pictures)
+        for (Layout layout : {Layout::multitech, Layout::timex, Layout::linear})
+            EXPECT_EQ(winner(fileOf(picture.strips, layout)), nameOf(layout)) << picture.kind;
+}
+
+// Layouts that read alike tie, and the first of the list wins.
+TEST(MulticolorDetection, TiesKeepMultitech) {
+    EXPECT_EQ(winner(std::vector<uint8_t>(12288, 0)), "Format_Multitech");
+    std::vector<uint8_t> rows = randomBytes(12288, 8);  // every bitmap and attribute row the same
+    for (unsigned i = 32; i < 12288; ++i) rows[i] = rows[(i / 6144) * 6144 + i % 32];
     EXPECT_EQ(winner(rows), "Format_Multitech");
 }
 
-// A softer palette than the built-in one: other greys, other roughness.
-Settings userPalette() {
-    Settings settings = testSettings();
-    for (int i = 0; i < 16; ++i) settings.paletteColours[i] = 0x101010u * static_cast<uint32_t>(i);
-    return settings;
+Strips randomStrips(uint32_t seed) {
+    TestRandom random{seed};
+    Strips strips;
+    for (auto& row : strips.bitmap)
+        for (auto& byte : row) byte = uint8_t(random.next());
+    for (auto& row : strips.attribute)
+        for (auto& byte : row) byte = uint8_t(random.next());
+    return strips;
 }
 
-TEST(MulticolorDetection, ScoreIsFromTheFirstFlashPhaseInTheUsersPalette) {
-    // Score = INT32_MAX - roughness of the file's own attributes, not
-    // inverted, in the first flash phase, with the given palette. Flash bits
-    // on black ink: in the second phase the picture would be all black.
-    std::vector<uint8_t> flashing = bandedPicture(false);
-    for (size_t i = 6144; i < flashing.size(); ++i) flashing[i] |= 0x80;
-    const std::vector<uint8_t> interleaved = bandedPicture(true);
-    for (const Settings& settings : {testSettings(), userPalette()})
-        for (const std::vector<uint8_t>* bytes : {&std::as_const(flashing), &interleaved}) {
-            Format_Multitech multitech;
-            Format_TimexMulticolor timex;
-            for (Format* format : {static_cast<Format*>(&multitech), static_cast<Format*>(&timex)}) {
-                const int32_t score = scoreOf(*format, *bytes, settings);
-                std::vector<uint8_t> pixels(PicturePixels);
-                uint32_t colours[256], border[8];
-                int32_t count;
-                format->render(pixels.data(), colours, count, border, RenderOptions{false, false, true}, settings);
-                const uint32_t rough = roughness(pixels.data(), colours);
-                EXPECT_GT(rough, 0u);
-                EXPECT_EQ(score, INT32_MAX - static_cast<int32_t>(rough));
-            }
-        }
-    Format_Multitech a, b;
-    EXPECT_NE(scoreOf(a, flashing, userPalette()), scoreOf(b, flashing, testSettings()));
-}
-
-TEST(MulticolorRender, EachStripTakesItsOwnAttributeInGrey) {
-    std::vector<uint8_t> bytes = randomBytes(12288, 21);
-    Settings settings = testSettings();
-    settings.bwattr = 0x3A;
+// Each layout reads each strip's own bitmap byte and attribute, under every
+// view switch; greys of the palette, or with "Multicolour in colour" the
+// palette itself.
+TEST(MulticolorRender, EachStripTakesItsOwnAttribute) {
+    const Strips strips = randomStrips(21);
     Format_Multitech multitech;
     Format_TimexMulticolor timex;
-    multitech.attach(bytes.data(), bytes.size());
-    timex.attach(bytes.data(), bytes.size());
+    Format_LinearMulticolor linear;
+    const struct {
+        Layout layout;
+        Format* format;
+    } layouts[] = {{Layout::multitech, &multitech}, {Layout::timex, &timex}, {Layout::linear, &linear}};
     std::vector<uint8_t> pixels(PicturePixels);
     uint32_t colours[256], border[8];
     int32_t count;
-    for (int bits = 0; bits < 8; ++bits) {
-        RenderOptions options{bool(bits & 1), bool(bits & 2), bool(bits & 4)};
-        for (bool interleaved : {false, true}) {
-            const Format& format = interleaved ? static_cast<const Format&>(timex) : multitech;
-            format.render(pixels.data(), colours, count, border, options, settings);
-            ASSERT_EQ(count, 16);
-            for (int i = 0; i < 16; ++i) EXPECT_EQ(colours[i], luminance(builtInPalette[i]) * 0x010101u);
-            for (int i = 0; i < 8; ++i) EXPECT_EQ(border[i], colours[i]);
-            for (unsigned y = 0; y < 192; ++y)
-                for (unsigned x = 0; x < 256; ++x) {
-                    unsigned row = interleaved ? displayOffset(0, y) / 32 : y;
-                    uint8_t attribute = options.showAttributes ? bytes[6144 + row * 32 + x / 8] : settings.bwattr;
-                    ASSERT_EQ(pixels[y * 256 + x],
-                              expectedIndex(pixelSet(bytes, 0, x, y), attribute, options.invert, options.flashPhase))
-                        << x << "," << y << " interleaved " << interleaved;
-                }
-        }
+    for (const auto& l : layouts) {
+        const std::vector<uint8_t> bytes = fileOf(strips, l.layout);
+        l.format->attach(bytes.data(), bytes.size());
+        for (bool inColour : {false, true})
+            for (int bits = 0; bits < 8; ++bits) {
+                Settings settings = testSettings();
+                settings.bwattr = 0x3A;
+                settings.multicolorInColor = inColour;
+                RenderOptions options{bool(bits & 1), bool(bits & 2), bool(bits & 4)};
+                l.format->render(pixels.data(), colours, count, border, options, settings);
+                ASSERT_EQ(count, 16);
+                for (int i = 0; i < 16; ++i)
+                    EXPECT_EQ(colours[i], inColour ? builtInPalette[i] : luminance(builtInPalette[i]) * 0x010101u);
+                for (int i = 0; i < 8; ++i) EXPECT_EQ(border[i], colours[i]);
+                for (unsigned y = 0; y < 192; ++y)
+                    for (unsigned x = 0; x < 256; ++x) {
+                        const bool bit = strips.bitmap[y][x / 8] & (0x80 >> x % 8);
+                        const uint8_t attribute = options.showAttributes ? strips.attribute[y][x / 8] : settings.bwattr;
+                        ASSERT_EQ(pixels[y * 256 + x], expectedIndex(bit, attribute, options.invert, options.flashPhase))
+                            << x << "," << y << " " << nameOf(l.layout);
+                    }
+            }
     }
 }
 

@@ -6,10 +6,9 @@
 
 #include "formats/format_3color.h"
 #include "formats/format_gigascreen.h"
-#include "formats/format_multitech.h"
+#include "formats/multicolor.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
-#include "formats/format_timex_multicolor.h"
 #include "formats/select_format.h"
 #include "screen_builder.h"
 

@@ -9,8 +9,8 @@
 
 #include "formats/attribute_decoding.h"
 #include "formats/format_3color.h"
-#include "formats/roughness.h"
 #include "formats/row_offset_table.h"
+#include "formats/multicolor.h"
 #include "foundation/cpu_features.h"
 #include "screen_builder.h"
 #include "view/colour_lookup.h"
@@ -28,10 +28,17 @@ bool bitOf(const uint8_t* bitmap, unsigned x, unsigned y) {
     return (bitmap[displayOffset(x, y)] >> (7 - x % 8)) & 1;
 }
 
+// The linear layout keeps its bitmap rows in plain order too.
+bool bitOf(const uint8_t* bitmap, AttributeLayout layout, unsigned x, unsigned y) {
+    if (layout == AttributeLayout::Linear8x1) return (bitmap[32 * y + x / 8] >> (7 - x % 8)) & 1;
+    return bitOf(bitmap, x, y);
+}
+
 unsigned attributeIndex(AttributeLayout layout, unsigned x, unsigned y) {
     switch (layout) {
         case AttributeLayout::Cell8x8: return (y / 8) * 32 + x / 8;
-        case AttributeLayout::RowOrder8x1: return 32 * y + x / 8;
+        case AttributeLayout::RowOrder8x1:
+        case AttributeLayout::Linear8x1: return 32 * y + x / 8;
         case AttributeLayout::Interleaved8x1: return displayOffset(x, y);
     }
     return 0;
@@ -43,7 +50,8 @@ TEST(SimdKernels, AttributeDecodingMatchesThePixelRule) {
     const AttributeKernels* kernels[] = {&sse2AttributeKernels, &avx2AttributeKernels};
     for (const AttributeKernels* k : kernelsOfThisProcessor(kernels[0], kernels[1]))
         for (AttributeLayout layout :
-             {AttributeLayout::Cell8x8, AttributeLayout::RowOrder8x1, AttributeLayout::Interleaved8x1})
+             {AttributeLayout::Cell8x8, AttributeLayout::RowOrder8x1, AttributeLayout::Interleaved8x1,
+              AttributeLayout::Linear8x1})
             for (int switches = 0; switches < 8; ++switches)
                 for (unsigned shift : {0u, 4u}) {
                     const RenderOptions options{bool(switches & 1), bool(switches & 2), bool(switches & 4)};
@@ -56,7 +64,7 @@ TEST(SimdKernels, AttributeDecodingMatchesThePixelRule) {
                     for (unsigned y = 0; y < 192; ++y)
                         for (unsigned x = 0; x < 256; ++x) {
                             const uint8_t attribute = source ? attributes[attributeIndex(layout, x, y)] : 0xC5;
-                            const uint8_t index = expectedIndex(bitOf(bitmap.data(), x, y), attribute,
+                            const uint8_t index = expectedIndex(bitOf(bitmap.data(), layout, x, y), attribute,
                                                                 options.invert, options.flashPhase);
                             const uint8_t below = shift ? before[y * 256 + x] : 0;
                             wrong += pixels[y * 256 + x] != uint8_t(below + (index << shift));
@@ -85,31 +93,28 @@ TEST(SimdKernels, ThreeColourRowsMatchThePixelRule) {
         }
 }
 
-uint32_t plainRoughness(const std::vector<uint8_t>& indexes, const uint32_t* colours) {
-    auto level = [&](int x, int y) { return int(luminance(colours[indexes[y * 256 + x]])); };
-    uint32_t sum = 0;
-    for (int y = 0; y < 192; ++y)
-        for (int x = 0; x < 256; ++x) {
-            if (x < 255) sum += 2 * std::abs(level(x, y) - level(x + 1, y));
-            if (y < 191) sum += 2 * std::abs(level(x, y) - level(x, y + 1));
-            if (x < 255 && y < 191) sum += std::abs(level(x, y) - level(x + 1, y + 1));
+// Random bitmaps and attributes (all 256 values) in a palette of random greys.
+TEST(SimdKernels, StripTonesMatchTheToneRule) {
+    const std::vector<uint8_t> bytes = randomBytes(12288, 61);
+    Settings settings = testSettings();
+    TestRandom random{62};
+    for (auto& colour : settings.paletteColours) colour = random.next() & 0xFFFFFF;
+    uint8_t grey[16];
+    for (int i = 0; i < 16; ++i) grey[i] = luminance(settings.paletteColours[i]);
+    for (auto kernel : kernelsOfThisProcessor(stripToneRowSse2, stripToneRowAvx2)) {
+        for (unsigned row = 0; row < 192; ++row) {
+            int16_t tones[32];
+            kernel(bytes.data() + 32 * row, bytes.data() + 6144 + 32 * row, grey, tones);
+            for (unsigned c = 0; c < 32; ++c) {
+                const uint8_t a = bytes[6144 + 32 * row + c];
+                const int ink = grey[(a & 7) + (a & 0x40 ? 8 : 0)], paper = grey[((a >> 3) & 7) + (a & 0x40 ? 8 : 0)];
+                const int set = __builtin_popcount(bytes[32 * row + c]);
+                ASSERT_EQ(tones[c], set * ink + (8 - set) * paper) << row << "," << c;
+            }
         }
-    return sum;
-}
-
-// Random levels in every row, and rows whose last columns alone differ, where
-// a wrongly counted last-column term would show.
-TEST(SimdKernels, RoughnessMatchesTheNeighbourSums) {
-    TestRandom random{31};
-    std::vector<uint8_t> noise(PicturePixels), lastColumns(PicturePixels, 3);
-    for (auto& index : noise) index = random.next() & 15;
-    for (int y = 0; y < 192; ++y) lastColumns[y * 256 + 255] = lastColumns[y * 256 + 254] = (y * 7) & 15;
-    uint32_t colours[16];
-    for (auto& colour : colours) colour = random.next() << 16 | random.next() << 8 | random.next();
-    for (auto kernel : kernelsOfThisProcessor(roughnessRowSse2, roughnessRowAvx2))
-        for (const auto* image : {&noise, &lastColumns})
-            EXPECT_EQ(roughnessWith(kernel, image->data(), colours), plainRoughness(*image, colours))
-                << (kernel == roughnessRowSse2 ? "SSE2" : "AVX2");
+        EXPECT_EQ(stripChangesWith(kernel, bytes.data(), AttributeLayout::Interleaved8x1, settings),
+                  stripChangesWith(stripToneRowSse2, bytes.data(), AttributeLayout::Interleaved8x1, settings));
+    }
 }
 
 // Counts around the vector width, and table entries with a top byte.

@@ -397,19 +397,20 @@ TEST_F(OptionsDialog, TabReachesTheRadioGroupsAndArrowKeysChooseInThem) {
         SetFocus(GetDlgItem(dialog, IDCANCEL));
         for (WPARAM key : {VK_TAB, VK_DOWN, VK_SPACE, VK_DOWN, VK_DOWN, VK_DOWN, VK_TAB}) press(key);
         SetFocus(GetDlgItem(dialog, IDC_ATTRIBUTE));
-        for (WPARAM key : {VK_TAB, VK_UP, VK_UP, VK_DOWN, VK_TAB, VK_SPACE, VK_TAB}) press(key);
+        for (WPARAM key : {VK_TAB, VK_UP, VK_UP, VK_DOWN, VK_TAB, VK_SPACE, VK_TAB, VK_SPACE, VK_TAB}) press(key);
         click(dialog, IDCANCEL);
     });
     // Each group wraps around within itself, never into the next control.
     EXPECT_EQ(focused, (std::vector<int>{IDC_BORDER_AUTO, IDC_BORDER_PALETTE, IDC_BORDER_PALETTE, IDC_BORDER_SPECIFIED,
                                          IDC_BORDER_AUTO, IDC_BORDER_PALETTE, IDC_BORDER_SLIDER, IDC_FIT_LISTER,
                                          IDC_FIT_LARGER, IDC_FIT_ON, IDC_FIT_LARGER, IDC_CRISP_ZOOM, IDC_CRISP_ZOOM,
-                                         IDOK}));
+                                         IDC_MULTICOLOR_COLOR, IDC_MULTICOLOR_COLOR, IDOK}));
     ASSERT_GE(owner_.previews.size(), 2u);
     const Settings& chosen = owner_.previews[owner_.previews.size() - 2];  // the last before Cancel
     EXPECT_EQ(chosen.border, -16) << "the palette colour the slider is at";
     EXPECT_EQ(chosen.fitToWindow, 3);
     EXPECT_TRUE(chosen.crispZoom) << "Space on the crisp zoom box";
+    EXPECT_TRUE(chosen.multicolorInColor) << "Space on the multicolour box";
 }
 
 // A palette list that refuses its entries (as it may for lack of memory)

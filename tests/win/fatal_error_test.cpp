@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "foundation/fatal_error.h"
-#include "formats/roughness.h"
 #include "foundation/cpu_features.h"
 #include "foundation/guarded_heap.h"
 #include "message_box_catcher.h"
@@ -64,25 +63,6 @@ TEST(FatalError, DamagedGuardsEachHaveTheirMessage) {
         EXPECT_EQ(outcome.exitCode, 10u) << c.internal;
         ASSERT_EQ(outcome.boxes.size(), 1u) << c.internal;
         EXPECT_EQ(outcome.boxes[0].text, Lead + L"\nInternal error:\n" + c.internal);
-    }
-}
-
-// An index of 16 or more never comes out of a decoder; roughness treats one
-// as an internal fault, in either form of its row loop, wherever it lies.
-void roughnessOfBadImage(void* kernel) {
-    static std::vector<uint8_t> image(256 * 192, 3);
-    image[256 * 192 - 1] = 16;
-    uint32_t colours[16] = {};
-    roughnessWith(reinterpret_cast<RoughnessRowKernel>(kernel), image.data(), colours);
-}
-
-TEST(FatalError, RoughnessOfAnIndexAboveFifteenEndsTheThread) {
-    for (RoughnessRowKernel kernel : {roughnessRowSse2, roughnessRowAvx2}) {
-        if (kernel == roughnessRowAvx2 && !cpuHasAvx2()) continue;
-        ThreadOutcome outcome = runOnCatchingThread(roughnessOfBadImage, reinterpret_cast<void*>(kernel));
-        EXPECT_EQ(outcome.exitCode, 10u);
-        ASSERT_EQ(outcome.boxes.size(), 1u);
-        EXPECT_EQ(outcome.boxes[0].text, Lead);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ constexpr UINT MN_GETHMENU_ = 0x01E1;
 inline std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0) {
     for (size_t i = screen + 6144; i < screen + 6912; ++i) bytes[i] &= 0x7F;
     return bytes;
+}
+
+// A key press as the host's message loop delivers it: the answer is 1 for
+// the viewer's own keys.
+inline LRESULT pressKey(HWND viewer, WPARAM key, bool shift = false, bool control = false) {
+    BYTE keys[256] = {};
+    if (shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    if (control) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    SetKeyboardState(keys);
+    const LPARAM scan = LPARAM(MapVirtualKeyW(UINT(key), MAPVK_VK_TO_VSC)) << 16 | 1;
+    const LRESULT handled = SendMessageW(viewer, WM_KEYDOWN, key, scan);
+    std::memset(keys, 0, sizeof keys);
+    SetKeyboardState(keys);
+    return handled;
 }
 
 struct SeenMenu {

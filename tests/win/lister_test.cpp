@@ -128,14 +128,14 @@ TEST_F(Lister, MenuCommandsChecksAndPlaces) {
     ASSERT_TRUE(menu.shown);
     const std::vector<std::wstring> order = {L"Smooth filter\tU", L"Zoom filter\tShift+U", L"&Invert\tI",
                                              L"&Attributes\tShift+I", L"Zoom\tNum +/-", L"Save &BMP...\tB",
-                                             L"&Config..."};
+                                             L"&Config...", L"&Multicolour in colour\tM"};
     EXPECT_EQ(menu.items, order);
-    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, false, true, false, false, false}));
+    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, false, true, false, false, false, false}));
     EXPECT_EQ(menu.rect.left, 50);
     EXPECT_EQ(menu.rect.top, 60);
     expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "Invert");
     menu = contextMenu(viewer, 5, MAKELPARAM(50, 60));  // Zoom: nothing
-    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, true, true, false, false, false}));
+    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, true, true, false, false, false, false}));
     expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "Zoom");
 
     // From the keyboard: at the window's centre. A second viewer keeps its own marks.
@@ -164,13 +164,15 @@ TEST_F(Lister, MenuItemsDoTheirOwnCommandsAndMarkTheFilters) {
     contextMenu(viewer, 1, MAKELPARAM(50, 60));  // Smooth filter
     EXPECT_NE(painted(viewer).pixels, plain.pixels) << "smoothed";
     EXPECT_EQ(contextMenu(viewer, 2, MAKELPARAM(50, 60)).checks,  // Zoom filter
-              (Marks{true, false, false, true, false, false, false}));
+              (Marks{true, false, false, true, false, false, false, false}));
     EXPECT_EQ(contextMenu(viewer, 4, MAKELPARAM(50, 60)).checks,  // Attributes
-              (Marks{true, true, false, true, false, false, false}));
-    EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks, (Marks{true, true, false, false, false, false, false}));
+              (Marks{true, true, false, true, false, false, false, false}));
+    EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks,
+              (Marks{true, true, false, false, false, false, false, false}));
     SendMessageW(viewer, WM_CHAR, 'U', 0);  // Shift+U: the zoom filter off again
     SendMessageW(viewer, WM_CHAR, 'u', 0);
-    EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks, (Marks{false, false, false, false, false, false, false}));
+    EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks,
+              (Marks{false, false, false, false, false, false, false, false}));
     expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, false, 7), 22, 4, 1, nullptr,
                 "attributes off");
     {
@@ -180,6 +182,44 @@ TEST_F(Lister, MenuItemsDoTheirOwnCommandsAndMarkTheFilters) {
     }
     EXPECT_EQ(readBytes(temp_.path(L"screen.bmp")).size(), 24694u);
     DestroyWindow(viewer);
+}
+
+// A multicolour file whose rows are all alike, so that every layout reads
+// it the same: greys by default; in colour from the configuration, the key
+// (this view only) and the menu; thumbnails follow the configuration.
+TEST_F(Lister, MulticolourInColourFromTheConfigurationTheKeyAndTheMenu) {
+    std::vector<uint8_t> file = randomBytes(12288, 131);
+    for (unsigned i = 32; i < 12288; ++i) file[i] = file[(i / 6144) * 6144 + i % 32] & (i >= 6144 ? 0x7F : 0xFF);
+    for (unsigned c = 0; c < 32; ++c) file[6144 + c] &= 0x7F;
+    std::vector<uint32_t> colour(256 * 192), grey(256 * 192);
+    for (unsigned y = 0; y < 192; ++y)
+        for (unsigned x = 0; x < 256; ++x) {
+            const uint8_t index = expectedIndex(file[x / 8] & (0x80 >> x % 8), file[6144 + x / 8], false, false);
+            colour[y * 256 + x] = builtInPalette[index];
+            const uint32_t c = builtInPalette[index];
+            grey[y * 256 + x] = ((c & 0xFF) + 2 * (c >> 16 & 0xFF) + 4 * (c >> 8 & 0xFF) + 3) / 7 * 0x010101u;
+        }
+    HWND viewer = open(file);
+    expectShown(painted(viewer), grey, 22, 4, 1, nullptr, "greys");
+    EXPECT_EQ(pressKey(viewer, 'M'), 1);
+    SendMessageW(viewer, WM_CHAR, 'm', 0);
+    expectShown(painted(viewer), colour, 22, 4, 1, nullptr, "the key");
+    SeenMenu menu = contextMenu(viewer, 8, MAKELPARAM(50, 60));  // Multicolour in colour
+    EXPECT_TRUE(menu.checks[7]);
+    expectShown(painted(viewer), grey, 22, 4, 1, nullptr, "the menu");
+    DestroyWindow(viewer);
+    EXPECT_EQ(configValue(L"multicolorInColor"), L"<none>") << "the key changes this view only";
+
+    reloadWithConfig("[mirel]\r\nzoom=4\r\nmulticolorInColor=1\r\n");
+    viewer = open(file);
+    expectShown(painted(viewer), colour, 22, 4, 1, nullptr, "the configuration");
+    EXPECT_TRUE(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks[7]);
+    DestroyWindow(viewer);
+    std::wstring path = temp_.path(L"screen.bin");
+    HBITMAP thumbnail = get<PreviewFn>("ListGetPreviewBitmapW")(path.data(), 256, 192, nullptr, 0);
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(readBitmap(thumbnail).pixels, colour) << "the thumbnail";
+    DeleteObject(thumbnail);
 }
 
 // Attributes off: every cell takes bwattr, here flashing white on black. The

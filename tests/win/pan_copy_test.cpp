@@ -13,20 +13,6 @@
 
 namespace {
 
-// A key press as the host's message loop delivers it: the answer is 1 for
-// the viewer's own keys.
-LRESULT pressKey(HWND viewer, WPARAM key, bool shift = false, bool control = false) {
-    BYTE keys[256] = {};
-    if (shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
-    if (control) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
-    SetKeyboardState(keys);
-    const LPARAM scan = LPARAM(MapVirtualKeyW(UINT(key), MAPVK_VK_TO_VSC)) << 16 | 1;
-    const LRESULT handled = SendMessageW(viewer, WM_KEYDOWN, key, scan);
-    std::memset(keys, 0, sizeof keys);
-    SetKeyboardState(keys);
-    return handled;
-}
-
 void wheel(HWND viewer, UINT message, int delta, WORD keys, POINT client) {
     ClientToScreen(viewer, &client);
     SendMessageW(viewer, message, MAKEWPARAM(keys, delta), MAKELPARAM(client.x, client.y));
