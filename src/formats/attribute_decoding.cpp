@@ -129,6 +129,9 @@ unsigned attributeRowOffset(AttributeLayout layout, unsigned y) {
         case AttributeLayout::RowOrder8x1:
         case AttributeLayout::Linear8x1: return 32 * y;
         case AttributeLayout::Interleaved8x1: return RowOffsetTable[y];
+        case AttributeLayout::RowOrder8x2: return (y / 2) * 32;
+        case AttributeLayout::RowOrder8x4: return (y / 4) * 32;
+        case AttributeLayout::Tables8x4: return ((y % 8) / 4) * CellAttributeBytes + (y / 8) * 32;
     }
     return 0;
 }
@@ -138,13 +141,13 @@ const AttributeKernels avx2AttributeKernels = {expandAttributesAvx2, decodeRowAv
 
 void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* bitmap, const uint8_t* attributes,
                                 AttributeLayout layout, uint8_t bwattr, RenderOptions options, unsigned fieldShift,
-                                uint8_t* indexPixels) {
+                                uint8_t* indexPixels, uint32_t rowStride) {
     uint8_t sameEverywhere[32];
     std::memset(sameEverywhere, bwattr, sizeof sameEverywhere);
     RowColours row;
     for (unsigned y = 0; y < PictureHeight; ++y) {
         const uint8_t* pixelBytes = bitmap + bitmapRowOffset(layout, y);
-        uint8_t* out = indexPixels + y * PictureWidth;
+        uint8_t* out = indexPixels + y * rowStride;
         if (attributes && layout != AttributeLayout::Cell8x8) {
             kernels.decodeRowOwnAttributes(pixelBytes, attributes + attributeRowOffset(layout, y), options,
                                            fieldShift, out);
@@ -159,9 +162,10 @@ void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* 
 }
 
 void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, AttributeLayout layout,
-                            uint8_t bwattr, RenderOptions options, unsigned fieldShift, uint8_t* indexPixels) {
+                            uint8_t bwattr, RenderOptions options, unsigned fieldShift, uint8_t* indexPixels,
+                            uint32_t rowStride) {
     decodeAttributedBitmapWith(cpuHasAvx2() ? avx2AttributeKernels : sse2AttributeKernels, bitmap, attributes,
-                               layout, bwattr, options, fieldShift, indexPixels);
+                               layout, bwattr, options, fieldShift, indexPixels, rowStride);
 }
 
 bool anyFlashBit(const uint8_t* attributes, int count) {

@@ -14,6 +14,10 @@ enum class AttributeLayout {
     RowOrder8x1,     // one per 8x1 strip, rows in screen order: 32 * y + c
     Interleaved8x1,  // one per 8x1 strip, in the bitmap's own row order
     Linear8x1,       // as RowOrder8x1, and the bitmap too in plain row order
+    RowOrder8x2,     // one per 8x2 cell, rows in screen order: (y / 2) * 32 + c
+    RowOrder8x4,     // one per 8x4 cell: (y / 4) * 32 + c
+    Tables8x4,       // 8x4 cells in two 768-byte tables, upper and lower halves of
+                     // each character row: ((y % 8) / 4) * 768 + (y / 8) * 32 + c
 };
 
 // Where pixel row y starts in the bitmap, and its attributes in the
@@ -21,14 +25,16 @@ enum class AttributeLayout {
 unsigned bitmapRowOffset(AttributeLayout layout, unsigned y);
 unsigned attributeRowOffset(AttributeLayout layout, unsigned y);
 
-// Decodes a whole 256x192 bitmap into colour indexes 0-15. Attribute byte:
+// Decodes a whole 256x192 bitmap into colour indexes 0-15, row y at
+// indexPixels + y * rowStride (a picture wider than the screen holds it in
+// a window). Attribute byte:
 // bits 0-2 ink, 3-5 paper, 6 bright, 7 flash; a set pixel bit shows the ink. `attributes` null means every cell takes
 // `bwattr`. Each index is shifted left by `fieldShift`; with a shift of 0 the
 // index is stored, otherwise it is added to what indexPixels already holds
 // (the second screen of a Gigascreen picture).
 void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, AttributeLayout layout,
                             uint8_t bwattr, RenderOptions options, unsigned fieldShift,
-                            uint8_t* indexPixels);
+                            uint8_t* indexPixels, uint32_t rowStride = PictureWidth);
 
 // The row loops of the decoding: the ink and paper index of each pixel of a
 // row, after the view switches and shifted into their field, and the row's
@@ -51,7 +57,7 @@ extern const AttributeKernels avx2AttributeKernels;  // only where cpuHasAvx2()
 // the best the processor runs.
 void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* bitmap, const uint8_t* attributes,
                                 AttributeLayout layout, uint8_t bwattr, RenderOptions options, unsigned fieldShift,
-                                uint8_t* indexPixels);
+                                uint8_t* indexPixels, uint32_t rowStride = PictureWidth);
 
 bool anyFlashBit(const uint8_t* attributes, int count);
 

@@ -88,19 +88,17 @@ uint32_t stripChanges(const uint8_t* data, AttributeLayout layout, const Setting
     return stripChangesWith(cpuHasAvx2() ? stripToneRowAvx2 : stripToneRowSse2, data, layout, settings);
 }
 
+void multicolorColours(const Settings& settings, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours) {
+    copyPaletteColours(settings, colours, colourCount, borderColours);
+    if (settings.multicolorInColor) return;
+    for (int i = 0; i < 16; ++i) colours[i] = luminance(colours[i]) * 0x010101u;
+    for (int i = 0; i < 8; ++i) borderColours[i] = colours[i];
+}
+
 void renderMulticolor(const uint8_t* data, AttributeLayout layout, uint8_t* indexPixels, uint32_t* colours,
                       int32_t& colourCount, uint32_t* borderColours, RenderOptions options,
                       const Settings& settings) {
-    copyPaletteColours(settings, colours, colourCount, borderColours);
-    if (!settings.multicolorInColor) {
-        for (int i = 0; i < 16; ++i) colours[i] = luminance(colours[i]) * 0x010101u;
-        for (int i = 0; i < 8; ++i) borderColours[i] = colours[i];
-    }
+    multicolorColours(settings, colours, colourCount, borderColours);
     const uint8_t* attributes = options.showAttributes ? data + BitmapBytes : nullptr;
     decodeAttributedBitmap(data, attributes, layout, settings.bwattr, options, 0, indexPixels);
-}
-
-bool multicolorHasFlash(const uint8_t* data, RenderOptions options, const Settings& settings) {
-    if (options.showAttributes) return anyFlashBit(data + BitmapBytes, BitmapBytes);
-    return (settings.bwattr & 0x80) != 0;
 }

@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include "formats/format_3color.h"
+#include "formats/format_border_screen.h"
 #include "formats/format_gigascreen.h"
+#include "formats/format_multiartist.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
+#include "formats/format_timex_hires.h"
+#include "formats/format_ulaplus.h"
 #include "formats/multicolor.h"
 
 template <class Class>
@@ -18,7 +22,9 @@ static Format* constructIn(FormatStorage& storage) {
 const FormatConstructor formatConstructors[] = {
     constructIn<Format_Standard>,   constructIn<Format_3Color>,   constructIn<Format_Gigascreen>,
     constructIn<Format_SNA>,        constructIn<Format_Multitech>, constructIn<Format_TimexMulticolor>,
-    constructIn<Format_LinearMulticolor>,
+    constructIn<Format_LinearMulticolor>, constructIn<Format_Multicolor8x2>, constructIn<Format_Multicolor8x4>,
+    constructIn<Format_UlaPlus>,    constructIn<Format_UlaPlusMulticolor>, constructIn<Format_BorderScreen>,
+    constructIn<Format_BorderMulticolor>, constructIn<Format_TimexHiRes>, constructIn<Format_MultiArtist>,
 };
 const int formatConstructorCount = sizeof(formatConstructors) / sizeof(formatConstructors[0]);
 

@@ -40,6 +40,9 @@ unsigned attributeIndex(AttributeLayout layout, unsigned x, unsigned y) {
         case AttributeLayout::RowOrder8x1:
         case AttributeLayout::Linear8x1: return 32 * y + x / 8;
         case AttributeLayout::Interleaved8x1: return displayOffset(x, y);
+        case AttributeLayout::RowOrder8x2: return 32 * (y / 2) + x / 8;
+        case AttributeLayout::RowOrder8x4: return 32 * (y / 4) + x / 8;
+        case AttributeLayout::Tables8x4: return 768 * (y % 8 / 4) + 32 * (y / 8) + x / 8;
     }
     return 0;
 }
@@ -51,7 +54,8 @@ TEST(SimdKernels, AttributeDecodingMatchesThePixelRule) {
     for (const AttributeKernels* k : kernelsOfThisProcessor(kernels[0], kernels[1]))
         for (AttributeLayout layout :
              {AttributeLayout::Cell8x8, AttributeLayout::RowOrder8x1, AttributeLayout::Interleaved8x1,
-              AttributeLayout::Linear8x1})
+              AttributeLayout::Linear8x1, AttributeLayout::RowOrder8x2, AttributeLayout::RowOrder8x4,
+              AttributeLayout::Tables8x4})
             for (int switches = 0; switches < 8; ++switches)
                 for (unsigned shift : {0u, 4u}) {
                     const RenderOptions options{bool(switches & 1), bool(switches & 2), bool(switches & 4)};
