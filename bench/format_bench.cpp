@@ -1,5 +1,5 @@
-// selectFormat plus render per screen layout, beside a plain memcpy of the
-// same 49152 output bytes as the yardstick.
+// selectFormat plus render per screen layout, beside a plain memcpy of each
+// layout's output bytes (49152 for a 256 x 192 picture) as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -31,9 +31,12 @@ Settings benchSettings() {
 
 void selectAndRender(benchmark::State& state) {
     fillRowOffsetTable();
-    const std::vector<uint8_t> bytes = sampleBytes(static_cast<size_t>(state.range(0)));
+    std::vector<uint8_t> bytes = sampleBytes(static_cast<size_t>(state.range(0)));
+    if (bytes.size() == 12289) bytes.back() = 0x38;
+    if (bytes.size() == 14080) std::memcpy(bytes.data(), "MGH\1\10\1\6", 7);
     const Settings settings = benchSettings();
-    std::vector<uint8_t> pixels(49152);
+    std::vector<uint8_t> pixels(512 * 384);
+    int64_t outputBytes = 0;
     uint32_t colours[256], borderColours[8];
     int32_t colourCount;
     for (auto _ : state) {
@@ -43,25 +46,33 @@ void selectAndRender(benchmark::State& state) {
             return;
         }
         state.SetLabel(typeid(*formatIn(storage)).name());
+        int32_t width, height;
+        formatIn(storage)->dimensions(width, height);
+        outputBytes = int64_t(width) * height;
         formatIn(storage)->render(pixels.data(), colours, colourCount, borderColours,
                                   RenderOptions{false, false, true}, settings);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 49152);
+    state.SetBytesProcessed(state.iterations() * outputBytes);
 }
-// Standard, bordered standard, three-colour, Gigascreen, multicolour, 48K and 128K snapshots.
-BENCHMARK(selectAndRender)->ArgName("bytes")->Arg(6912)->Arg(6913)->Arg(18432)->Arg(13824)->Arg(12288)->Arg(49179)->Arg(131103);
+// Standard, bordered standard, three-colour, Gigascreen, multicolour, 48K and
+// 128K snapshots; ULAplus, its hi-colour, 8x2 and 8x4 multicolour, border
+// screen and multicolour, Timex hi-res, MultiArtist MG8.
+BENCHMARK(selectAndRender)->ArgName("bytes")->Arg(6912)->Arg(6913)->Arg(18432)->Arg(13824)->Arg(12288)->Arg(49179)
+    ->Arg(131103)->Arg(6976)->Arg(12352)->Arg(9216)->Arg(7680)->Arg(11136)->Arg(11904)->Arg(12289)->Arg(14080);
 
 void memcpyYardstick(benchmark::State& state) {
-    std::vector<uint8_t> from(49152, 1), to(49152);
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), to.size());
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 49152);
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
-BENCHMARK(memcpyYardstick);
+// The output of a 256 x 192, a 384 x 304 and a 512 x 384 picture.
+BENCHMARK(memcpyYardstick)->ArgName("bytes")->Arg(49152)->Arg(116736)->Arg(196608);
 
 }  // namespace

@@ -4,7 +4,8 @@
 // render with colour look-up and smoothing).
 //
 // Input: byte 0 picks the file size (one of the accepted sizes, or the
-// input's own remaining length); byte 1 is the 128K snapshot's paging byte;
+// input's own remaining length; MultiArtist files need their header in the
+// content); byte 1 is the 128K snapshot's paging byte;
 // bytes 2-4 give bwattr, the smoothing switch and the border setting; the
 // rest is repeated to fill the file. The file and every output are separate
 // heap blocks of their exact size, so AddressSanitizer sees any stray access.
@@ -22,7 +23,8 @@
 namespace {
 
 constexpr size_t HeaderBytes = 5;
-constexpr size_t AcceptedSizes[] = {6144, 6912, 6913, 12288, 13824, 18432, 49179, 131103};
+constexpr size_t AcceptedSizes[] = {6144,  6912,  6913,  12288, 13824, 18432, 49179, 131103, 6976,
+                                    12352, 9216,  7680,  11136, 11904, 12289, 14080, 15616,  18688, 19456};
 constexpr size_t PagingByte = 49181;
 
 std::vector<uint8_t> fileFrom(const uint8_t* data, size_t size) {
@@ -49,12 +51,15 @@ Settings settingsFrom(const uint8_t* data) {
 // The viewer's own steps on a record from the guarded heap, as ListLoadW makes it.
 void runPipeline(const std::vector<uint8_t>& file, const Settings& settings, int switches) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
-    std::vector<uint8_t> indexPixels(PicturePixels);
-    std::vector<uint32_t> rgbPixels(PicturePixels);
     state->settings = settings;
     state->file.data = file.data();
     state->file.size = static_cast<uint32_t>(file.size());
+    std::vector<uint8_t> indexPixels;
+    std::vector<uint32_t> rgbPixels;
     if (!failed(selectPicture(*state))) {
+        // The picture's own size, as the frame buffer is made.
+        indexPixels.resize(size_t(state->width) * state->height);
+        rgbPixels.resize(indexPixels.size());
         state->invert = switches & 1;
         state->flashPhase = switches & 2;
         state->showAttributes = switches & 4;
@@ -82,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Format* format = formatIn(storage);
     int32_t width, height;
     format->dimensions(width, height);
-    if (width != PictureWidth || height != PictureHeight) __builtin_trap();
-    std::vector<uint8_t> indexPixels(PicturePixels);
+    if (width < 1 || height < 1 || width > 512 || height > 384) __builtin_trap();
+    std::vector<uint8_t> indexPixels(size_t(width) * height);
     std::vector<uint32_t> colours(256), borderColours(8);
     for (int switches = 0; switches < 8; ++switches) {
         const RenderOptions options{bool(switches & 1), bool(switches & 2), bool(switches & 4)};

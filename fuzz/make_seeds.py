@@ -13,11 +13,13 @@ samples = importlib.util.module_from_spec(found)
 found.loader.exec_module(samples)
 
 # formats_fuzz picks the size by index into its accepted sizes; 8 = the input's own length.
-SIZE_INDEX = {6144: 0, 6912: 1, 6913: 2, 12288: 3, 13824: 4, 18432: 5, 49179: 6, 131103: 7}
+SIZES = [6144, 6912, 6913, 12288, 13824, 18432, 49179, 131103, 6976,
+         12352, 9216, 7680, 11136, 11904, 12289, 14080, 15616, 18688, 19456]
+SIZE_INDEX = {size: index for index, size in enumerate(SIZES)}
 
 
 def formats_seed(content, size, paging=0, bwattr=0x38, switches=0, border=0):
-    return bytes([SIZE_INDEX.get(size, 8), paging, bwattr, switches, border]) + bytes(content)
+    return bytes([SIZE_INDEX.get(size, len(SIZES)), paging, bwattr, switches, border]) + bytes(content)
 
 
 def hobeta(content):
@@ -49,7 +51,17 @@ def main():
         "snapshot128": formats_seed(snapshot128, 131103, paging=0x0F),
         "snapshot128-bank5-paged": formats_seed(snapshot128, 131103, paging=0x0D),
         "odd-size": formats_seed(standard[:100], 100),
+        "ulaplus": formats_seed(standard + bytes(range(64)), 6976, switches=7),
+        "ulaplus-hicolour": formats_seed(samples.multicolour() + bytes(range(64)), 12352),
+        "multicolour-8x2": formats_seed(standard[:6144] + bytes(range(256)) * 12, 9216, switches=5),
+        "multicolour-8x4": formats_seed(standard[:6144] + bytes(range(256)) * 6, 7680),
+        "border-screen": formats_seed(standard + bytes(range(256)) * 16 + bytes(128), 11136, switches=3),
+        "border-multicolour": formats_seed(standard[:6144] + bytes(1536) + bytes(range(256)) * 16 + bytes(128), 11904),
+        "timex-hires": formats_seed(standard[:6144] * 2 + bytes([0x16]), 12289, switches=1),
     }
+    for mode, size in ((1, 19456), (2, 18688), (4, 15616), (8, 14080)):
+        header = b"MGH" + bytes([1, mode, 1, 6]) + bytes(249)
+        formats[f"multiartist-{mode}"] = formats_seed(header + standard[:6144] * 2 + bytes(size - 256 - 12288), size)
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
     for name, data in {"v1": samples.z80_snapshot(1), "v3": samples.z80_snapshot(3)}.items():

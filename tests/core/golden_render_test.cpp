@@ -78,6 +78,15 @@ Settings oddPalette() {
 
 // One row of the table: what the viewer holds after the plain render, the
 // border choice and the shown render with smoothing.
+// The chosen class by the name the table was recorded with: its mangled name
+// then. The multicolour classes are now one template, whose mangled name
+// differs with the platform's size_t.
+std::string recordedName(const Format& format) {
+    if (typeid(format) == typeid(Format_Multitech)) return "16Format_Multitech";
+    if (typeid(format) == typeid(Format_TimexMulticolor)) return "22Format_TimexMulticolor";
+    return typeid(format).name();
+}
+
 uint64_t pipelineHash(const std::vector<uint8_t>& bytes, const Settings& settings, int switches) {
     PlainViewer viewer(bytes, settings);
     if (!viewer.selected) return 0;
@@ -86,7 +95,7 @@ uint64_t pipelineHash(const std::vector<uint8_t>& bytes, const Settings& setting
     state.flashPhase = switches & 2;
     state.showAttributes = switches & 4;
     Hash hash;
-    const std::string name = typeid(*viewerFormat(state)).name();
+    const std::string name = recordedName(*viewerFormat(state));
     hash.add(name.data(), name.size());
     hash.add(viewerFormat(state)->borderHint());
     hash.add(viewerFormat(state)->hasFlash(viewOptions(state), state.settings));

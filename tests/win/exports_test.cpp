@@ -22,6 +22,8 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
     const char* sizes = "SIZE=6912|SIZE=6144|SIZE=6913|SIZE=6929|SIZE=6161|SIZE=6930|SIZE=18432|"
                         "SIZE=18449|SIZE=13824|SIZE=13841|SIZE=12288|SIZE=12305|SIZE=49179|SIZE=131103";
     const std::string extended = std::string(sizes) +
+                                 "|SIZE=6976|SIZE=12352|SIZE=9216|SIZE=9233|SIZE=7680|SIZE=7697|SIZE=11136"
+                                 "|SIZE=11904|SIZE=12289|([0]=\"M\"&[1]=\"G\"&[2]=\"H\")"
                                  "|SIZE=147487|EXT=\"Z80\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""
                                  "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"
                                  "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")";

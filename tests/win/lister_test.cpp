@@ -222,6 +222,53 @@ TEST_F(Lister, MulticolourInColourFromTheConfigurationTheKeyAndTheMenu) {
     DeleteObject(thumbnail);
 }
 
+// Pictures of other sizes go through the frame, painting and the BMP export
+// whole: a border screen (384 x 304) and Timex hi-res (512 x 384) at 1:1.
+TEST_F(Lister, PicturesOfOtherSizesAreShownAndSavedWhole) {
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 133));
+    const std::vector<uint32_t> inner = standardPicture(screen, 0, builtInPalette);
+    std::vector<uint8_t> bsc = screen;
+    bsc.resize(6912 + 4224, 0x0A);  // every border byte: red left, blue right
+    std::vector<uint8_t> hiRes = randomBytes(12289, 134);
+    hiRes[12288] = 0x38;  // ink 7, paper 0
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        int width, height;
+        std::function<uint32_t(int, int)> pixel;
+    } cases[] = {
+        {"border screen", bsc, 384, 304,
+         [&](int x, int y) {
+             if (x >= 64 && x < 320 && y >= 64 && y < 256) return inner[(y - 64) * 256 + x - 64];
+             return builtInPalette[x % 16 < 8 ? 2 : 1];
+         }},
+        {"Timex hi-res", hiRes, 512, 384,
+         [&](int x, int y) {
+             const unsigned c = x / 16, line = y / 2;
+             const uint8_t byte = hiRes[(x % 16 < 8 ? 0 : 6144) + displayOffset(c * 8, line)];
+             return builtInPalette[(byte >> (7 - x % 8)) & 1 ? 15 : 8];
+         }},
+    };
+    for (const auto& c : cases) {
+        HWND viewer = open(c.bytes, 0, c.width + 8, c.height + 6);
+        const BitmapPixels got = painted(viewer);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(got.at(x + 4, y + 3), c.pixel(x, y)) << c.name << " at " << x << "," << y;
+        {
+            std::vector<CaughtBox> boxes;
+            MessageBoxCatcher catcher(boxes);  // confirms the save dialog with its proposed name
+            SendMessageW(viewer, WM_CHAR, 'b', 0);
+        }
+        const std::vector<uint8_t> saved = readBytes(temp_.path(L"screen.bmp"));
+        ASSERT_EQ(saved.size(), 118u + size_t(c.width) / 2 * c.height) << c.name;
+        EXPECT_EQ(saved[18] | saved[19] << 8, c.width);
+        EXPECT_EQ(saved[22] | saved[23] << 8, c.height);
+        DeleteFileW(temp_.path(L"screen.bmp").c_str());
+        DestroyWindow(viewer);
+    }
+}
+
 // Attributes off: every cell takes bwattr, here flashing white on black. The
 // border is chosen again (black, not the picture's blue) and the flash timer
 // starts, as it must for cells that flash only now.
