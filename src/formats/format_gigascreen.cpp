@@ -10,6 +10,14 @@ uint32_t mixColours(uint32_t a, uint32_t b) {
     return ((a & b) + (((a ^ b) & 0x00FEFEFE) >> 1)) & 0x00FFFFFF;
 }
 
+void mixedPaletteColours(const Settings& settings, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours) {
+    colourCount = 256;
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b)
+            colours[a + 16 * b] = mixColours(settings.paletteColours[a], settings.paletteColours[b]);
+    for (int i = 0; i < 8; ++i) borderColours[i] = settings.paletteColours[i];
+}
+
 Status Format_Gigascreen::detect(const Settings&, int32_t& score) {
     score = size == GigascreenBytes ? 20 : 0;
     return statusOk;
@@ -25,11 +33,7 @@ bool Format_Gigascreen::hasFlash(RenderOptions options, const Settings& settings
 
 void Format_Gigascreen::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount,
                                uint32_t* borderColours, RenderOptions options, const Settings& settings) const {
-    colourCount = 256;
-    for (int a = 0; a < 16; ++a)
-        for (int b = 0; b < 16; ++b)
-            colours[a + 16 * b] = mixColours(settings.paletteColours[a], settings.paletteColours[b]);
-    for (int i = 0; i < 8; ++i) borderColours[i] = settings.paletteColours[i];
+    mixedPaletteColours(settings, colours, colourCount, borderColours);
     for (unsigned k = 0; k < 2; ++k) {
         const uint8_t* screen = data + k * StandardScreenBytes;
         const uint8_t* attributes = options.showAttributes ? screen + BitmapBytes : nullptr;

@@ -14,3 +14,7 @@ public:
 
 // The mean of two colours per channel, remainder dropped.
 uint32_t mixColours(uint32_t a, uint32_t b);
+
+// The colours of two mixed screens: index a + 16 * b is the mean of palette
+// colours a and b; the border colours are the palette's first eight.
+void mixedPaletteColours(const Settings& settings, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours);

@@ -56,11 +56,7 @@ bool Format_MultiArtist::hasFlash(RenderOptions options, const Settings& setting
 
 void Format_MultiArtist::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount,
                                 uint32_t* borderColours, RenderOptions options, const Settings& settings) const {
-    colourCount = 256;
-    for (int a = 0; a < 16; ++a)
-        for (int b = 0; b < 16; ++b)
-            colours[a + 16 * b] = mixColours(settings.paletteColours[a], settings.paletteColours[b]);
-    for (int i = 0; i < 8; ++i) borderColours[i] = settings.paletteColours[i];
+    mixedPaletteColours(settings, colours, colourCount, borderColours);
     const unsigned mode = data[4];
     const uint8_t* body = data + HeaderBytes;
     uint8_t mg1Rows[BitmapBytes];
