@@ -9,7 +9,7 @@ grep -Eq '^Name[[:space:]]+[0-9a-f]+ Mirel\.wlx$' <<<"$dump" || { echo "module n
 for name in "$@"; do
   grep -Eq "\] $name\$" <<<"$dump" || { echo "export $name missing or decorated"; fail=1; }
 done
-system='^(KERNEL32|USER32|GDI32|COMDLG32|COMCTL32|ADVAPI32|msvcrt)\.dll$'
+system='^(KERNEL32|USER32|GDI32|COMDLG32|COMCTL32|ADVAPI32|OLE32|msvcrt)\.dll$'
 while read -r dll; do
   grep -Eiq "$system" <<<"$dll" || { echo "imports non-system DLL $dll"; fail=1; }
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
