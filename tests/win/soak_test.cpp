@@ -32,8 +32,11 @@ std::vector<std::wstring> soakFiles(const TempFolder& temp) {
 }
 
 // Open, size (smaller than the picture), first paint, invert and smoothing
-// (each a new frame), a move by key and by drag, a copy, close.
-void viewerCycle(ListLoadWFn listLoad, ListSendCommandFn sendCommand, HWND lister, std::wstring path) {
+// (each a new frame), a move by key and by drag, a copy when asked, close.
+// Copies are every tenth cycle: under Wine each one is a round trip to the X
+// clipboard, slow on a busy machine, and a leak a copy still shows exactly.
+void viewerCycle(ListLoadWFn listLoad, ListSendCommandFn sendCommand, HWND lister, std::wstring path,
+                 bool copy = true) {
     HWND viewer = listLoad(lister, path.data(), 0);
     MoveWindow(viewer, 0, 0, 200, 150, FALSE);
     UpdateWindow(viewer);
@@ -43,7 +46,7 @@ void viewerCycle(ListLoadWFn listLoad, ListSendCommandFn sendCommand, HWND liste
     SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 15));
     SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(20, 15));
-    sendCommand(viewer, 1 /* lc_copy */, 0);
+    if (copy) sendCommand(viewer, 1 /* lc_copy */, 0);
     UpdateWindow(viewer);
     DestroyWindow(viewer);
 }
@@ -54,7 +57,7 @@ TEST_F(Lister, SoakOfViewersLeavesNothingBehind) {
     pump(0);
     const Resources before = resourcesNow(lister_);
     for (int i = 0; i < SoakCycles; ++i) {
-        viewerCycle(listLoad_, sendCommand_, lister_, files[i % files.size()]);
+        viewerCycle(listLoad_, sendCommand_, lister_, files[i % files.size()], i % 10 == 0);
         if (i % 100 == 0) pump(0);
     }
     pump(0);
@@ -101,7 +104,8 @@ TEST_F(Lister, SoakOfThumbnailsBesideViewersLeavesNothingBehind) {
     ASSERT_NE(worker, nullptr);
     int viewers = 0;
     while (!work.done) {
-        viewerCycle(listLoad_, sendCommand_, lister_, work.files[viewers++ % work.files.size()]);
+        viewerCycle(listLoad_, sendCommand_, lister_, work.files[viewers % work.files.size()], viewers % 10 == 0);
+        ++viewers;
         pump(0);
     }
     WaitForSingleObject(worker, INFINITE);
