@@ -6,8 +6,9 @@
 #
 # A CI run once spent ctest's whole limit in this emulated process and left
 # no line to say where. Each test is now bounded (the test program's
-# watchdog names a test that overruns) and so is the run; a run that stalls
-# is started once more, and the entry fails if it stalls again.
+# watchdog names a test that overruns) and so is the run (1150 s: a fresh
+# machine with both cores busy took 720 s; two runs fit ctest's 2400 s); a
+# run that stalls is started once more, and the entry fails if it stalls again.
 set -euo pipefail
 release=$1 root=$2 version=$3 program=$4 filter=$5
 tools=$(dirname "$0")
@@ -19,7 +20,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for attempt in 1 2; do
   status=0
-  timeout -k 30 1000 "$tools/wine-run.sh" 32 "$program" --gtest_filter="$filter" | tee "$log" || status=${PIPESTATUS[0]}
+  timeout -k 30 1150 "$tools/wine-run.sh" 32 "$program" --gtest_filter="$filter" | tee "$log" || status=${PIPESTATUS[0]}
   # The watchdog ends the process from another thread; under qemu the end
   # can come out as a crash, so its line on screen is what tells a stall.
   if [ "$status" != 124 ] && ! grep -q '^watchdog: ' "$log"; then exit "$status"; fi
