@@ -1,5 +1,5 @@
 // The frame pipeline: renderFrame (decode plus one colour look-up per pixel
-// into a 32-bit frame) and smoothFilter, beside a memcpy of the 196608-byte
+// into a 32-bit frame), a file's bytes to that frame, and smoothFilter, beside a memcpy of the 196608-byte
 // frame as the yardstick.
 #include <benchmark/benchmark.h>
 
@@ -17,15 +17,16 @@ namespace {
 constexpr size_t FrameBytes = 256 * 192 * 4;
 
 struct BenchViewer {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(6912);
+    std::vector<uint8_t> bytes;
     std::vector<uint8_t> indexes = std::vector<uint8_t>(256 * 192);
     std::vector<uint32_t> frame = std::vector<uint32_t>(256 * 192);
     std::unique_ptr<ViewerState> state = std::make_unique<ViewerState>();
 
-    BenchViewer() {
+    explicit BenchViewer(size_t size = 6912) : bytes(size) {
         fillRowOffsetTable();
         uint32_t seed = 7;
         for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        if (size == 14080) std::memcpy(bytes.data(), "MGH\1\10\1\6", 7);
         std::memset(state.get(), 0, sizeof(ViewerState));
         state->settings = defaultSettings();
         std::memcpy(state->settings.paletteColours, builtInPalette, sizeof builtInPalette);
@@ -49,6 +50,19 @@ void renderFrameStandard(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FrameBytes);
 }
 BENCHMARK(renderFrameStandard);
+
+// A file's bytes to the 32-bit frame: selection, render and colour look-up,
+// for a standard screen, a Gigascreen and a MultiArtist MG8 (both mixed).
+void bytesToFrame(benchmark::State& state) {
+    BenchViewer viewer(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        selectFormat(viewer.bytes.data(), viewer.bytes.size(), viewer.state->settings, viewer.state->format);
+        renderFrame(*viewer.state, true, false);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FrameBytes);
+}
+BENCHMARK(bytesToFrame)->ArgName("bytes")->Arg(6912)->Arg(13824)->Arg(14080);
 
 void smoothFilterFrame(benchmark::State& state) {
     BenchViewer viewer;

@@ -3,18 +3,42 @@
 #include <immintrin.h>
 
 #include "foundation/cpu_features.h"
+#include "formats/format_gigascreen.h"
 
 // A plain loop: SSE2 has no byte shuffle.
 void lookUpColoursSse2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out) {
     for (size_t i = 0; i < count; ++i) out[i] = table[indexes[i]];
 }
 
-static __attribute__((target("avx2"))) __m256i tableInBothLanes(const uint8_t* table) {
+namespace {
+
+__attribute__((target("avx2"))) __m256i tableInBothLanes(const uint8_t* table) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-// The colours are looked up one byte plane at a time and then interleaved;
-// the unpacks work within 128-bit lanes, hence the final lane exchange.
+// 32 indexes, their groups of four reordered so that the unpacks, which work
+// within 128-bit lanes, leave the pixels in order: lanes of groups 0 2 4 6
+// and 1 3 5 7.
+__attribute__((target("avx2"))) __m256i loadIndexes(const uint8_t* indexes) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indexes));
+    return _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+}
+
+// 32 pixels from their byte planes, in the order loadIndexes gave them.
+__attribute__((target("avx2"))) void storePlanes(__m256i blue, __m256i green, __m256i red, __m256i top,
+                                                 uint32_t* out) {
+    const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green), blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
+    const __m256i redTopLow = _mm256_unpacklo_epi8(red, top), redTopHigh = _mm256_unpackhi_epi8(red, top);
+    auto* target = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(target, _mm256_unpacklo_epi16(blueGreenLow, redTopLow));
+    _mm256_storeu_si256(target + 1, _mm256_unpackhi_epi16(blueGreenLow, redTopLow));
+    _mm256_storeu_si256(target + 2, _mm256_unpacklo_epi16(blueGreenHigh, redTopHigh));
+    _mm256_storeu_si256(target + 3, _mm256_unpackhi_epi16(blueGreenHigh, redTopHigh));
+}
+
+}  // namespace
+
+// The colours are looked up one byte plane at a time and then interleaved.
 __attribute__((target("avx2"))) void lookUpColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table,
                                                        uint32_t* out) {
     uint8_t planes[4][16];
@@ -24,25 +48,52 @@ __attribute__((target("avx2"))) void lookUpColoursAvx2(const uint8_t* indexes, s
     const __m256i redTable = tableInBothLanes(planes[2]), topTable = tableInBothLanes(planes[3]);
     size_t i = 0;
     for (; i + 32 <= count; i += 32) {
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indexes + i));
-        const __m256i blue = _mm256_shuffle_epi8(blueTable, index), green = _mm256_shuffle_epi8(greenTable, index);
-        const __m256i red = _mm256_shuffle_epi8(redTable, index), top = _mm256_shuffle_epi8(topTable, index);
-        const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green), blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
-        const __m256i redTopLow = _mm256_unpacklo_epi8(red, top), redTopHigh = _mm256_unpackhi_epi8(red, top);
-        // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
-        const __m256i q0 = _mm256_unpacklo_epi16(blueGreenLow, redTopLow);
-        const __m256i q1 = _mm256_unpackhi_epi16(blueGreenLow, redTopLow);
-        const __m256i q2 = _mm256_unpacklo_epi16(blueGreenHigh, redTopHigh);
-        const __m256i q3 = _mm256_unpackhi_epi16(blueGreenHigh, redTopHigh);
-        auto* target = reinterpret_cast<__m256i*>(out + i);
-        _mm256_storeu_si256(target, _mm256_permute2x128_si256(q0, q1, 0x20));
-        _mm256_storeu_si256(target + 1, _mm256_permute2x128_si256(q2, q3, 0x20));
-        _mm256_storeu_si256(target + 2, _mm256_permute2x128_si256(q0, q1, 0x31));
-        _mm256_storeu_si256(target + 3, _mm256_permute2x128_si256(q2, q3, 0x31));
+        const __m256i index = loadIndexes(indexes + i);
+        storePlanes(_mm256_shuffle_epi8(blueTable, index), _mm256_shuffle_epi8(greenTable, index),
+                    _mm256_shuffle_epi8(redTable, index), _mm256_shuffle_epi8(topTable, index), out + i);
     }
     lookUpColoursSse2(indexes + i, count - i, table, out + i);
 }
 
 void lookUpColours(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out) {
     (cpuHasAvx2() ? lookUpColoursAvx2 : lookUpColoursSse2)(indexes, count, table, out);
+}
+
+// Per byte plane: the colours of both screens by shuffle, and their mean
+// rounded down, which is the complement of the rounding-up average of the
+// complements: the tables hold complemented colours.
+__attribute__((target("avx2"))) void lookUpMixedColoursAvx2(const uint8_t* indexes, size_t count,
+                                                            const uint32_t* table, uint32_t* out) {
+    uint8_t planes[3][16];
+    for (int i = 0; i < 16; ++i)
+        for (int p = 0; p < 3; ++p) planes[p][i] = static_cast<uint8_t>(~table[17 * i] >> (8 * p));
+    const __m256i tables[3] = {tableInBothLanes(planes[0]), tableInBothLanes(planes[1]), tableInBothLanes(planes[2])};
+    const __m256i lowNibble = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi8(-1);
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i index = loadIndexes(indexes + i);
+        const __m256i first = _mm256_and_si256(index, lowNibble);
+        const __m256i second = _mm256_and_si256(_mm256_srli_epi16(index, 4), lowNibble);
+        __m256i mean[3];
+        for (int p = 0; p < 3; ++p)
+            mean[p] = _mm256_xor_si256(
+                _mm256_avg_epu8(_mm256_shuffle_epi8(tables[p], first), _mm256_shuffle_epi8(tables[p], second)), ones);
+        storePlanes(mean[0], mean[1], mean[2], _mm256_setzero_si256(), out + i);
+    }
+    for (; i < count; ++i) out[i] = table[indexes[i]];
+}
+
+bool isMixedTable(const uint32_t* table, int32_t count) {
+    if (count != 256) return false;
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b)
+            if (table[a + 16 * b] != mixColours(table[17 * a], table[17 * b])) return false;
+    return true;
+}
+
+void lookUpFrameColours(const uint8_t* indexes, size_t count, const uint32_t* table, int32_t tableSize,
+                        uint32_t* out) {
+    if (tableSize <= 16) return lookUpColours(indexes, count, table, out);
+    if (cpuHasAvx2() && isMixedTable(table, tableSize)) return lookUpMixedColoursAvx2(indexes, count, table, out);
+    for (size_t i = 0; i < count; ++i) out[i] = table[indexes[i]];
 }

@@ -12,3 +12,15 @@ void lookUpColoursSse2(const uint8_t* indexes, size_t count, const uint32_t* tab
 void lookUpColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 
 void lookUpColours(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+
+// A table of 256 whose entry a + 16 * b is the mean of entries 17a and 17b
+// (mixColours): two screens' colours mixed, as Gigascreen and MultiArtist
+// pictures are.
+bool isMixedTable(const uint32_t* table, int32_t count);
+// Only where cpuHasAvx2(), on a mixed table.
+void lookUpMixedColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+
+// The frame's colours from any table: the byte shuffles where the table
+// allows them, a plain loop otherwise.
+void lookUpFrameColours(const uint8_t* indexes, size_t count, const uint32_t* table, int32_t tableSize,
+                        uint32_t* out);

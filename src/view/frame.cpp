@@ -60,10 +60,7 @@ void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {
     viewerFormat(state)->render(state.indexPixels, state.colours, state.colourCount, state.borderColours, options,
                                 state.settings);
     const uint32_t pixels = state.width * state.height;
-    if (state.colourCount <= 16)
-        lookUpColours(state.indexPixels, pixels, state.colours, state.rgbPixels);
-    else
-        for (uint32_t i = 0; i < pixels; ++i) state.rgbPixels[i] = state.colours[state.indexPixels[i]];
+    lookUpFrameColours(state.indexPixels, pixels, state.colours, state.colourCount, state.rgbPixels);
     if (!applyFilter || !state.settings.filterSmooth) return;
     if (!smoothFilter(state.rgbPixels, state.width, state.height, state.borderColour) && !state.filterErrorShown)
         state.filterErrorShown = state.filterErrorDue = true;

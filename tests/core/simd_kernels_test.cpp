@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "formats/attribute_decoding.h"
 #include "formats/format_3color.h"
+#include "formats/format_gigascreen.h"
 #include "formats/row_offset_table.h"
 #include "formats/multicolor.h"
 #include "foundation/cpu_features.h"
@@ -121,21 +123,51 @@ TEST(SimdKernels, StripTonesMatchTheToneRule) {
     }
 }
 
-// Counts around the vector width, and table entries with a top byte.
+// Counts below, at and around the vector width: each pixel takes its
+// index's entry, and nothing is written past the last.
+template <class LookUp>
+void expectEachIndexsEntry(LookUp lookUp, const std::vector<uint8_t>& indexes, const uint32_t* table) {
+    for (size_t count : {size_t(0), size_t(31), size_t(32), size_t(33), indexes.size()}) {
+        std::vector<uint32_t> out(count + 1, 0xDEADBEEF);
+        lookUp(indexes.data(), count, table, out.data());
+        int wrong = 0;
+        for (size_t i = 0; i < count; ++i) wrong += out[i] != table[indexes[i]];
+        EXPECT_EQ(wrong, 0) << count;
+        EXPECT_EQ(out[count], 0xDEADBEEFu) << "wrote past the end, count " << count;
+    }
+}
+
+// Table entries with a top byte.
 TEST(SimdKernels, ColourLookupTakesEachIndexsEntry) {
     uint32_t table[16];
     for (uint32_t i = 0; i < 16; ++i) table[i] = 0x11000000u * (i + 1) + 0x010203u * i;
     std::vector<uint8_t> indexes = randomBytes(PicturePixels + 7, 41);
     for (auto& index : indexes) index &= 15;
     for (auto lookUp : kernelsOfThisProcessor(lookUpColoursSse2, lookUpColoursAvx2))
-        for (size_t count : {size_t(0), size_t(31), size_t(32), size_t(33), size_t(PicturePixels + 7)}) {
-            std::vector<uint32_t> out(count + 1, 0xDEADBEEF);
-            lookUp(indexes.data(), count, table, out.data());
-            int wrong = 0;
-            for (size_t i = 0; i < count; ++i) wrong += out[i] != table[indexes[i]];
-            EXPECT_EQ(wrong, 0) << count;
-            EXPECT_EQ(out[count], 0xDEADBEEFu) << "wrote past the end, count " << count;
-        }
+        expectEachIndexsEntry(lookUp, indexes, table);
+}
+
+// Two screens' colours mixed from a palette of odd and even channels (the
+// mean rounds down), and a table of 256 that is no mix, which must not take
+// the mixed path.
+TEST(SimdKernels, ColourLookupOfTablesOf256) {
+    Settings settings = testSettings();
+    TestRandom random{43};
+    for (auto& colour : settings.paletteColours) colour = random.next() & 0xFFFFFF;
+    uint32_t mixed[256], borderColours[8];
+    int32_t count;
+    mixedPaletteColours(settings, mixed, count, borderColours);
+    ASSERT_TRUE(isMixedTable(mixed, count));
+    uint32_t other[256];
+    std::memcpy(other, mixed, sizeof other);
+    other[0x21] ^= 1;
+    EXPECT_FALSE(isMixedTable(other, 256));
+    const std::vector<uint8_t> indexes = randomBytes(PicturePixels + 7, 44);
+    if (cpuHasAvx2()) expectEachIndexsEntry(lookUpMixedColoursAvx2, indexes, mixed);
+    for (const uint32_t* table : {mixed, other})
+        expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
+            lookUpFrameColours(in, n, t, 256, out);
+        }, indexes, table);
 }
 
 uint32_t plainSmoothed(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t outside,
