@@ -73,6 +73,8 @@ def main():
         for index in (0, 1):
             write(os.path.join(out, "tape"), f"{name}-{index}", bytes([index]) + data)
         write(os.path.join(out, "formats"), name, formats_seed(data, len(data)))
+    ula_plus = samples.tape_block(0xFF, bytes(standard) + bytes(range(64)))
+    write(os.path.join(out, "tape"), "tap-ulaplus", bytes([0]) + len(ula_plus).to_bytes(2, "little") + ula_plus)
     write(os.path.join(out, "plus3dos"), "screen", samples.plus3dos_file())
     write(os.path.join(out, "hobeta"), "valid", hobeta(standard))
     write(os.path.join(out, "hobeta"), "damaged", hobeta(standard)[:15] + b"\0\0" + bytes(standard))

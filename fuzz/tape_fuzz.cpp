@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t count = findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), index, screen);
     ContainerScreen first;
     if (findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), 0, first) != count) __builtin_trap();
-    if ((index < count) != (screen.size == ScreenBytes)) __builtin_trap();
+    const bool copied = screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes;
+    if ((index < count) != copied) __builtin_trap();
     return 0;
 }

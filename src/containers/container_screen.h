@@ -2,13 +2,15 @@
 #include <cstdint>
 
 constexpr uint32_t ScreenBytes = 6912;
+constexpr uint32_t UlaPlusScreenBytes = ScreenBytes + 64;
 
-// A standard screen found inside a snapshot or a tape, as the viewer shows
-// it: the 6912 screen bytes, and for snapshots the border they stored as a
-// 6913th byte (the bordered screen's layout).
+// A screen found inside a snapshot or a tape, as the viewer shows it: the
+// 6912 screen bytes, for snapshots with the border they stored as a 6913th
+// byte (the bordered screen's layout); or on a tape a ULAplus screen, its
+// 64-colour palette after the screen.
 struct ContainerScreen {
-    uint8_t bytes[ScreenBytes + 1];
-    uint32_t size;  // 6912, or 6913 with the border
+    uint8_t bytes[UlaPlusScreenBytes];
+    uint32_t size;  // 6912, 6913 with the border, or 6976
 };
 
 // The screens of a container file (a Z80 or SZX snapshot, a TAP or TZX

@@ -18,10 +18,12 @@ struct ScreenSearch {
     uint32_t found = 0;
 
     void payload(const uint8_t* bytes, uint32_t length) {
-        if (length != ScreenBytes && length != ScreenBytes + 2) return;
+        const bool flagged = length == ScreenBytes + 2 || length == UlaPlusScreenBytes + 2;
+        const uint32_t screenBytes = flagged ? length - 2 : length;
+        if (screenBytes != ScreenBytes && screenBytes != UlaPlusScreenBytes) return;
         if (found++ != index) return;
-        std::memcpy(screen.bytes, bytes + (length == ScreenBytes ? 0 : 1), ScreenBytes);
-        screen.size = ScreenBytes;
+        std::memcpy(screen.bytes, bytes + (flagged ? 1 : 0), screenBytes);
+        screen.size = screenBytes;
     }
 };
 

@@ -24,7 +24,8 @@ struct Shown {
 Shown ours(const Bytes& file) {
     ContainerScreen screen{};
     if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen) == 0) return {false, {}, -1};
-    return {true, Bytes(screen.bytes, screen.bytes + 6912), screen.size == 6913 ? screen.bytes[6912] : -1};
+    const uint32_t screenBytes = screen.size == UlaPlusScreenBytes ? UlaPlusScreenBytes : ScreenBytes;
+    return {true, Bytes(screen.bytes, screen.bytes + screenBytes), screen.size == 6913 ? screen.bytes[6912] : -1};
 }
 
 class Libspectrum : public testing::Test {
@@ -159,7 +160,8 @@ TEST_F(Libspectrum, Z80Version2ItsOwnHardwareTable) {
         }
 }
 
-// What libspectrum reads from a tape: the first data block holding a screen.
+// What libspectrum reads from a tape: the first data block holding a screen
+// (a standard or a ULAplus one, with or without flag and checksum).
 Shown theirsTape(const Bytes& file, const char* name) {
     libspectrum_tape* tape = libspectrum_tape_alloc();
     Shown shown{false, {}, -1};
@@ -173,8 +175,8 @@ Shown theirsTape(const Bytes& file, const char* name) {
                 continue;
             const size_t length = libspectrum_tape_block_data_length(b);
             const uint8_t* data = libspectrum_tape_block_data(b);
-            if (length == 6912) shown = {true, Bytes(data, data + 6912), -1};
-            if (length == 6914) shown = {true, Bytes(data + 1, data + 6913), -1};
+            if (length == 6912 || length == 6976) shown = {true, Bytes(data, data + length), -1};
+            if (length == 6914 || length == 6978) shown = {true, Bytes(data + 1, data + length - 1), -1};
         }
     }
     libspectrum_tape_free(tape);
@@ -278,6 +280,22 @@ TEST_F(Libspectrum, TapesWithTheScreenInEachBlockKind) {
         ASSERT_TRUE(mine.found) << c.name;
         EXPECT_EQ(mine.screen, screen) << c.name;
         EXPECT_EQ(mine.border, -1) << c.name << ": tapes keep the automatic border";
+    }
+}
+
+// A ULAplus screen (its palette after it) as a tape's ROM block and as pure
+// data, after a program.
+TEST_F(Libspectrum, UlaPlusScreensOnTapes) {
+    const Bytes screen = randomBytes(6976, 505), program = flagged(randomBytes(300, 506));
+    for (libspectrum_tape_type type : {LIBSPECTRUM_TAPE_BLOCK_ROM, LIBSPECTRUM_TAPE_BLOCK_PURE_DATA}) {
+        const bool rom = type == LIBSPECTRUM_TAPE_BLOCK_ROM;
+        const Bytes file = writeTape({dataBlock(LIBSPECTRUM_TAPE_BLOCK_ROM, program),
+                                      dataBlock(type, rom ? flagged(screen) : screen)},
+                                     rom ? LIBSPECTRUM_ID_TAPE_TAP : LIBSPECTRUM_ID_TAPE_TZX);
+        const Shown theirs = theirsTape(file, rom ? "x.tap" : "x.tzx"), mine = ours(file);
+        ASSERT_TRUE(theirs.found && mine.found) << type;
+        EXPECT_EQ(theirs.screen, screen) << type;
+        EXPECT_EQ(mine.screen, screen) << type;
     }
 }
 
