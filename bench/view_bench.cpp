@@ -3,6 +3,8 @@
 // frame as the yardstick.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,6 +17,25 @@
 namespace {
 
 constexpr size_t FrameBytes = 256 * 192 * 4;
+
+// A memcpy's single runs spread far wider than the filter's (the fastest copy
+// near 65% of the mean, the fastest filter near 90%), so a ratio of means
+// reads lower than a ratio of fastest runs, which a harness that keeps the
+// best of many runs reports. These benchmarks report both: the mean, and the
+// fastest single run as the counter "fastest_ns"; a ratio to memcpy is taken
+// between figures of the same kind.
+template <class Work>
+void timeRuns(benchmark::State& state, Work work) {
+    double fastest = 1e18;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        benchmark::ClobberMemory();
+        fastest = std::min(fastest, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["fastest_ns"] = fastest;
+    state.SetBytesProcessed(state.iterations() * FrameBytes);
+}
 
 struct BenchViewer {
     std::vector<uint8_t> bytes;
@@ -55,23 +76,17 @@ BENCHMARK(renderFrameStandard);
 // for a standard screen, a Gigascreen and a MultiArtist MG8 (both mixed).
 void bytesToFrame(benchmark::State& state) {
     BenchViewer viewer(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) {
+    timeRuns(state, [&] {
         selectFormat(viewer.bytes.data(), viewer.bytes.size(), viewer.state->settings, viewer.state->format);
         renderFrame(*viewer.state, true, false);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * FrameBytes);
+    });
 }
 BENCHMARK(bytesToFrame)->ArgName("bytes")->Arg(6912)->Arg(13824)->Arg(14080);
 
 void smoothFilterFrame(benchmark::State& state) {
     BenchViewer viewer;
     renderFrame(*viewer.state, true, false);
-    for (auto _ : state) {
-        smoothFilter(viewer.frame.data(), 256, 192, 0x00C0C0C0);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * FrameBytes);
+    timeRuns(state, [&] { smoothFilter(viewer.frame.data(), 256, 192, 0x00C0C0C0); });
 }
 BENCHMARK(smoothFilterFrame);
 
@@ -91,12 +106,10 @@ BENCHMARK(thumbnailCore);
 
 void memcpyFrameYardstick(benchmark::State& state) {
     std::vector<uint8_t> from(FrameBytes, 1), to(FrameBytes);
-    for (auto _ : state) {
+    timeRuns(state, [&] {
         std::memcpy(to.data(), from.data(), FrameBytes);
         benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * FrameBytes);
+    });
 }
 BENCHMARK(memcpyFrameYardstick);
 

@@ -6,10 +6,6 @@ constexpr size_t GigascreenBytes = 2 * StandardScreenBytes;
 
 // Per channel (x + y) / 2 = (x & y) + (x ^ y) / 2, which never carries into
 // the next channel once each channel's lowest bit is dropped before the shift.
-uint32_t mixColours(uint32_t a, uint32_t b) {
-    return ((a & b) + (((a ^ b) & 0x00FEFEFE) >> 1)) & 0x00FFFFFF;
-}
-
 void mixedPaletteColours(const Settings& settings, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours) {
     colourCount = 256;
     for (int a = 0; a < 16; ++a)

@@ -13,7 +13,9 @@ public:
 };
 
 // The mean of two colours per channel, remainder dropped.
-uint32_t mixColours(uint32_t a, uint32_t b);
+inline uint32_t mixColours(uint32_t a, uint32_t b) {
+    return ((a & b) + (((a ^ b) & 0x00FEFEFE) >> 1)) & 0x00FFFFFF;
+}
 
 // The colours of two mixed screens: index a + 16 * b is the mean of palette
 // colours a and b; the border colours are the palette's first eight.

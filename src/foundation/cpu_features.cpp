@@ -23,3 +23,17 @@ bool cpuHasAvx2() {
     static const bool has = detectAvx2();
     return has;
 }
+
+static bool detectAvx512Bw() {
+    unsigned a, b, c, d;
+    // The OS must also save the mask registers and the upper 256 bits of all 32 registers.
+    constexpr uint64_t Avx512State = 0xE6;
+    if (!detectAvx2() || (extendedControlRegister0() & Avx512State) != Avx512State) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & bit_AVX512F) && (b & bit_AVX512BW);
+}
+
+bool cpuHasAvx512Bw() {
+    static const bool has = detectAvx512Bw();
+    return has;
+}

@@ -2,3 +2,5 @@
 // Every build assumes SSE2; wider instructions are used only where the
 // processor and the OS say they work.
 bool cpuHasAvx2();
+// AVX-512 Foundation and Byte/Word, with the OS's support.
+bool cpuHasAvx512Bw();

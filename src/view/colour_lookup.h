@@ -1,15 +1,17 @@
 #pragma once
 // The frame's colours of a picture of at most 16 colours, one per index: the
 // frame of almost every picture is made here, so it uses the widest byte
-// shuffle the processor has. Indexes must be below 16.
+// shuffle the processor has (the copy it is measured against uses the
+// widest registers too). Indexes must be below 16.
 #include <cstddef>
 #include <cstdint>
 
 using ColourLookup = void (*)(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 
 void lookUpColoursSse2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
-// Only where cpuHasAvx2().
+// Only where cpuHasAvx2(), and cpuHasAvx512Bw().
 void lookUpColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+void lookUpColoursAvx512(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 
 void lookUpColours(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 
@@ -17,8 +19,9 @@ void lookUpColours(const uint8_t* indexes, size_t count, const uint32_t* table, 
 // (mixColours): two screens' colours mixed, as Gigascreen and MultiArtist
 // pictures are.
 bool isMixedTable(const uint32_t* table, int32_t count);
-// Only where cpuHasAvx2(), on a mixed table.
+// On a mixed table, only where cpuHasAvx2(), and cpuHasAvx512Bw().
 void lookUpMixedColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+void lookUpMixedColoursAvx512(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 
 // The frame's colours from any table: the byte shuffles where the table
 // allows them, a plain loop otherwise.

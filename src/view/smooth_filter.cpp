@@ -95,9 +95,17 @@ __attribute__((target("avx2"))) __m256i fifthOfFiveAvx2(const uint16_t* up, cons
 }
 
 // Eight pixels; the pack works within 128-bit lanes, and the permute puts
-// the quarters back in order.
-__attribute__((target("avx2"))) void averageEightAvx2(const uint16_t* up, const uint16_t* centre,
-                                                      const uint16_t* down, uint32_t* out) {
+// the quarters back in order. With Widen, the row below is widened from the
+// next row's pixels on the way (and kept for the next row's pass) instead of
+// in a pass of its own.
+template <bool Widen>
+__attribute__((target("avx2"))) void averageEightAvx2(const uint16_t* up, const uint16_t* centre, uint16_t* down,
+                                                      const uint32_t* next, uint32_t* out) {
+    if (Widen) {
+        for (int half = 0; half < 2; ++half)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + 16 * half),
+                                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next + 4 * half))));
+    }
     const __m256i packed =
         _mm256_packus_epi16(fifthOfFiveAvx2(up, centre, down), fifthOfFiveAvx2(up + 16, centre + 16, down + 16));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
@@ -105,25 +113,33 @@ __attribute__((target("avx2"))) void averageEightAvx2(const uint16_t* up, const 
                                          _mm256_set1_epi32(static_cast<int>(ColourBits))));
 }
 
-__attribute__((target("avx2"))) void averageRowAvx2(const uint16_t* up, const uint16_t* centre,
-                                                    const uint16_t* down, uint32_t width, uint32_t* out) {
+template <bool Widen>
+__attribute__((target("avx2"))) void filterRowAvx2Widening(const uint16_t* up, const uint16_t* centre, uint16_t* down,
+                                                   const uint32_t* next, uint32_t width, uint32_t* out) {
     uint32_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const uint32_t i = WideChannels * x;
-        averageEightAvx2(up + i, centre + i, down + i, out + x);
-        averageEightAvx2(up + i + 32, centre + i + 32, down + i + 32, out + x + 8);
-    }
     for (; x + 8 <= width; x += 8) {
         const uint32_t i = WideChannels * x;
-        averageEightAvx2(up + i, centre + i, down + i, out + x);
+        averageEightAvx2<Widen>(up + i, centre + i, down + i, next + x, out + x);
     }
+    if (Widen) widenPixels(next, x, width, down);
     averagePixels(up, centre, down, x, width, out);
+}
+
+__attribute__((target("avx2"))) void filterRowAvx2(const uint16_t* up, const uint16_t* centre, uint16_t* down,
+                                                   const uint32_t* next, uint32_t width, uint32_t* out) {
+    (next ? filterRowAvx2Widening<true> : filterRowAvx2Widening<false>)(up, centre, down, next, width, out);
+}
+
+void filterRowSse2(const uint16_t* up, const uint16_t* centre, uint16_t* down, const uint32_t* next,
+                   uint32_t width, uint32_t* out) {
+    if (next) widenRowSse2(next, width, down);
+    averageRowSse2(up, centre, down, width, out);
 }
 
 }  // namespace
 
-const SmoothKernels sse2SmoothKernels = {widenRowSse2, averageRowSse2};
-const SmoothKernels avx2SmoothKernels = {widenRowAvx2, averageRowAvx2};
+const SmoothKernels sse2SmoothKernels = {widenRowSse2, filterRowSse2};
+const SmoothKernels avx2SmoothKernels = {widenRowAvx2, filterRowAvx2};
 
 // Three widened rows in turn, and one of the outside value for the rows
 // above the first and below the last. Each row's first pixel lies on a
@@ -152,9 +168,9 @@ struct WideRows {
     uint16_t* at(uint32_t y) const { return rows[y % 3]; }
 };
 
-// Row y is written over only once rows y and y + 1 are widened, so the
-// widened rows hold every unfiltered value still needed and the result goes
-// straight into the frame.
+// Row y is written over only once rows y and y + 1 are widened (y + 1 by the
+// same pass, ahead of the pixels written), so the widened rows hold every
+// unfiltered value still needed and the result goes straight into the frame.
 bool smoothFilterWith(const SmoothKernels& kernels, uint32_t* pixels, uint32_t width, uint32_t height,
                       uint32_t outside) {
     if (WideRows::scratchBytes(width) > SIZE_MAX) return false;
@@ -165,9 +181,8 @@ bool smoothFilterWith(const SmoothKernels& kernels, uint32_t* pixels, uint32_t w
     for (uint32_t y = 0; y < height; ++y) {
         uint32_t* row = pixels + y * size_t(width);
         const bool last = y + 1 == height;
-        if (!last) kernels.widenRow(row + width, width, wide.at(y + 1));
-        kernels.averageRow(y > 0 ? wide.at(y - 1) : wide.outsideRow, wide.at(y), last ? wide.outsideRow : wide.at(y + 1),
-                           width, row);
+        kernels.filterRow(y > 0 ? wide.at(y - 1) : wide.outsideRow, wide.at(y), last ? wide.outsideRow : wide.at(y + 1),
+                          last ? nullptr : row + width, width, row);
     }
     guardedFree(scratch);
     return true;

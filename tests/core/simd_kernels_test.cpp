@@ -1,6 +1,6 @@
 // Every vector kernel against a plain formula written here from the picture
-// rules, in both forms: the SSE2 one that every processor runs and the AVX2
-// one (where this processor has it). The golden table pins the form the
+// rules, in every form: the SSE2 one that every processor runs and the AVX2
+// one (and for the colour look-ups the AVX-512 one) where this processor has it. The golden table pins the form the
 // processor picks; these keep the other one honest.
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ TEST(SimdKernels, StripTonesMatchTheToneRule) {
 // index's entry, and nothing is written past the last.
 template <class LookUp>
 void expectEachIndexsEntry(LookUp lookUp, const std::vector<uint8_t>& indexes, const uint32_t* table) {
-    for (size_t count : {size_t(0), size_t(31), size_t(32), size_t(33), indexes.size()}) {
+    for (size_t count : {size_t(0), size_t(31), size_t(32), size_t(33), size_t(63), size_t(64), size_t(65), indexes.size()}) {
         std::vector<uint32_t> out(count + 1, 0xDEADBEEF);
         lookUp(indexes.data(), count, table, out.data());
         int wrong = 0;
@@ -145,6 +145,7 @@ TEST(SimdKernels, ColourLookupTakesEachIndexsEntry) {
     for (auto& index : indexes) index &= 15;
     for (auto lookUp : kernelsOfThisProcessor(lookUpColoursSse2, lookUpColoursAvx2))
         expectEachIndexsEntry(lookUp, indexes, table);
+    if (cpuHasAvx512Bw()) expectEachIndexsEntry(lookUpColoursAvx512, indexes, table);
 }
 
 // Two screens' colours mixed from a palette of odd and even channels (the
@@ -164,6 +165,7 @@ TEST(SimdKernels, ColourLookupOfTablesOf256) {
     EXPECT_FALSE(isMixedTable(other, 256));
     const std::vector<uint8_t> indexes = randomBytes(PicturePixels + 7, 44);
     if (cpuHasAvx2()) expectEachIndexsEntry(lookUpMixedColoursAvx2, indexes, mixed);
+    if (cpuHasAvx512Bw()) expectEachIndexsEntry(lookUpMixedColoursAvx512, indexes, mixed);
     for (const uint32_t* table : {mixed, other})
         expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
             lookUpFrameColours(in, n, t, 256, out);
