@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "formats/multicolor.h"
+#include "formats/attribute_decoding.h"
 
 namespace {
-
-constexpr int32_t ScreenLeft = 64, ScreenTop = 64;
 
 // `count` border bytes from `at` across a line from x = `left`.
 const uint8_t* borderRun(const uint8_t* at, int count, uint8_t* line, int left) {
@@ -17,29 +15,16 @@ const uint8_t* borderRun(const uint8_t* at, int count, uint8_t* line, int left) 
     return at;
 }
 
-void drawBorder(const uint8_t* border, uint8_t* indexPixels) {
+}  // namespace
+
+void drawBorderLines(const uint8_t* border, uint8_t* indexPixels) {
     for (int32_t y = 0; y < BorderScreenHeight; ++y) {
         uint8_t* line = indexPixels + y * BorderScreenWidth;
-        if (y < ScreenTop || y >= ScreenTop + PictureHeight) {
+        if (y < BorderScreenTop || y >= BorderScreenTop + PictureHeight) {
             border = borderRun(border, BorderScreenWidth / 16, line, 0);
         } else {
             border = borderRun(border, 4, line, 0);
-            border = borderRun(border, 4, line, ScreenLeft + PictureWidth);
+            border = borderRun(border, 4, line, BorderScreenLeft + PictureWidth);
         }
     }
-}
-
-}  // namespace
-
-void renderBorderScreen(const uint8_t* data, AttributeLayout layout, size_t attributeBytes, uint8_t* indexPixels,
-                        uint32_t* colours, int32_t& colourCount, uint32_t* borderColours, RenderOptions options,
-                        const Settings& settings) {
-    if (layout == AttributeLayout::Cell8x8)
-        copyPaletteColours(settings, colours, colourCount, borderColours);
-    else
-        multicolorColours(settings, colours, colourCount, borderColours);
-    drawBorder(data + BitmapBytes + attributeBytes, indexPixels);
-    const uint8_t* attributes = options.showAttributes ? data + BitmapBytes : nullptr;
-    decodeAttributedBitmap(data, attributes, layout, settings.bwattr, options, 0,
-                           indexPixels + ScreenTop * BorderScreenWidth + ScreenLeft, BorderScreenWidth);
 }

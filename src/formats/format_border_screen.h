@@ -1,6 +1,6 @@
 #pragma once
-#include "formats/attribute_decoding.h"
-#include "formats/format.h"
+#include <cstddef>
+#include <cstdint>
 
 // A screen inside a border drawn line by line (.bsc, .bmc4): 384 x 304 in
 // all, the 256 x 192 screen at (64, 64). The border's 4224 bytes follow the
@@ -10,33 +10,7 @@
 constexpr int32_t BorderScreenWidth = 384;
 constexpr int32_t BorderScreenHeight = 304;
 constexpr size_t BorderBytes = 4224;
+constexpr int32_t BorderScreenLeft = 64, BorderScreenTop = 64;
 
-void renderBorderScreen(const uint8_t* data, AttributeLayout layout, size_t attributeBytes, uint8_t* indexPixels,
-                        uint32_t* colours, int32_t& colourCount, uint32_t* borderColours, RenderOptions options,
-                        const Settings& settings);
-
-template <AttributeLayout Layout, size_t AttributeBytes>
-class BorderScreenFormat : public Format {
-public:
-    Status detect(const Settings&, int32_t& score) override {
-        score = size == BitmapBytes + AttributeBytes + BorderBytes ? 10 : 0;
-        return statusOk;
-    }
-    void dimensions(int32_t& width, int32_t& height) const override {
-        width = BorderScreenWidth;
-        height = BorderScreenHeight;
-    }
-    int32_t borderHint() const override { return BorderHintOneField; }
-    bool hasFlash(RenderOptions options, const Settings& settings) const override {
-        if (options.showAttributes) return anyFlashBit(data + BitmapBytes, static_cast<int>(AttributeBytes));
-        return (settings.bwattr & 0x80) != 0;
-    }
-    void render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
-                RenderOptions options, const Settings& settings) const override {
-        renderBorderScreen(data, Layout, AttributeBytes, indexPixels, colours, colourCount, borderColours, options,
-                           settings);
-    }
-};
-
-using Format_BorderScreen = BorderScreenFormat<AttributeLayout::Cell8x8, CellAttributeBytes>;         // .bsc
-using Format_BorderMulticolor = BorderScreenFormat<AttributeLayout::Tables8x4, 2 * CellAttributeBytes>;  // .bmc4
+// The border's colour indexes into a 384 x 304 picture, around the screen.
+void drawBorderLines(const uint8_t* border, uint8_t* indexPixels);

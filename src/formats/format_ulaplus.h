@@ -1,6 +1,5 @@
 #pragma once
 #include "formats/attribute_decoding.h"
-#include "formats/format.h"
 
 // ULAplus: a screen followed by a 64-entry palette of GRB 3-3-2 bytes. FLASH
 // and BRIGHT choose one of four 16-colour groups (ink entries 0-7, paper
@@ -17,20 +16,3 @@ void renderUlaPlus(const uint8_t* data, AttributeLayout layout, size_t bytes, ui
 // A palette byte as 0x00RRGGBB: blue's missing low bit is the OR of its two
 // (ULAplus 1.1), each channel's bits repeated to eight.
 uint32_t ulaPlusColour(uint8_t entry);
-
-template <AttributeLayout Layout, size_t Bytes>
-class UlaPlusFormat : public Format {
-public:
-    Status detect(const Settings&, int32_t& score) override {
-        score = size == Bytes ? 10 : 0;
-        return statusOk;
-    }
-    void render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
-                RenderOptions options, const Settings& settings) const override {
-        renderUlaPlus(data, Layout, Bytes, indexPixels, colours, colourCount, borderColours, options, settings);
-    }
-};
-
-using Format_UlaPlus = UlaPlusFormat<AttributeLayout::Cell8x8, StandardScreenBytes + 64>;
-// Timex hi-colour (8x1) with a palette after it.
-using Format_UlaPlusMulticolor = UlaPlusFormat<AttributeLayout::Interleaved8x1, 2 * BitmapBytes + 64>;

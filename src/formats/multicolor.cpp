@@ -94,11 +94,3 @@ void multicolorColours(const Settings& settings, uint32_t* colours, int32_t& col
     for (int i = 0; i < 16; ++i) colours[i] = luminance(colours[i]) * 0x010101u;
     for (int i = 0; i < 8; ++i) borderColours[i] = colours[i];
 }
-
-void renderMulticolor(const uint8_t* data, AttributeLayout layout, uint8_t* indexPixels, uint32_t* colours,
-                      int32_t& colourCount, uint32_t* borderColours, RenderOptions options,
-                      const Settings& settings) {
-    multicolorColours(settings, colours, colourCount, borderColours);
-    const uint8_t* attributes = options.showAttributes ? data + BitmapBytes : nullptr;
-    decodeAttributedBitmap(data, attributes, layout, settings.bwattr, options, 0, indexPixels);
-}

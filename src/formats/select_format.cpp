@@ -2,15 +2,12 @@
 
 #include <cstring>
 
+#include "formats/attributed_format.h"
 #include "formats/format_3color.h"
-#include "formats/format_border_screen.h"
-#include "formats/format_gigascreen.h"
 #include "formats/format_multiartist.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
 #include "formats/format_timex_hires.h"
-#include "formats/format_ulaplus.h"
-#include "formats/multicolor.h"
 
 template <class Class>
 static Format* constructIn(FormatStorage& storage) {

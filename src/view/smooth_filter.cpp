@@ -119,7 +119,7 @@ __attribute__((target("avx2"))) void filterRowAvx2Widening(const uint16_t* up, c
     uint32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const uint32_t i = WideChannels * x;
-        averageEightAvx2<Widen>(up + i, centre + i, down + i, next + x, out + x);
+        averageEightAvx2<Widen>(up + i, centre + i, down + i, Widen ? next + x : nullptr, out + x);
     }
     if (Widen) widenPixels(next, x, width, down);
     averagePixels(up, centre, down, x, width, out);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formats/attributed_format.h"
 #include "formats/format_3color.h"
 #include "formats/format_gigascreen.h"
 #include "rendered.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "formats/attributed_format.h"
 #include "formats/multicolor.h"
 #include "view/border_colour.h"
 #include "viewer_fixture.h"
@@ -79,11 +80,11 @@ Settings oddPalette() {
 // One row of the table: what the viewer holds after the plain render, the
 // border choice and the shown render with smoothing.
 // The chosen class by the name the table was recorded with: its mangled name
-// then. The multicolour classes are now one template, whose mangled name
-// differs with the platform's size_t.
+// then. These classes are now instances of one template.
 std::string recordedName(const Format& format) {
     if (typeid(format) == typeid(Format_Multitech)) return "16Format_Multitech";
     if (typeid(format) == typeid(Format_TimexMulticolor)) return "22Format_TimexMulticolor";
+    if (typeid(format) == typeid(Format_Gigascreen)) return "17Format_Gigascreen";
     return typeid(format).name();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/attributed_format.h"
 #include "formats/format_border_screen.h"
 #include "formats/format_multiartist.h"
 #include "formats/format_timex_hires.h"

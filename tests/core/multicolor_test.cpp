@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "formats/attributed_format.h"
 #include "formats/multicolor.h"
 #include "formats/select_format.h"
 #include "screen_builder.h"

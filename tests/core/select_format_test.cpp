@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "formats/attributed_format.h"
 #include "formats/format_3color.h"
 #include "formats/format_border_screen.h"
 #include "formats/format_gigascreen.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/attributed_format.h"
 #include "formats/attribute_decoding.h"
 #include "formats/format_3color.h"
 #include "formats/format_gigascreen.h"
