@@ -114,8 +114,9 @@ __attribute__((target("avx2"))) void averageEightAvx2(const uint16_t* up, const 
 }
 
 template <bool Widen>
-__attribute__((target("avx2"))) void filterRowAvx2Widening(const uint16_t* up, const uint16_t* centre, uint16_t* down,
-                                                   const uint32_t* next, uint32_t width, uint32_t* out) {
+__attribute__((target("avx2"))) void filterRowAvx2Widening(const uint16_t* up, const uint16_t* centre,
+                                                           uint16_t* down, const uint32_t* next, uint32_t width,
+                                                           uint32_t* out) {
     uint32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const uint32_t i = WideChannels * x;
