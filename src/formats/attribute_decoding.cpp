@@ -110,6 +110,78 @@ __attribute__((target("avx2"))) void decodeRowOwnAttributesAvx2(const uint8_t* p
                        out + 32 * i);
 }
 
+// The same 64 pixels at a time: each pixel's bit picks ink or paper through
+// a mask register, with no byte compare.
+struct InkAndPaper64 {
+    __m512i ink, paper;
+};
+
+// Eight bytes, each repeated eight times: lane k holds bytes 2k and 2k + 1.
+__attribute__((target("avx512f,avx512bw"))) __m512i repeatEightBytesEightTimes(const uint8_t* eightBytes) {
+    alignas(64) static constexpr uint8_t Spread[64] = {
+        0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
+        4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+    int64_t word;
+    std::memcpy(&word, eightBytes, 8);
+    return _mm512_shuffle_epi8(_mm512_set1_epi64(word), _mm512_load_si512(Spread));
+}
+
+__attribute__((target("avx512f,avx512bw"))) InkAndPaper64 inkAndPaper64(const uint8_t* eightAttributes,
+                                                                        RenderOptions options, unsigned fieldShift) {
+    const __m512i attribute = repeatEightBytesEightTimes(eightAttributes);
+    const __m512i downThree = _mm512_srli_epi16(attribute, 3);
+    InkAndPaper64 colours{_mm512_or_si512(_mm512_and_si512(attribute, _mm512_set1_epi8(7)),
+                                          _mm512_and_si512(downThree, _mm512_set1_epi8(8))),
+                          _mm512_and_si512(downThree, _mm512_set1_epi8(15))};
+    if (options.invert || options.flashPhase) {
+        __mmask64 exchange = options.invert ? ~__mmask64(0) : 0;
+        if (options.flashPhase) exchange ^= _mm512_movepi8_mask(attribute);
+        const __m512i change = _mm512_maskz_mov_epi8(exchange, _mm512_xor_si512(colours.ink, colours.paper));
+        colours = {_mm512_xor_si512(colours.ink, change), _mm512_xor_si512(colours.paper, change)};
+    }
+    if (fieldShift) {
+        const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(fieldShift));
+        colours = {_mm512_sll_epi16(colours.ink, shift), _mm512_sll_epi16(colours.paper, shift)};
+    }
+    return colours;
+}
+
+__attribute__((target("avx512f,avx512bw"))) void decodePixels64(const uint8_t* eightPixelBytes, InkAndPaper64 colours,
+                                                               bool addToField, uint8_t* out) {
+    const __mmask64 set = _mm512_test_epi8_mask(repeatEightBytesEightTimes(eightPixelBytes),
+                                                _mm512_set1_epi64(0x0102040810204080));
+    __m512i value = _mm512_mask_blend_epi8(set, colours.paper, colours.ink);
+    if (addToField) value = _mm512_or_si512(value, _mm512_loadu_si512(out));
+    _mm512_storeu_si512(out, value);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void expandAttributesAvx512(const uint8_t* attributes,
+                                                                       RenderOptions options, unsigned fieldShift,
+                                                                       RowColours& row) {
+    for (int i = 0; i < 4; ++i) {
+        const InkAndPaper64 colours = inkAndPaper64(attributes + 8 * i, options, fieldShift);
+        _mm512_storeu_si512(row.ink + 64 * i, colours.ink);
+        _mm512_storeu_si512(row.paper + 64 * i, colours.paper);
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void decodeRowAvx512(const uint8_t* pixelBytes, const RowColours& row,
+                                                                bool addToField, uint8_t* out) {
+    for (int i = 0; i < 4; ++i)
+        decodePixels64(pixelBytes + 8 * i,
+                       {_mm512_loadu_si512(row.ink + 64 * i), _mm512_loadu_si512(row.paper + 64 * i)}, addToField,
+                       out + 64 * i);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void decodeRowOwnAttributesAvx512(const uint8_t* pixelBytes,
+                                                                             const uint8_t* attributes,
+                                                                             RenderOptions options,
+                                                                             unsigned fieldShift, uint8_t* out) {
+    for (int i = 0; i < 4; ++i)
+        decodePixels64(pixelBytes + 8 * i, inkAndPaper64(attributes + 8 * i, options, fieldShift), fieldShift != 0,
+                       out + 64 * i);
+}
+
 void decodeRowOwnAttributesSse2(const uint8_t* pixelBytes, const uint8_t* attributes, RenderOptions options,
                                 unsigned fieldShift, uint8_t* out) {
     RowColours row;
@@ -138,6 +210,8 @@ unsigned attributeRowOffset(AttributeLayout layout, unsigned y) {
 
 const AttributeKernels sse2AttributeKernels = {expandAttributesSse2, decodeRowSse2, decodeRowOwnAttributesSse2};
 const AttributeKernels avx2AttributeKernels = {expandAttributesAvx2, decodeRowAvx2, decodeRowOwnAttributesAvx2};
+const AttributeKernels avx512AttributeKernels = {expandAttributesAvx512, decodeRowAvx512,
+                                                 decodeRowOwnAttributesAvx512};
 
 void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* bitmap, const uint8_t* attributes,
                                 AttributeLayout layout, uint8_t bwattr, RenderOptions options, unsigned fieldShift,
@@ -164,8 +238,11 @@ void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* 
 void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, AttributeLayout layout,
                             uint8_t bwattr, RenderOptions options, unsigned fieldShift, uint8_t* indexPixels,
                             uint32_t rowStride) {
-    decodeAttributedBitmapWith(cpuHasAvx2() ? avx2AttributeKernels : sse2AttributeKernels, bitmap, attributes,
-                               layout, bwattr, options, fieldShift, indexPixels, rowStride);
+    const AttributeKernels& kernels = cpuHasAvx512Bw() ? avx512AttributeKernels
+                                      : cpuHasAvx2()   ? avx2AttributeKernels
+                                                       : sse2AttributeKernels;
+    decodeAttributedBitmapWith(kernels, bitmap, attributes, layout, bwattr, options, fieldShift, indexPixels,
+                               rowStride);
 }
 
 bool anyFlashBit(const uint8_t* attributes, int count) {

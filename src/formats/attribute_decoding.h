@@ -39,7 +39,7 @@ void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, At
 // The row loops of the decoding: the ink and paper index of each pixel of a
 // row, after the view switches and shifted into their field, and the row's
 // pixels decoded with them.
-struct RowColours {
+struct alignas(64) RowColours {
     uint8_t ink[256];
     uint8_t paper[256];
 };
@@ -51,7 +51,8 @@ struct AttributeKernels {
                                    unsigned fieldShift, uint8_t* out);
 };
 extern const AttributeKernels sse2AttributeKernels;
-extern const AttributeKernels avx2AttributeKernels;  // only where cpuHasAvx2()
+extern const AttributeKernels avx2AttributeKernels;    // only where cpuHasAvx2()
+extern const AttributeKernels avx512AttributeKernels;  // only where cpuHasAvx512Bw()
 
 // decodeAttributedBitmap with the given kernels; decodeAttributedBitmap takes
 // the best the processor runs.

@@ -53,8 +53,10 @@ unsigned attributeIndex(AttributeLayout layout, unsigned x, unsigned y) {
 TEST(SimdKernels, AttributeDecodingMatchesThePixelRule) {
     const std::vector<uint8_t> bitmap = randomBytes(6144, 11), attributes = randomBytes(6144, 12);
     const std::vector<uint8_t> firstField = randomBytes(PicturePixels, 13);
-    const AttributeKernels* kernels[] = {&sse2AttributeKernels, &avx2AttributeKernels};
-    for (const AttributeKernels* k : kernelsOfThisProcessor(kernels[0], kernels[1]))
+    const AttributeKernels* kernels[] = {&sse2AttributeKernels, &avx2AttributeKernels, &avx512AttributeKernels};
+    std::vector<const AttributeKernels*> ofThisProcessor = kernelsOfThisProcessor(kernels[0], kernels[1]);
+    if (cpuHasAvx512Bw()) ofThisProcessor.push_back(kernels[2]);
+    for (const AttributeKernels* k : ofThisProcessor)
         for (AttributeLayout layout :
              {AttributeLayout::Cell8x8, AttributeLayout::RowOrder8x1, AttributeLayout::Interleaved8x1,
               AttributeLayout::Linear8x1, AttributeLayout::RowOrder8x2, AttributeLayout::RowOrder8x4,
@@ -76,7 +78,7 @@ TEST(SimdKernels, AttributeDecodingMatchesThePixelRule) {
                             const uint8_t below = shift ? before[y * 256 + x] : 0;
                             wrong += pixels[y * 256 + x] != uint8_t(below + (index << shift));
                         }
-                    EXPECT_EQ(wrong, 0) << "kernels " << (k == kernels[1] ? "AVX2" : "SSE2") << ", layout "
+                    EXPECT_EQ(wrong, 0) << "kernels " << (k == kernels[2] ? "AVX-512" : k == kernels[1] ? "AVX2" : "SSE2") << ", layout "
                                         << int(layout) << ", switches " << switches << ", shift " << shift;
                 }
 }
