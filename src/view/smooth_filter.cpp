@@ -131,6 +131,55 @@ __attribute__((target("avx2"))) void filterRowAvx2(const uint16_t* up, const uin
     (next ? filterRowAvx2Widening<true> : filterRowAvx2Widening<false>)(up, centre, down, next, width, out);
 }
 
+__attribute__((target("avx512f,avx512bw"))) __m512i fifthOfFiveAvx512(const uint16_t* up, const uint16_t* centre,
+                                                                      const uint16_t* down) {
+    const __m512i vertical = _mm512_add_epi16(_mm512_add_epi16(_mm512_loadu_si512(up), _mm512_loadu_si512(centre)),
+                                              _mm512_loadu_si512(down));
+    const __m512i horizontal =
+        _mm512_add_epi16(_mm512_loadu_si512(centre - WideChannels), _mm512_loadu_si512(centre + WideChannels));
+    return _mm512_mulhrs_epi16(_mm512_add_epi16(vertical, horizontal), _mm512_set1_epi16(RoundedFifthMultiplier));
+}
+
+// Sixteen pixels, as averageEightAvx2 does eight: the pack leaves each lane
+// two pixels of either half, and the permute puts them in order.
+template <bool Widen>
+__attribute__((target("avx512f,avx512bw"))) void averageSixteenAvx512(const uint16_t* up, const uint16_t* centre,
+                                                                     uint16_t* down, const uint32_t* next,
+                                                                     uint32_t* out) {
+    if (Widen) {
+        for (int half = 0; half < 2; ++half)
+            _mm512_storeu_si512(down + 32 * half, _mm512_cvtepu8_epi16(_mm256_loadu_si256(
+                                                      reinterpret_cast<const __m256i*>(next + 8 * half))));
+    }
+    const __m512i packed =
+        _mm512_packus_epi16(fifthOfFiveAvx512(up, centre, down), fifthOfFiveAvx512(up + 32, centre + 32, down + 32));
+    const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    // The zero-masking form (all lanes kept) spares GCC's headers a false
+    // "uninitialized" warning.
+    _mm512_storeu_si512(out, _mm512_and_si512(_mm512_maskz_permutexvar_epi32(0xFFFF, order, packed),
+                                              _mm512_set1_epi32(static_cast<int>(ColourBits))));
+}
+
+// Sixteen pixels at a time, and the rest of the row as the AVX2 form does it.
+template <bool Widen>
+__attribute__((target("avx512f,avx512bw"))) void filterRowAvx512Widening(const uint16_t* up, const uint16_t* centre,
+                                                                        uint16_t* down, const uint32_t* next,
+                                                                        uint32_t width, uint32_t* out) {
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint32_t i = WideChannels * x;
+        averageSixteenAvx512<Widen>(up + i, centre + i, down + i, Widen ? next + x : nullptr, out + x);
+    }
+    const uint32_t i = WideChannels * x;
+    filterRowAvx2Widening<Widen>(up + i, centre + i, down + i, Widen ? next + x : nullptr, width - x, out + x);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void filterRowAvx512(const uint16_t* up, const uint16_t* centre,
+                                                                uint16_t* down, const uint32_t* next, uint32_t width,
+                                                                uint32_t* out) {
+    (next ? filterRowAvx512Widening<true> : filterRowAvx512Widening<false>)(up, centre, down, next, width, out);
+}
+
 void filterRowSse2(const uint16_t* up, const uint16_t* centre, uint16_t* down, const uint32_t* next,
                    uint32_t width, uint32_t* out) {
     if (next) widenRowSse2(next, width, down);
@@ -141,6 +190,7 @@ void filterRowSse2(const uint16_t* up, const uint16_t* centre, uint16_t* down, c
 
 const SmoothKernels sse2SmoothKernels = {widenRowSse2, filterRowSse2};
 const SmoothKernels avx2SmoothKernels = {widenRowAvx2, filterRowAvx2};
+const SmoothKernels avx512SmoothKernels = {widenRowAvx2, filterRowAvx512};
 
 // Three widened rows in turn, and one of the outside value for the rows
 // above the first and below the last. Each row's first pixel lies on a
@@ -190,5 +240,8 @@ bool smoothFilterWith(const SmoothKernels& kernels, uint32_t* pixels, uint32_t w
 }
 
 bool smoothFilter(uint32_t* pixels, uint32_t width, uint32_t height, uint32_t outside) {
-    return smoothFilterWith(cpuHasAvx2() ? avx2SmoothKernels : sse2SmoothKernels, pixels, width, height, outside);
+    const SmoothKernels& kernels = cpuHasAvx512Bw() ? avx512SmoothKernels
+                                   : cpuHasAvx2()   ? avx2SmoothKernels
+                                                    : sse2SmoothKernels;
+    return smoothFilterWith(kernels, pixels, width, height, outside);
 }

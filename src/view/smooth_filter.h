@@ -15,7 +15,8 @@ struct SmoothKernels {
                       uint32_t width, uint32_t* out);
 };
 extern const SmoothKernels sse2SmoothKernels;
-extern const SmoothKernels avx2SmoothKernels;  // only where cpuHasAvx2()
+extern const SmoothKernels avx2SmoothKernels;    // only where cpuHasAvx2()
+extern const SmoothKernels avx512SmoothKernels;  // only where cpuHasAvx512Bw()
 
 // smoothFilter with the given kernels; smoothFilter takes the best the
 // processor runs.

@@ -194,12 +194,14 @@ uint32_t plainSmoothed(const std::vector<uint32_t>& pixels, uint32_t width, uint
 // Sizes below, at and around the vector widths, and full channels (sums of
 // 1275 need the exact division) with top bytes set.
 TEST(SimdKernels, SmoothingMatchesTheFivePointMean) {
-    const SmoothKernels* kernels[] = {&sse2SmoothKernels, &avx2SmoothKernels};
+    const SmoothKernels* kernels[] = {&sse2SmoothKernels, &avx2SmoothKernels, &avx512SmoothKernels};
+    std::vector<const SmoothKernels*> ofThisProcessor = kernelsOfThisProcessor(kernels[0], kernels[1]);
+    if (cpuHasAvx512Bw()) ofThisProcessor.push_back(kernels[2]);
     const struct {
         uint32_t width, height;
-    } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {7, 5}, {9, 3}, {16, 2}, {17, 9}, {33, 4}, {256, 192}};
+    } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {7, 5}, {9, 3}, {16, 2}, {17, 9}, {25, 3}, {33, 4}, {256, 192}};
     TestRandom random{51};
-    for (const SmoothKernels* k : kernelsOfThisProcessor(kernels[0], kernels[1]))
+    for (const SmoothKernels* k : ofThisProcessor)
         for (const auto& size : sizes)
             for (int fill = 0; fill < 2; ++fill) {
                 std::vector<uint32_t> pixels(size.width * size.height);
@@ -213,7 +215,8 @@ TEST(SimdKernels, SmoothingMatchesTheFivePointMean) {
                     for (uint32_t x = 0; x < size.width; ++x)
                         wrong += smoothed[y * size.width + x] != plainSmoothed(pixels, size.width, size.height,
                                                                                 outside, x, y);
-                EXPECT_EQ(wrong, 0) << (k == kernels[1] ? "AVX2 " : "SSE2 ") << size.width << "x" << size.height
+                EXPECT_EQ(wrong, 0) << (k == kernels[2] ? "AVX-512 " : k == kernels[1] ? "AVX2 " : "SSE2 ")
+                                    << size.width << "x" << size.height
                                     << (fill ? " full" : " random");
             }
 }
