@@ -1,7 +1,7 @@
 // Every vector kernel against a plain formula written here from the picture
 // rules, in every form: the SSE2 one that every processor runs and the AVX2
-// one (and for the attribute decoding and the colour look-ups the AVX-512
-// one) where this processor has it. The golden table pins the form the
+// one (and for the attribute decoding, the colour look-ups and the
+// smoothing the AVX-512 one) where this processor has it. The golden table pins the form the
 // processor picks; these keep the others honest.
 #include <gtest/gtest.h>
 
