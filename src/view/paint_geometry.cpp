@@ -80,8 +80,12 @@ void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& pic
 
 ZoomChange stepZoom(ViewerState& state, int32_t step) {
     int32_t zoom = state.settings.zoom + step;
-    // Crisp: to the next whole multiple (4 quarters) that way.
-    if (state.settings.crispZoom) zoom = step > 0 ? (state.settings.zoom / 4 + 1) * 4 : (state.settings.zoom + 3) / 4 * 4 - 4;
+    // Crisp: a whole multiple (4 quarters) a step, counted from the nearest
+    // whole multiple behind the current zoom in the step's direction.
+    if (state.settings.crispZoom) {
+        const int32_t behind = step > 0 ? state.settings.zoom / 4 : (state.settings.zoom + 3) / 4;
+        zoom = (behind + step) * 4;
+    }
     if (zoom > ZoomMaximum) zoom = ZoomMaximum;
     if (zoom < ZoomMinimum) zoom = ZoomMinimum;
     state.settings.zoom = zoom;

@@ -203,7 +203,8 @@ TEST(CrispZoom, FitsAndStepsByWholeMultiples) {
     }
     struct Step {
         int32_t zoom, step, want;
-    } steps[] = {{4, 1, 8}, {6, 1, 8}, {8, 1, 12}, {8, -1, 4}, {6, -1, 4}, {13, -1, 12}, {4, -1, 4}, {400, 1, 400}};
+    } steps[] = {{4, 1, 8}, {6, 1, 8}, {8, 1, 12}, {8, -1, 4}, {6, -1, 4}, {13, -1, 12}, {4, -1, 4}, {400, 1, 400},
+               {4, 2, 12}, {6, 2, 12}, {13, -2, 8}, {8, -3, 4}};  // several wheel notches at once
     for (const Step& c : steps) {
         auto state = viewer(c.zoom, 1, 1);
         state->settings.crispZoom = true;
