@@ -4,14 +4,17 @@
 
 #include <cstring>
 
+#include "containers/machine_screen.h"
 #include "foundation/guarded_heap.h"
 
 namespace {
 
 constexpr uint32_t FileHeaderBytes = 8;
 constexpr uint32_t BlockHeaderBytes = 8;
-constexpr uint32_t PageBytes = 16384;
+constexpr uint32_t PageBytes = SnapshotPageBytes;
 constexpr uint32_t SpcrBytes = 8;
+constexpr uint32_t ScldBytes = 2;
+constexpr uint32_t PlttBytes = 2 + PaletteBytes;
 constexpr uint32_t RampHeaderBytes = 3;
 
 uint32_t dword(const uint8_t* at) { return at[0] | (at[1] << 8) | (at[2] << 16) | (uint32_t(at[3]) << 24); }
@@ -25,6 +28,9 @@ bool pagedMachine(uint8_t id) {
     default: return false;
     }
 }
+
+// The machines with the Timex SCLD's screen modes: TC2048, TC2068, SE, TS2068.
+bool timexMachine(uint8_t id) { return id == 8 || id == 9 || id == 11 || id == 12; }
 
 voidpf zlibAlloc(voidpf, uInt items, uInt size) { return guardedAlloc(size_t(items) * size); }
 void zlibFree(voidpf, voidpf block) { guardedFree(block); }
@@ -46,50 +52,61 @@ bool inflatePage(const uint8_t* stream, uint32_t length, uint8_t* page) {
 }
 
 // A RAMP block's page into the screen; false when it is not a whole page.
-bool readPage(const uint8_t* body, uint32_t size, ContainerScreen& screen) {
+bool readPage(const uint8_t* body, uint32_t size, const MachineState& state, ContainerScreen& screen) {
     const bool compressed = body[0] & 1;
     const uint8_t* stored = body + RampHeaderBytes;
     const uint32_t storedBytes = size - RampHeaderBytes;
     if (!compressed) {
         if (storedBytes != PageBytes) return false;
-        std::memcpy(screen.bytes, stored, ScreenBytes);
+        composeMachineScreen(stored, state, screen);
         return true;
     }
-    auto* page = static_cast<uint8_t*>(guardedAlloc(PageBytes));
-    if (!page) return false;
-    const bool whole = inflatePage(stored, storedBytes, page);
-    if (whole) std::memcpy(screen.bytes, page, ScreenBytes);
-    guardedFree(page);
-    return whole;
+    uint8_t page[PageBytes];
+    if (!inflatePage(stored, storedBytes, page)) return false;
+    composeMachineScreen(page, state, screen);
+    return true;
+}
+
+// What the blocks say of the display. Blocks may come in any order: the
+// page wanted is known only once all are seen.
+struct SzxDisplay {
+    const uint8_t* pages[8];
+    uint32_t pageSizes[8];
+    uint8_t border;       // without SPCR: 0, as the port was never written
+    uint8_t port7ffd;
+    uint32_t timexPort;
+    const uint8_t* palette;
+};
+
+void readBlock(const uint8_t* id, const uint8_t* body, uint32_t size, bool timex, SzxDisplay& display) {
+    if (isId(id, "SPCR") && size >= SpcrBytes) {
+        display.border = body[0] & 7;
+        display.port7ffd = body[1];
+    } else if (isId(id, "RAMP") && size >= RampHeaderBytes && body[2] < 8) {
+        display.pages[body[2]] = body;
+        display.pageSizes[body[2]] = size;
+    } else if (isId(id, "SCLD") && size >= ScldBytes && timex) {
+        display.timexPort = body[1];
+    } else if (isId(id, "PLTT") && size >= PlttBytes) {
+        display.palette = body[0] & 1 ? body + 2 : nullptr;
+    }
 }
 
 }  // namespace
 
 bool findSzxScreen(const uint8_t* data, uint32_t size, ContainerScreen& screen) {
     if (size < FileHeaderBytes || !isId(data, "ZXST") || data[4] != 1) return false;
-    const bool paged = pagedMachine(data[6]);
-    // Blocks may come in any order: the page wanted is known only after SPCR.
-    const uint8_t* pages[8] = {};
-    uint32_t pageSizes[8] = {};
-    int border = -1, port7ffd = 0;
+    SzxDisplay display{{}, {}, 0, 0, NoTimexPort, nullptr};
     for (uint32_t at = FileHeaderBytes; at < size;) {
         if (size - at < BlockHeaderBytes) return false;
         const uint8_t* block = data + at;
         const uint32_t bodySize = dword(block + 4);
         if (bodySize > size - at - BlockHeaderBytes) return false;
-        const uint8_t* body = block + BlockHeaderBytes;
-        if (isId(block, "SPCR") && bodySize >= SpcrBytes) {
-            border = body[0] & 7;
-            port7ffd = body[1];
-        } else if (isId(block, "RAMP") && bodySize >= RampHeaderBytes && body[2] < 8) {
-            pages[body[2]] = body;
-            pageSizes[body[2]] = bodySize;
-        }
+        readBlock(block, block + BlockHeaderBytes, bodySize, timexMachine(data[6]), display);
         at += BlockHeaderBytes + bodySize;
     }
-    const int wanted = paged && (port7ffd & 0x08) ? 7 : 5;
-    if (border < 0 || !pages[wanted] || !readPage(pages[wanted], pageSizes[wanted], screen)) return false;
-    screen.bytes[ScreenBytes] = static_cast<uint8_t>(border);
-    screen.size = ScreenBytes + 1;
-    return true;
+    const int wanted = pagedMachine(data[6]) && (display.port7ffd & 0x08) ? 7 : 5;
+    if (!display.pages[wanted]) return false;
+    const MachineState state{display.border, display.timexPort, display.palette};
+    return readPage(display.pages[wanted], display.pageSizes[wanted], state, screen);
 }

@@ -11,19 +11,26 @@ uint32_t word(const uint8_t* at) { return at[0] | (at[1] << 8); }
 uint32_t triple(const uint8_t* at) { return at[0] | (at[1] << 8) | (at[2] << 16); }
 uint32_t dword(const uint8_t* at) { return triple(at) | (uint32_t(at[3]) << 24); }
 
+// How a block's length counts its bytes. A standard block's always include
+// the flag and the checksum; a turbo or pure-data block may carry a custom
+// loader's bytes without either.
+enum class Framing { flagged, flaggedOrBare };
+
 // Counts a data block's payload when it is a screen, and copies the one asked for.
 struct ScreenSearch {
     uint32_t index;
     ContainerScreen& screen;
     uint32_t found = 0;
 
-    void payload(const uint8_t* bytes, uint32_t length) {
+    void payload(const uint8_t* bytes, uint32_t length, Framing framing) {
         const bool flagged = length == ScreenBytes + 2 || length == UlaPlusScreenBytes + 2;
-        const uint32_t screenBytes = flagged ? length - 2 : length;
-        if (screenBytes != ScreenBytes && screenBytes != UlaPlusScreenBytes) return;
+        const bool bare = framing == Framing::flaggedOrBare && (length == ScreenBytes || length == UlaPlusScreenBytes);
+        if (!flagged && !bare) return;
         if (found++ != index) return;
+        const uint32_t screenBytes = flagged ? length - 2 : length;
         std::memcpy(screen.bytes, bytes + (flagged ? 1 : 0), screenBytes);
         screen.size = screenBytes;
+        screen.layout = ContainerLayout::sized;
     }
 };
 
@@ -33,7 +40,7 @@ uint32_t walkTap(const uint8_t* data, uint32_t size, ScreenSearch& search) {
     if (size == 0) return 0;
     for (uint32_t at = 0; at < size; at += 2 + word(data + at))
         if (size - at < 2 || word(data + at) > size - at - 2) return 0;
-    for (uint32_t at = 0; at < size; at += 2 + word(data + at)) search.payload(data + at + 2, word(data + at));
+    for (uint32_t at = 0; at < size; at += 2 + word(data + at)) search.payload(data + at + 2, word(data + at), Framing::flagged);
     return search.found;
 }
 
@@ -80,7 +87,9 @@ uint32_t walkTzx(const uint8_t* data, uint32_t size, ScreenSearch& search) {
         const uint8_t id = data[at++];
         TzxBlock block;
         if (!tzxBlock(id, data + at, size - at, block) || block.length > size - at) break;
-        if (block.dataOffset) search.payload(data + at + block.dataOffset, block.dataLength);
+        if (block.dataOffset)
+            search.payload(data + at + block.dataOffset, block.dataLength,
+                           id == 0x10 ? Framing::flagged : Framing::flaggedOrBare);
         at += static_cast<uint32_t>(block.length);
     }
     return search.found;

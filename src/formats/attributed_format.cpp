@@ -9,6 +9,9 @@ namespace {
 
 size_t screenBytes(const AttributedLayout& layout) { return BitmapBytes + layout.attributeBytes; }
 
+// The bytes before the stored border: a ULAplus palette ends there.
+size_t bytesBeforeBorder(const AttributedLayout& layout) { return layout.bytes - (layout.borderByte ? 1 : 0); }
+
 void layoutColours(const AttributedLayout& layout, const Settings& settings, uint32_t* colours, int32_t& colourCount,
                    uint32_t* borderColours) {
     switch (layout.colours) {
@@ -26,6 +29,19 @@ int32_t attributedScore(const AttributedLayout& layout, const uint8_t* data, siz
     return static_cast<int32_t>(INT32_MAX - stripChanges(data, layout.layout, settings));
 }
 
+int32_t attributedBorderHint(const AttributedLayout& layout) {
+    if (layout.colours == ColourRule::UlaPlus) return BorderHintPlainIndexes;
+    return layout.screens == 2 ? BorderHintTwoFields : BorderHintOneField;
+}
+
+int32_t storedBorderColour(const AttributedLayout& layout, const uint8_t* data, const Settings& settings) {
+    const uint8_t border = data[layout.bytes - 1] & 7;
+    // ULAplus shows the border in the first group's paper colours.
+    if (layout.colours == ColourRule::UlaPlus)
+        return static_cast<int32_t>(ulaPlusColour(data[bytesBeforeBorder(layout) - UlaPlusPaletteBytes + 8 + border]));
+    return static_cast<int32_t>(settings.paletteColours[border]);
+}
+
 bool attributedHasFlash(const AttributedLayout& layout, const uint8_t* data, RenderOptions options,
                         const Settings& settings) {
     // In ULAplus the flash bit picks a palette group.
@@ -40,7 +56,7 @@ bool attributedHasFlash(const AttributedLayout& layout, const uint8_t* data, Ren
 void renderAttributed(const AttributedLayout& layout, const uint8_t* data, uint8_t* indexPixels, uint32_t* colours,
                       int32_t& colourCount, uint32_t* borderColours, RenderOptions options, const Settings& settings) {
     if (layout.colours == ColourRule::UlaPlus)
-        return renderUlaPlus(data, layout.layout, layout.bytes, indexPixels, colours, colourCount, borderColours,
+        return renderUlaPlus(data, layout.layout, bytesBeforeBorder(layout), indexPixels, colours, colourCount, borderColours,
                              options, settings);
     layoutColours(layout, settings, colours, colourCount, borderColours);
     uint32_t rowStride = PictureWidth;

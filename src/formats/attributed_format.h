@@ -24,12 +24,17 @@ struct AttributedLayout {
     ColourRule colours;
     int32_t score;            // 0: contested, the smallest stripChanges wins
     bool borderLines;         // a border drawn line by line follows the attributes
+    bool borderByte = false;  // the machine's border colour (0-7) is the last byte
 };
 
 // Renders any described layout.
 void renderAttributed(const AttributedLayout& layout, const uint8_t* data, uint8_t* indexPixels, uint32_t* colours,
                       int32_t& colourCount, uint32_t* borderColours, RenderOptions options, const Settings& settings);
 int32_t attributedScore(const AttributedLayout& layout, const uint8_t* data, size_t size, const Settings& settings);
+// How to find the border of a layout that stores none (borderHint's values).
+int32_t attributedBorderHint(const AttributedLayout& layout);
+// The stored border's colour, for a layout with a border byte.
+int32_t storedBorderColour(const AttributedLayout& layout, const uint8_t* data, const Settings& settings);
 bool attributedHasFlash(const AttributedLayout& layout, const uint8_t* data, RenderOptions options,
                         const Settings& settings);
 
@@ -38,12 +43,13 @@ class AttributedFormat : public Format {
 public:
     Status detect(const Settings& settings, int32_t& score) override {
         score = attributedScore(Layout, data, size, settings);
+        if (score && Layout.borderByte) borderColour = storedBorderColour(Layout, data, settings);
         return statusOk;
     }
     void dimensions(int32_t& width, int32_t& height) const override;
-    int32_t borderHint() const override {
-        if (Layout.colours == ColourRule::UlaPlus) return BorderHintPlainIndexes;
-        return Layout.screens == 2 ? BorderHintTwoFields : BorderHintOneField;
+    int32_t borderHint() const override { return Layout.borderByte ? borderColour : attributedBorderHint(Layout); }
+    void applyPalette(const Settings& settings) override {
+        if (Layout.borderByte) borderColour = storedBorderColour(Layout, data, settings);
     }
     bool hasFlash(RenderOptions options, const Settings& settings) const override {
         return attributedHasFlash(Layout, data, options, settings);
@@ -52,6 +58,9 @@ public:
                 RenderOptions options, const Settings& settings) const override {
         renderAttributed(Layout, data, indexPixels, colours, colourCount, borderColours, options, settings);
     }
+
+private:
+    int32_t borderColour = 0;
 };
 
 template <const AttributedLayout& Layout>
@@ -96,6 +105,16 @@ inline constexpr AttributedLayout BorderScreen{StandardScreenBytes + BorderBytes
 inline constexpr AttributedLayout BorderMulticolor{BitmapBytes + 1536 + BorderBytes, AttributeLayout::Tables8x4, 1536,
                                                    1, ColourRule::Multicolour, 10, true};
 
+// The screens of a snapshot's machine in a mode no file's size names: Timex
+// hi-colour in the machine's own colours, and ULAplus over a standard or a
+// hi-colour screen; each with the stored border last. No size selects them.
+inline constexpr AttributedLayout MachineHiColour{MulticolorBytes + 1, AttributeLayout::Interleaved8x1, BitmapBytes,
+                                                  1, ColourRule::Palette, 10, false, true};
+inline constexpr AttributedLayout MachineUlaPlus{UlaPlus.bytes + 1, AttributeLayout::Cell8x8, CellAttributeBytes, 1,
+                                                 ColourRule::UlaPlus, 10, false, true};
+inline constexpr AttributedLayout MachineUlaPlusHiColour{UlaPlusMulticolor.bytes + 1, AttributeLayout::Interleaved8x1,
+                                                         BitmapBytes, 1, ColourRule::UlaPlus, 10, false, true};
+
 using Format_Gigascreen = AttributedFormat<Gigascreen>;
 using Format_Multitech = AttributedFormat<Multitech>;
 using Format_TimexMulticolor = AttributedFormat<TimexMulticolor>;
@@ -106,3 +125,6 @@ using Format_UlaPlus = AttributedFormat<UlaPlus>;
 using Format_UlaPlusMulticolor = AttributedFormat<UlaPlusMulticolor>;
 using Format_BorderScreen = AttributedFormat<BorderScreen>;
 using Format_BorderMulticolor = AttributedFormat<BorderMulticolor>;
+using Format_MachineHiColour = AttributedFormat<MachineHiColour>;
+using Format_MachineUlaPlus = AttributedFormat<MachineUlaPlus>;
+using Format_MachineUlaPlusHiColour = AttributedFormat<MachineUlaPlusHiColour>;

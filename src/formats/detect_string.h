@@ -9,14 +9,17 @@
 constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
 
 // What a host with room for it is given: the layouts' sizes, the further
-// layouts' (ULAplus, 8x2 and 8x4 multicolour and their Hobeta forms, border
-// screens, Timex hi-res) and MultiArtist's signature, then the snapshots and
+// layouts' (ULAplus, 8x2 and 8x4 multicolour, border screens, Timex hi-res)
+// and MultiArtist's signature, the Hobeta forms the other sizes miss (the
+// data alone after the header, or padded to whole sectors), then the snapshots and
 // tapes, by extension where the format has no signature (Z80, TAP) and by
 // signature too where it has one (SZX, TZX, +3DOS files of any name), and
 // the 128K SNA that stores a bank twice.
 constexpr char ExtendedDetectString[] =
     MIREL_LAYOUT_SIZES "|SIZE=6976|SIZE=12352|SIZE=9216|SIZE=9233|SIZE=7680|SIZE=7697|SIZE=11136|SIZE=11904"
                        "|SIZE=12289|([0]=\"M\"&[1]=\"G\"&[2]=\"H\")"
+                       "|SIZE=7185|SIZE=6993|SIZE=12369|SIZE=12561|SIZE=11153|SIZE=11281|SIZE=11921|SIZE=12049"
+                       "|SIZE=12306|([17]=\"M\"&[18]=\"G\"&[19]=\"H\")"
                        "|SIZE=147487|EXT=\"Z80\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""
                        "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"
                        "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")";

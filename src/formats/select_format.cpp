@@ -25,6 +25,22 @@ const FormatConstructor formatConstructors[] = {
 };
 const int formatConstructorCount = sizeof(formatConstructors) / sizeof(formatConstructors[0]);
 
+const FormatConstructor machineHiColourFormat = constructIn<Format_MachineHiColour>;
+const FormatConstructor machineUlaPlusFormat = constructIn<Format_MachineUlaPlus>;
+const FormatConstructor machineUlaPlusHiColourFormat = constructIn<Format_MachineUlaPlusHiColour>;
+
+Status selectFormatOf(FormatConstructor constructor, const uint8_t* bytes, size_t count, const Settings& settings,
+                      FormatStorage& storage) {
+    Format* format = constructor(storage);
+    format->attach(bytes, count);
+    int32_t score = 0;
+    const Status status = format->detect(settings, score);
+    if (failed(status)) return status;
+    if (score > 0) return statusOk;
+    format->detach();
+    return statusQuietFailure;
+}
+
 Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage) {
     int32_t bestScore = 0;
     for (int i = 0; i < formatConstructorCount; ++i) {

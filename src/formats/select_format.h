@@ -31,3 +31,13 @@ extern const int formatConstructorCount;
 // Tries every class on the bytes and leaves the best-scoring one attached and
 // detected in `storage`. Fails quietly when no class accepts the bytes.
 Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage);
+
+// The machine modes of snapshots that no file size names (attributed_format.h).
+extern const FormatConstructor machineHiColourFormat;
+extern const FormatConstructor machineUlaPlusFormat;
+extern const FormatConstructor machineUlaPlusHiColourFormat;
+
+// Leaves the one class's object attached and detected in `storage` when it
+// accepts the bytes; fails quietly when it does not.
+Status selectFormatOf(FormatConstructor constructor, const uint8_t* bytes, size_t count, const Settings& settings,
+                      FormatStorage& storage);

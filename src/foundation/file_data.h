@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // The loaded bytes of a file. `data`/`size` is what the decoders see: the
-// whole buffer, or the buffer past a valid 17-byte Hobeta header.
+// whole buffer, or the data behind a valid 17-byte Hobeta header.
 struct FileData {
     const uint8_t* data;
     uint32_t size;
@@ -17,8 +17,10 @@ constexpr uint32_t HobetaHeaderBytes = 17;
 // (sum of the 15 bytes) * 257 + 105, modulo 65536.
 uint16_t hobetaChecksum(const uint8_t* header);
 
-// Fills `file` with the bytes and hides a Hobeta header when the count is
-// 17 modulo 256 and the checksum holds; no other count is looked at.
+// Fills `file` with the bytes and hides a Hobeta header when its checksum
+// holds and either its length field (bytes 11-12) leaves less than a sector
+// of padding after the data, which is then the file's, or the count is 17
+// modulo 256, whatever the length field says.
 void stripHobetaHeader(FileData& file, uint8_t* bytes, uint32_t count, bool ownsBuffer);
 
 constexpr uint32_t Plus3DosHeaderBytes = 128;

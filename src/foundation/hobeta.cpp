@@ -12,9 +12,15 @@ void stripHobetaHeader(FileData& file, uint8_t* bytes, uint32_t count, bool owns
     file.bufferSize = count;
     file.size = count;
     file.ownsBuffer = ownsBuffer;
-    if (count % 256 != HobetaHeaderBytes) return;
+    if (count < HobetaHeaderBytes) return;
+    const uint32_t body = count - HobetaHeaderBytes;
+    const uint32_t length = bytes[11] | (bytes[12] << 8);
+    // TR-DOS stores whole 256-byte sectors: the file's own length, then at
+    // most a sector's padding.
+    const bool lengthFits = length <= body && body - length < 256;
+    if (!lengthFits && count % 256 != HobetaHeaderBytes) return;
     const unsigned stored = bytes[15] | (bytes[16] << 8);
     if (stored != hobetaChecksum(bytes)) return;
     file.data = bytes + HobetaHeaderBytes;
-    file.size = count - HobetaHeaderBytes;
+    file.size = lengthFits ? length : body;
 }

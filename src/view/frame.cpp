@@ -12,12 +12,24 @@ void setFileName(ViewerState& state, const char16_t* path) {
 
 namespace {
 
+// A container's screen is read as its size says, unless the machine's mode names its layout.
+Status selectScreenFormat(const ContainerScreen& screen, const Settings& settings, FormatStorage& storage) {
+    FormatConstructor named = nullptr;
+    switch (screen.layout) {
+    case ContainerLayout::sized: return selectFormat(screen.bytes, screen.size, settings, storage);
+    case ContainerLayout::hiColour: named = machineHiColourFormat; break;
+    case ContainerLayout::ulaPlus: named = machineUlaPlusFormat; break;
+    case ContainerLayout::ulaPlusHiColour: named = machineUlaPlusHiColourFormat; break;
+    }
+    return selectFormatOf(named, screen.bytes, screen.size, settings, storage);
+}
+
 // A file of none of the layouts may be a snapshot or a tape holding a screen.
 Status selectInContainer(ViewerState& state) {
     state.screenCount =
         findContainerScreen(state.file.data, state.file.size, state.screenIndex, state.containerScreen);
     if (state.screenCount == 0) return statusQuietFailure;
-    return selectFormat(state.containerScreen.bytes, state.containerScreen.size, state.settings, state.format);
+    return selectScreenFormat(state.containerScreen, state.settings, state.format);
 }
 
 }  // namespace
@@ -45,7 +57,7 @@ bool selectContainerScreen(ViewerState& state, uint32_t index) {
     state.screenIndex = index;
     // A screen's bytes always make a standard screen; were they refused, the
     // record would have no format to render with.
-    if (failed(selectFormat(state.containerScreen.bytes, screen.size, state.settings, state.format))) {
+    if (failed(selectScreenFormat(state.containerScreen, state.settings, state.format))) {
         state.frameState = frameUnavailable;
         return false;
     }
