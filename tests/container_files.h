@@ -71,14 +71,36 @@ inline Bytes flagged(const Bytes& data) {
     return out;
 }
 
-// A Z80 version 2 header (extra length 23) for hardware `mode` and port 7FFD.
-inline Bytes z80Version2Header(uint8_t mode, uint8_t port7ffd, uint8_t border) {
+// A Z80 version 2 or 3 header (extra length 23; 54 or 55) for hardware
+// `mode`, port 7FFD and, on a Timex machine, port FF (byte 36).
+inline Bytes z80PagedHeader(uint8_t extra, uint8_t mode, uint8_t port7ffd, uint8_t border, uint8_t portFf = 0) {
     Bytes file = z80Header(0, static_cast<uint8_t>(border << 1));
-    file.resize(32 + 23, 0);
-    file[30] = 23;
+    file.resize(32 + extra, 0);
+    file[30] = extra;
     file[34] = mode;
     file[35] = port7ffd;
+    file[36] = portFf;
     return file;
+}
+
+inline Bytes z80Version2Header(uint8_t mode, uint8_t port7ffd, uint8_t border) {
+    return z80PagedHeader(23, mode, port7ffd, border);
+}
+
+// The SLT extension after a Z80 file's last page: its marker, a directory
+// of a level (type 1) and a loading screen (type 3) of 6912 plain bytes, the
+// end entry, and their data.
+inline void appendSltExtension(Bytes& file, const Bytes& level, const Bytes& screen) {
+    file.insert(file.end(), {0, 0, 0, 'S', 'L', 'T'});
+    auto entry = [&](uint16_t type, uint16_t levelNumber, uint32_t length) {
+        file.insert(file.end(), {static_cast<uint8_t>(type), 0, static_cast<uint8_t>(levelNumber), 0});
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    };
+    entry(1, 1, static_cast<uint32_t>(level.size()));
+    entry(3, 1, static_cast<uint32_t>(screen.size()));
+    entry(0, 0, 0);
+    file.insert(file.end(), level.begin(), level.end());
+    file.insert(file.end(), screen.begin(), screen.end());
 }
 
 // A page block: its length word (0xFFFF for 16384 plain bytes), page and data.
@@ -98,6 +120,26 @@ inline void appendStandardBlock(Bytes& tzx, const Bytes& payload) {
     tzx.insert(tzx.end(), payload.begin(), payload.end());
 }
 
+// A TZX turbo-speed block (ID 0x11) or pure-data block (ID 0x14) carrying
+// `payload` as it is.
+inline void appendTurboBlock(Bytes& tzx, const Bytes& payload) {
+    tzx.insert(tzx.end(), {0x11, 0x78, 0x08, 0x9B, 0x02, 0xDF, 0x02, 0x57, 0x03, 0xAE, 0x06, 0x97, 0x0C, 8, 0xE8, 0x03});
+    for (int i = 0; i < 3; ++i) tzx.push_back(static_cast<uint8_t>(payload.size() >> (8 * i)));
+    tzx.insert(tzx.end(), payload.begin(), payload.end());
+}
+
+inline void appendPureDataBlock(Bytes& tzx, const Bytes& payload) {
+    tzx.insert(tzx.end(), {0x14, 0x57, 0x03, 0xAE, 0x06, 8, 0xE8, 0x03});
+    for (int i = 0; i < 3; ++i) tzx.push_back(static_cast<uint8_t>(payload.size() >> (8 * i)));
+    tzx.insert(tzx.end(), payload.begin(), payload.end());
+}
+
+inline void appendTapBlock(Bytes& tap, const Bytes& payload) {
+    tap.push_back(payload.size() & 0xFF);
+    tap.push_back(static_cast<uint8_t>(payload.size() >> 8));
+    tap.insert(tap.end(), payload.begin(), payload.end());
+}
+
 // An SZX RAMP block's body: flags, page number, and the page as given, plain
 // or as a zlib stream.
 inline Bytes szxRamp(uint8_t page, const Bytes& data, bool compressed) {
@@ -113,16 +155,58 @@ inline Bytes szxRamp(uint8_t page, const Bytes& data, bool compressed) {
     return body;
 }
 
+inline void appendSzxBlock(Bytes& file, const char* id, const Bytes& body) {
+    file.insert(file.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+}
+
 // An SZX snapshot of a 48K machine: the SPCR block with the border, then the
 // RAMP block bodies given.
 inline Bytes szxFile(uint8_t border, const std::vector<Bytes>& ramps) {
     Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
-    auto block = [&](const char* id, const Bytes& body) {
-        file.insert(file.end(), id, id + 4);
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
-        file.insert(file.end(), body.begin(), body.end());
-    };
-    block("SPCR", {border, 0, 0, 0, 0, 0, 0, 0});
-    for (const Bytes& ramp : ramps) block("RAMP", ramp);
+    appendSzxBlock(file, "SPCR", {border, 0, 0, 0, 0, 0, 0, 0});
+    for (const Bytes& ramp : ramps) appendSzxBlock(file, "RAMP", ramp);
     return file;
+}
+
+// The TZX block IDs that carry no screen, and one defined by no version.
+inline const std::vector<uint8_t> tzxOtherBlockIds = {0x12, 0x13, 0x15, 0x18, 0x19, 0x20, 0x21, 0x22, 0x23, 0x24,
+                                                      0x25, 0x26, 0x27, 0x28, 0x2A, 0x2B, 0x30, 0x31, 0x32, 0x33,
+                                                      0x34, 0x35, 0x40, 0x5A, 0x4B};
+
+// A whole block of `id` (ID byte first) whose length fields are small and
+// whose other bytes are mostly 0xFF: a reader that takes a wrong length for it
+// reads an 0xFF byte or a data block's inside as the next ID, whose length
+// then leaves the file, and never reaches the block after.
+inline Bytes tzxOtherBlock(uint8_t id) {
+    const uint8_t F = 0xFF;
+    switch (id) {
+    case 0x12: return {id, F, F, F, F};
+    case 0x13: return {id, 2, F, F, F, F};
+    case 0x15: return {id, F, F, F, F, 8, 3, 0, 0, F, F, F};
+    case 0x18: return {id, 12, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0, F, F};
+    case 0x19: return {id, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    case 0x20: return {id, F, 0x7F};
+    case 0x21: return {id, 3, F, F, F};
+    case 0x23: case 0x24: return {id, 1, 0};
+    case 0x22: case 0x25: case 0x27: return {id};
+    case 0x26: return {id, 2, 0, 1, 0, 2, 0};
+    case 0x28: return {id, 5, 0, 1, 1, 0, 1, F};
+    case 0x2A: return {id, 0, 0, 0, 0};
+    case 0x2B: return {id, 1, 0, 0, 0, 1};
+    case 0x30: return {id, 3, F, F, F};
+    case 0x31: return {id, 5, 3, F, F, F};
+    case 0x32: return {id, 5, 0, 1, 0, 2, F, F};
+    case 0x33: return {id, 2, 0, 1, F, 0, 2, F};
+    case 0x34: return {id, F, F, F, F, F, F, F, F};
+    case 0x35: {
+        Bytes block = {id, 'M', 'i', 'r', 'e', 'l', ' ', 'c', 'u', 's', 't', 'o', 'm', ' ', 'i', 'n', 'f', 3, 0, 0, 0};
+        block.insert(block.end(), 3, F);
+        return block;
+    }
+    case 0x40: return {id, 0, 3, 0, 0, F, F, F};
+    case 0x5A: return {id, 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    default: return {id, 3, 0, 0, 0, F, F, F};
+    }
 }

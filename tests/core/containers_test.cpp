@@ -3,6 +3,7 @@
 // build runs under AddressSanitizer), or shown as the format allows.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "container_files.h"
@@ -149,9 +150,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     Bytes unknownId = tzxHeader();
     unknownId.insert(unknownId.end(), {0x4B, 3, 0, 0, 0, 1, 2, 3});  // skipped by its own length
     appendStandardBlock(unknownId, flagged(screen));
-    Bytes tap = {0x02, 0x1B};
-    const Bytes payload = flagged(screen);
-    tap.insert(tap.end(), payload.begin(), payload.end());
+    Bytes tap;
+    appendTapBlock(tap, flagged(screen));
     Bytes tapTrailing = tap;
     tapTrailing.push_back(0);
     Bytes tapCut = tap;  // its block's length says one byte more than is there
@@ -182,6 +182,142 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     }
 }
 
+// Each block ID that carries no screen, before the screen's block: a wrong
+// length for any of them loses the screen.
+TEST(Tapes, EveryOtherBlockIdIsSkippedByItsOwnLength) {
+    const Bytes screen = randomBytes(6912, 630);
+    for (uint8_t id : tzxOtherBlockIds) {
+        Bytes tzx = tzxHeader();
+        const Bytes block = tzxOtherBlock(id);
+        tzx.insert(tzx.end(), block.begin(), block.end());
+        appendStandardBlock(tzx, flagged(screen));
+        ContainerScreen shown{};
+        ASSERT_EQ(screensIn(tzx, shown), 1u) << "ID " << std::hex << int(id);
+        EXPECT_EQ(shownScreen(shown), screen) << "ID " << std::hex << int(id);
+    }
+}
+
+// A standard block's length counts its flag and checksum, so only 6914 and
+// 6978 hold a screen there; a turbo or pure-data block may hold a custom
+// loader's bytes without either, so 6912 and 6976 do too.
+TEST(Tapes, WhichPayloadLengthsAreScreensInEachBlockKind) {
+    enum Kind { tap, standard, turbo, pureData };
+    const Bytes screen = randomBytes(6976, 631);
+    const Bytes standardScreen(screen.begin(), screen.begin() + 6912);
+    const struct {
+        Kind kind;
+        bool ulaPlus, withFlag;
+        bool shown;
+    } cases[] = {
+        {tap, false, true, true},        {tap, false, false, false},      {tap, true, true, true},
+        {tap, true, false, false},       {standard, false, true, true},   {standard, false, false, false},
+        {standard, true, true, true},    {standard, true, false, false},  {turbo, false, true, true},
+        {turbo, false, false, true},     {turbo, true, true, true},       {turbo, true, false, true},
+        {pureData, false, true, true},   {pureData, false, false, true},  {pureData, true, false, true},
+        {pureData, true, true, true},
+    };
+    for (const auto& c : cases) {
+        const Bytes& data = c.ulaPlus ? screen : standardScreen;
+        const Bytes payload = c.withFlag ? flagged(data) : data;
+        Bytes file = c.kind == tap ? Bytes() : tzxHeader();
+        if (c.kind == tap) appendTapBlock(file, payload);
+        if (c.kind == standard) appendStandardBlock(file, payload);
+        if (c.kind == turbo) appendTurboBlock(file, payload);
+        if (c.kind == pureData) appendPureDataBlock(file, payload);
+        const std::string name = "kind " + std::to_string(c.kind) + " length " + std::to_string(payload.size());
+        ContainerScreen shown{};
+        ASSERT_EQ(screensIn(file, shown), c.shown ? 1u : 0u) << name;
+        if (c.shown) {
+            EXPECT_EQ(Bytes(shown.bytes, shown.bytes + shown.size), data) << name;
+        }
+    }
+}
+
+// Real pages very often end in zeros: a run that ends a page, or the last
+// page of the file, or a version 1 body just before its end marker, is read
+// to its last byte and no further.
+TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
+    Bytes page = randomBytes(16384, 640);
+    std::fill(page.end() - 300, page.end(), 0);
+    const Bytes packed = compressRle(page);
+    ASSERT_EQ(Bytes(packed.end() - 4, packed.end()), (Bytes{0xED, 0xED, 300 - 255, 0x00})) << "ends in a run";
+    Bytes lastPage = z80Version2Header(0, 0, 3);
+    appendPageBlock(lastPage, 4, Bytes(16384, 4), 0xFFFF);
+    appendPageBlock(lastPage, 5, Bytes(16384, 5), 0xFFFF);
+    appendPageBlock(lastPage, 8, packed, static_cast<uint16_t>(packed.size()));
+    Bytes ram = randomBytes(49152, 641);
+    std::fill(ram.begin(), ram.begin() + 6912, 0x47);  // the screen itself a run
+    std::fill(ram.end() - 1000, ram.end(), 0);
+    Bytes v1 = z80Header(0x8000, (6 << 1) | 0x20);
+    const Bytes body = compressRle(ram);
+    v1.insert(v1.end(), body.begin(), body.end());
+    v1.insert(v1.end(), {0x00, 0xED, 0xED, 0x00});
+    Bytes v1Plain = z80Header(0x8000, 1 << 1);
+    v1Plain.insert(v1Plain.end(), ram.begin(), ram.end());
+    const struct {
+        const char* name;
+        Bytes file;
+        Bytes screen;
+        uint8_t border;
+    } cases[] = {
+        {"a compressed screen page last in the file", lastPage, Bytes(page.begin(), page.begin() + 6912), 3},
+        {"version 1 ending in a run and its marker", v1, Bytes(ram.begin(), ram.begin() + 6912), 6},
+        {"version 1 plain to the file's last byte", v1Plain, Bytes(ram.begin(), ram.begin() + 6912), 1},
+    };
+    for (const auto& c : cases) {
+        ContainerScreen shown{};
+        ASSERT_EQ(screensIn(c.file, shown), 1u) << c.name;
+        EXPECT_EQ(shownScreen(shown), c.screen) << c.name;
+        EXPECT_EQ(shown.size, 6913u) << c.name;
+        EXPECT_EQ(shown.bytes[6912], c.border) << c.name;
+    }
+}
+
+// The SLT extension's marker, directory and data after the last page are
+// no pages: the walk ends there with the screen it has.
+TEST(Z80Snapshot, TheSltExtensionEndsTheWalk) {
+    const Bytes screenPage = randomBytes(16384, 650), otherScreen = randomBytes(6912, 651);
+    auto version3 = [&](uint8_t mode, uint8_t port7ffd, bool withScreenPage) {
+        Bytes file = z80PagedHeader(54, mode, port7ffd, 4);
+        appendPageBlock(file, 4, Bytes(16384, 4), 0xFFFF);
+        const Bytes packed = compressRle(screenPage);
+        if (withScreenPage) appendPageBlock(file, port7ffd & 8 ? 10 : 8, packed, static_cast<uint16_t>(packed.size()));
+        appendPageBlock(file, 5, Bytes(16384, 5), 0xFFFF);
+        appendSltExtension(file, Bytes(300, 0xED), otherScreen);
+        return file;
+    };
+    ContainerScreen shown{};
+    ASSERT_EQ(screensIn(version3(0, 0, true), shown), 1u) << "48K";
+    EXPECT_EQ(shownScreen(shown), Bytes(screenPage.begin(), screenPage.begin() + 6912));
+    ASSERT_EQ(screensIn(version3(4, 0x18, true), shown), 1u) << "128K, bank 7 shown";
+    EXPECT_EQ(shownScreen(shown), Bytes(screenPage.begin(), screenPage.begin() + 6912));
+    EXPECT_EQ(screensIn(version3(0, 0, false), shown), 0u) << "the page shown is missing";
+    Bytes noSignature = version3(0, 0, true);  // a page block of no length for page 0, then "SLU"
+    noSignature[noSignature.size() - 6912 - 300 - 24 - 1] = 'U';
+    EXPECT_EQ(screensIn(noSignature, shown), 0u) << "without its signature the directory is read as page blocks";
+}
+
+// A file without SPCR reads as a machine that never wrote its ports: border
+// 0, bank 5 shown. One to seven bytes after the last block are no block.
+TEST(SzxSnapshot, NoSpcrBlockAndBytesAfterTheLastBlock) {
+    const Bytes bank5 = randomBytes(16384, 660), bank7 = randomBytes(16384, 661);
+    for (uint8_t machine : {uint8_t(1), uint8_t(2)}) {
+        Bytes file = {'Z', 'X', 'S', 'T', 1, 4, machine, 0};
+        appendSzxBlock(file, "RAMP", szxRamp(7, bank7, true));
+        appendSzxBlock(file, "RAMP", szxRamp(5, bank5, true));
+        ContainerScreen shown{};
+        ASSERT_EQ(screensIn(file, shown), 1u) << int(machine);
+        EXPECT_EQ(shownScreen(shown), Bytes(bank5.begin(), bank5.begin() + 6912)) << int(machine);
+        EXPECT_EQ(shown.size, 6913u);
+        EXPECT_EQ(shown.bytes[6912], 0) << int(machine);
+        for (size_t extra = 1; extra < 8; ++extra) {
+            Bytes trailing = file;
+            trailing.insert(trailing.end(), extra, 0);
+            EXPECT_EQ(screensIn(trailing, shown), 0u) << extra << " bytes after the last block";
+        }
+    }
+}
+
 TEST(Plus3Dos, OnlyACodeFileWhoseLengthsAgreeKeepsItsData) {
     const struct {
         const char* name;
@@ -194,6 +330,8 @@ TEST(Plus3Dos, OnlyACodeFileWhoseLengthsAgreeKeepsItsData) {
         {"BASIC", plus3DosFile(0, 6912, 7040), 7040, 0},
         {"a total that is not header and data", plus3DosFile(3, 6912, 7000), 7000, 0},
         {"a total past the file", plus3DosFile(3, 6912, 7040), 7000, 0},
+        {"a total more than header and data", plus3DosFile(3, 6912, 7041), 7041, 0},
+        {"a total 65536 more than header and data", plus3DosFile(3, 6912, 7040 + 65536), 7040 + 65536, 0},
     };
     for (const auto& c : cases) {
         Bytes bytes = c.file;
@@ -206,12 +344,43 @@ TEST(Plus3Dos, OnlyACodeFileWhoseLengthsAgreeKeepsItsData) {
             EXPECT_EQ(file.data, bytes.data() + 128) << c.name;
         }
     }
-    Bytes damaged = plus3DosFile(3, 6912, 7040);
+}
+
+// The checksum covers bytes 0-126, the 0x1A included; a file shorter than
+// the header that starts like one is only bytes.
+TEST(Plus3Dos, WhatIsAHeader) {
+    Bytes damaged = plus3DosFile(3, 6912, 7040), noEof = damaged, reserved = damaged;
     damaged[127] ^= 1;
-    FileData file{};
-    stripHobetaHeader(file, damaged.data(), 7040, false);
-    stripPlus3DosHeader(file);
-    EXPECT_EQ(file.size, 7040u) << "no header: the bytes as they are";
+    noEof[8] = ' ';
+    noEof[127] = static_cast<uint8_t>(noEof[127] + ' ' - 0x1A);  // the sum still holds
+    reserved[126] = 0x40;
+    reserved[127] = static_cast<uint8_t>(reserved[127] + 0x40);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        uint32_t size, offset;
+    } cases[] = {
+        {"a damaged checksum", damaged, 7040, 0},
+        {"no 0x1A after the signature", noEof, 7040, 0},
+        {"a reserved byte 126 in the sum", reserved, 6912, 128},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = c.bytes;
+        FileData file{};
+        stripHobetaHeader(file, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+        stripPlus3DosHeader(file);
+        EXPECT_EQ(file.size, c.size) << c.name;
+        EXPECT_EQ(file.data, bytes.data() + c.offset) << c.name;
+    }
+    const Bytes whole = plus3DosFile(3, 6912, 7040);
+    for (uint32_t count = 10; count < 128; ++count) {
+        std::vector<uint8_t> exact(whole.begin(), whole.begin() + count);
+        FileData file{};
+        stripHobetaHeader(file, exact.data(), count, false);
+        stripPlus3DosHeader(file);
+        EXPECT_EQ(file.size, count) << count << " bytes";
+        EXPECT_EQ(file.data, exact.data()) << count << " bytes";
+    }
 }
 
 }  // namespace
