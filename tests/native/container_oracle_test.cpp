@@ -15,17 +15,19 @@
 namespace {
 
 
+// A screen as the viewer is given it: its bytes (for a snapshot the stored
+// border last) and how they are read.
 struct Shown {
     bool found;
     Bytes screen;
-    int border;  // -1: none stored
+    ContainerLayout layout;
 };
 
 Shown ours(const Bytes& file) {
     ContainerScreen screen{};
-    if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen) == 0) return {false, {}, -1};
-    const uint32_t screenBytes = screen.size == UlaPlusScreenBytes ? UlaPlusScreenBytes : ScreenBytes;
-    return {true, Bytes(screen.bytes, screen.bytes + screenBytes), screen.size == 6913 ? screen.bytes[6912] : -1};
+    if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen) == 0)
+        return {false, {}, ContainerLayout::sized};
+    return {true, Bytes(screen.bytes, screen.bytes + screen.size), screen.layout};
 }
 
 class Libspectrum : public testing::Test {
@@ -33,17 +35,40 @@ protected:
     static void SetUpTestSuite() { ASSERT_EQ(libspectrum_init(), LIBSPECTRUM_ERROR_NONE); }
 };
 
-// What libspectrum reads from a snapshot: the bank the machine shows, and
+// What the machine shows, from the state libspectrum reads: the bank, the
+// Timex screen mode (port FF: bit 2 hi-res, bit 1 8x1 attributes, bit 0 the
+// second display file, all at 0x2000 in the bank), the ULAplus palette and
 // the border.
 Shown theirsSnapshot(const Bytes& file, const char* name) {
     libspectrum_snap* snap = libspectrum_snap_alloc();
-    Shown shown{false, {}, -1};
+    Shown shown{false, {}, ContainerLayout::sized};
     if (libspectrum_snap_read(snap, file.data(), file.size(), LIBSPECTRUM_ID_UNKNOWN, name) == LIBSPECTRUM_ERROR_NONE) {
         const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap));
         const bool paged = capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY;
         const int bank = paged && (libspectrum_snap_out_128_memoryport(snap) & 0x08) ? 7 : 5;
         const uint8_t* page = libspectrum_snap_pages(snap, bank);
-        if (page) shown = {true, Bytes(page, page + 6912), libspectrum_snap_out_ula(snap) & 7};
+        const int mode = capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO ? libspectrum_snap_out_scld_dec(snap) : 0;
+        const bool ulaPlus = libspectrum_snap_ulaplus_active(snap) && libspectrum_snap_ulaplus_palette_enabled(snap);
+        if (page) {
+            shown.found = true;
+            Bytes& bytes = shown.screen;
+            if (mode & 6) {
+                bytes.assign(page, page + 6144);
+                bytes.insert(bytes.end(), page + 0x2000, page + 0x2000 + 6144);
+            } else {
+                const uint8_t* screen = page + (mode & 1 ? 0x2000 : 0);
+                bytes.assign(screen, screen + 6912);
+            }
+            if (mode & 4) {
+                bytes.push_back(static_cast<uint8_t>(mode));
+            } else {
+                const uint8_t* palette = libspectrum_snap_ulaplus_palette(snap, 0);
+                if (ulaPlus) bytes.insert(bytes.end(), palette, palette + 64);
+                bytes.push_back(libspectrum_snap_out_ula(snap) & 7);
+                if (mode & 2) shown.layout = ulaPlus ? ContainerLayout::ulaPlusHiColour : ContainerLayout::hiColour;
+                else if (ulaPlus) shown.layout = ContainerLayout::ulaPlus;
+            }
+        }
     }
     libspectrum_snap_free(snap);
     return shown;
@@ -56,29 +81,50 @@ struct Machine {
     const char* name;
 };
 
+// Every machine libspectrum knows, each with an SZX machine id of its own.
 const Machine machines[] = {
-    {LIBSPECTRUM_MACHINE_16, 3, "16K"},          {LIBSPECTRUM_MACHINE_48, 3, "48K"},
-    {LIBSPECTRUM_MACHINE_128, 8, "128K"},        {LIBSPECTRUM_MACHINE_PLUS2, 8, "+2"},
-    {LIBSPECTRUM_MACHINE_PLUS2A, 8, "+2A"},      {LIBSPECTRUM_MACHINE_PLUS3, 8, "+3"},
-    {LIBSPECTRUM_MACHINE_PENT, 8, "Pentagon"},   {LIBSPECTRUM_MACHINE_SCORP, 16, "Scorpion"},
-    {LIBSPECTRUM_MACHINE_TC2048, 3, "TC2048"},
+    {LIBSPECTRUM_MACHINE_16, 3, "16K"},           {LIBSPECTRUM_MACHINE_48, 3, "48K"},
+    {LIBSPECTRUM_MACHINE_48_NTSC, 3, "48K NTSC"}, {LIBSPECTRUM_MACHINE_128, 8, "128K"},
+    {LIBSPECTRUM_MACHINE_128E, 8, "128Ke"},       {LIBSPECTRUM_MACHINE_PLUS2, 8, "+2"},
+    {LIBSPECTRUM_MACHINE_PLUS2A, 8, "+2A"},       {LIBSPECTRUM_MACHINE_PLUS3, 8, "+3"},
+    {LIBSPECTRUM_MACHINE_PLUS3E, 8, "+3e"},       {LIBSPECTRUM_MACHINE_PENT, 8, "Pentagon"},
+    {LIBSPECTRUM_MACHINE_PENT512, 32, "Pentagon 512"}, {LIBSPECTRUM_MACHINE_PENT1024, 64, "Pentagon 1024"},
+    {LIBSPECTRUM_MACHINE_SCORP, 16, "Scorpion"},  {LIBSPECTRUM_MACHINE_SE, 9, "SE"},
+    {LIBSPECTRUM_MACHINE_TC2048, 3, "TC2048"},    {LIBSPECTRUM_MACHINE_TC2068, 3, "TC2068"},
+    {LIBSPECTRUM_MACHINE_TS2068, 3, "TS2068"},
 };
 
-// Every bank a screen of its own (with runs, so that compression has work).
-Bytes writeSnapshot(const Machine& machine, uint8_t port7ffd, uint8_t border, libspectrum_id_t type, int flags) {
+// The state besides the pages that a snapshot is written with.
+struct MachineState {
+    uint8_t port7ffd, border;
+    uint8_t portFf = 0;
+    const Bytes* ulaPlusPalette = nullptr;  // 64-colour mode on with this palette
+};
+
+// Every bank a screen of its own (with runs, so that compression has work,
+// and different at 0x2000, where the Timex modes read).
+Bytes writeSnapshot(const Machine& machine, const MachineState& state, libspectrum_id_t type, int flags) {
     libspectrum_snap* snap = libspectrum_snap_alloc();
     libspectrum_snap_set_machine(snap, machine.id);
     const int small[3] = {5, 2, 0};
     for (int i = 0; i < machine.banks; ++i) {
-        const int bank = machine.banks == 16 || machine.banks == 8 ? i : small[i];
+        const int bank = machine.banks == 3 ? small[i] : i;
         auto* page = libspectrum_new(libspectrum_byte, 0x4000);
         Bytes bytes = randomBytes(0x4000, 200 + bank);
         for (size_t k = 0; k < bytes.size(); k += 64) std::memset(&bytes[k], bank, 12);
         std::memcpy(page, bytes.data(), bytes.size());
         libspectrum_snap_set_pages(snap, bank, page);
     }
-    libspectrum_snap_set_out_128_memoryport(snap, port7ffd);
-    libspectrum_snap_set_out_ula(snap, border);
+    libspectrum_snap_set_out_128_memoryport(snap, state.port7ffd);
+    libspectrum_snap_set_out_ula(snap, state.border);
+    libspectrum_snap_set_out_scld_dec(snap, state.portFf);
+    if (state.ulaPlusPalette) {
+        libspectrum_snap_set_ulaplus_active(snap, 1);
+        libspectrum_snap_set_ulaplus_palette_enabled(snap, 1);
+        auto* palette = libspectrum_new(libspectrum_byte, 64);
+        std::memcpy(palette, state.ulaPlusPalette->data(), 64);
+        libspectrum_snap_set_ulaplus_palette(snap, 0, palette);
+    }
     libspectrum_snap_set_pc(snap, 0x8000);
     libspectrum_snap_set_sp(snap, 0x8000);
     libspectrum_byte* buffer = nullptr;
@@ -97,24 +143,63 @@ void expectSame(const Bytes& file, const char* name, const std::string& what) {
     const Shown mine = ours(file);
     ASSERT_TRUE(mine.found) << what;
     EXPECT_EQ(mine.screen, theirs.screen) << what;
-    EXPECT_EQ(mine.border, theirs.border) << what;
+    EXPECT_EQ(mine.layout, theirs.layout) << what;
 }
 
+const struct {
+    libspectrum_id_t type;
+    const char* name;
+} snapshotTypes[] = {{LIBSPECTRUM_ID_SNAPSHOT_Z80, "x.z80"}, {LIBSPECTRUM_ID_SNAPSHOT_SZX, "x.szx"}};
+
+// libspectrum writes some machines to Z80 files as their nearest Z80
+// hardware mode (the SE as a 128K, the larger Pentagons as a Pentagon 128):
+// the file is then read as that machine, by both readers alike.
 TEST_F(Libspectrum, SnapshotsOfEveryMachineBothScreensCompressedOrNot) {
-    const struct {
-        libspectrum_id_t type;
-        const char* name;
-    } types[] = {{LIBSPECTRUM_ID_SNAPSHOT_Z80, "x.z80"}, {LIBSPECTRUM_ID_SNAPSHOT_SZX, "x.szx"}};
-    for (const auto& type : types)
+    for (const auto& type : snapshotTypes)
         for (const Machine& machine : machines)
             for (uint8_t port : {uint8_t(0x10), uint8_t(0x18)})
                 for (int flags : {0, LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION}) {
                     const uint8_t border = static_cast<uint8_t>((port + flags + machine.banks) & 7);
-                    const Bytes file = writeSnapshot(machine, port, border, type.type, flags);
+                    const Bytes file = writeSnapshot(machine, {port, border}, type.type, flags);
                     expectSame(file, type.name,
                                std::string(type.name) + " " + machine.name + " 7FFD " + std::to_string(port) +
                                    (flags ? " plain" : " compressed"));
                 }
+}
+
+// The Timex machines' screen modes by port FF, and the SE's (SZX only: its
+// Z80 form is a 128K's), each mode's bytes from the page the machine shows.
+TEST_F(Libspectrum, TimexScreenModes) {
+    const Machine timex[] = {machines[13], machines[14], machines[15], machines[16]};
+    for (const auto& type : snapshotTypes)
+        for (const Machine& machine : timex)
+            for (uint8_t port : {0x00, 0x01, 0x02, 0x03, 0x04, 0x06, 0x3E, 0xC1})
+                for (uint8_t port7ffd : {uint8_t(0x00), uint8_t(0x08)}) {
+                    const Bytes file = writeSnapshot(machine, {port7ffd, 5, port}, type.type, 0);
+                    expectSame(file, type.name,
+                               std::string(type.name) + " " + machine.name + " port FF " + std::to_string(port) +
+                                   " 7FFD " + std::to_string(port7ffd));
+                }
+}
+
+// The SZX PLTT block's palette colours the screen while ULAplus 64-colour
+// mode is on, over a standard screen or Timex hi-colour; off, it is ignored.
+TEST_F(Libspectrum, UlaPlusPaletteInSzx) {
+    const Bytes palette = randomBytes(64, 520);
+    for (const Machine& machine : {machines[1], machines[3], machines[14]})
+        for (uint8_t port : {uint8_t(0x00), uint8_t(0x02), uint8_t(0x06)})
+            for (bool on : {false, true}) {
+                const Bytes file =
+                    writeSnapshot(machine, {0x08, 3, port, on ? &palette : nullptr}, LIBSPECTRUM_ID_SNAPSHOT_SZX, 0);
+                expectSame(file, "x.szx",
+                           std::string(machine.name) + " port FF " + std::to_string(port) + (on ? " ULAplus" : ""));
+            }
+    Bytes disabled = writeSnapshot(machines[1], {0, 3, 0, &palette}, LIBSPECTRUM_ID_SNAPSHOT_SZX, 0);
+    const size_t pltt = std::string(disabled.begin(), disabled.end()).find("PLTT");
+    ASSERT_NE(pltt, std::string::npos);
+    disabled[pltt + 8] = 0;  // the palette stored, 64-colour mode off
+    expectSame(disabled, "x.szx", "ULAplus palette stored, mode off");
+    EXPECT_EQ(ours(disabled).layout, ContainerLayout::sized);
 }
 
 
@@ -138,33 +223,77 @@ TEST_F(Libspectrum, Z80Version1PlainAndCompressed) {
     expectSame(packed, "x.z80", "v1 compressed");
 }
 
-// Hardware modes 3 and 4 are 128K machines in version 2 (header length 23).
-TEST_F(Libspectrum, Z80Version2ItsOwnHardwareTable) {
-    for (uint8_t mode : {uint8_t(0), uint8_t(3), uint8_t(4)})
-        for (uint8_t port : {uint8_t(0x00), uint8_t(0x08)}) {
-            Bytes file = z80Header(0, 6 << 1);
-            const Bytes extra = {23, 0, 0x00, 0x80, mode, port};
-            file.insert(file.end(), extra.begin(), extra.end());
-            file.resize(32 + 23, 0);
-            const bool paged = mode != 0;
-            for (int page : paged ? std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10} : std::vector<int>{4, 5, 8}) {
-                Bytes data = randomBytes(16384, 400 + page);
-                for (size_t k = 0; k < data.size(); k += 40) std::memset(&data[k], page, 10);
-                const Bytes packed = compressRle(data);
-                file.push_back(packed.size() & 0xFF);
-                file.push_back(packed.size() >> 8);
-                file.push_back(static_cast<uint8_t>(page));
-                file.insert(file.end(), packed.begin(), packed.end());
-            }
-            expectSame(file, "x.z80", "v2 mode " + std::to_string(mode) + " 7FFD " + std::to_string(port));
-        }
+// Every hardware mode in versions 2 and 3, with and without the "modify
+// hardware" bit, and 7FFD bit 3 set and clear: the page each machine shows
+// (every page different), or none where the mode is no machine of that
+// version. Built here, since libspectrum writes version 3 and its own modes
+// only; libspectrum reads each file too, where it knows the machine.
+TEST_F(Libspectrum, Z80EveryHardwareModeInBothVersions) {
+    enum Shows { none, page8, bank5or7, timex };
+    const struct {
+        uint8_t mode;
+        Shows version2, version3;
+    } modes[] = {
+        {0, page8, page8},        {1, page8, page8},        {2, page8, page8},        {3, bank5or7, page8},
+        {4, bank5or7, bank5or7},  {5, none, bank5or7},      {6, none, bank5or7},      {7, bank5or7, bank5or7},
+        {8, bank5or7, bank5or7},  {9, bank5or7, bank5or7},  {10, bank5or7, bank5or7}, {11, none, none},
+        {12, bank5or7, bank5or7}, {13, bank5or7, bank5or7}, {14, timex, timex},       {15, timex, timex},
+        {16, none, none},         {76, none, none},         {128, timex, timex},
+    };
+    Bytes pages[11], packedPages[11];
+    for (int page = 3; page <= 10; ++page) {
+        pages[page] = randomBytes(16384, 400 + page);
+        for (size_t k = 0; k < 16384; k += 40) std::memset(&pages[page][k], page, 10);
+        packedPages[page] = compressRle(pages[page]);
+    }
+    for (const auto& m : modes)
+        for (uint8_t extra : {uint8_t(23), uint8_t(54), uint8_t(55)})
+            for (uint8_t modify : {uint8_t(0), uint8_t(0x80)})
+                for (uint8_t port7ffd : {uint8_t(0x00), uint8_t(0x08)}) {
+                    const Shows shows = extra == 23 ? m.version2 : m.version3;
+                    Bytes file = z80PagedHeader(extra, m.mode, port7ffd, 6, 0x01);
+                    file[37] = modify;
+                    for (int page = 3; page <= 10; ++page)
+                        appendPageBlock(file, static_cast<uint8_t>(page), packedPages[page],
+                                        static_cast<uint16_t>(packedPages[page].size()));
+                    const std::string what = "mode " + std::to_string(m.mode) + " extra " + std::to_string(extra) +
+                                             " modify " + std::to_string(modify) + " 7FFD " + std::to_string(port7ffd);
+                    const Shown mine = ours(file);
+                    ASSERT_EQ(mine.found, shows != none) << what;
+                    if (shows == none) continue;
+                    const Bytes& page = pages[shows == bank5or7 && port7ffd ? 10 : 8];
+                    // A Timex machine shows its second display file: port FF is 1.
+                    const size_t from = shows == timex ? 0x2000 : 0;
+                    Bytes want(page.begin() + from, page.begin() + from + 6912);
+                    want.push_back(6);
+                    EXPECT_EQ(mine.screen, want) << what;
+                    const Shown theirs = theirsSnapshot(file, "x.z80");
+                    if (theirs.found) {
+                        EXPECT_EQ(mine.screen, theirs.screen) << what;
+                    }
+                }
 }
 
-// What libspectrum reads from a tape: the first data block holding a screen
-// (a standard or a ULAplus one, with or without flag and checksum).
+// A Z80 file with the SLT extension after its pages (libspectrum's own SLT
+// writer misplaces the directory by a byte, so the files are built here).
+TEST_F(Libspectrum, Z80WithAnSltExtension) {
+    for (uint8_t mode : {uint8_t(0), uint8_t(4)}) {
+        Bytes file = z80PagedHeader(54, mode, 0x08, 2);
+        for (int page : mode ? std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10} : std::vector<int>{4, 5, 8}) {
+            const Bytes packed = compressRle(randomBytes(16384, 700 + page));
+            appendPageBlock(file, static_cast<uint8_t>(page), packed, static_cast<uint16_t>(packed.size()));
+        }
+        appendSltExtension(file, randomBytes(500, 710), randomBytes(6912, 711));
+        expectSame(file, "x.z80", "SLT, mode " + std::to_string(mode));
+    }
+}
+
+// What libspectrum reads from a tape: the first data block holding a screen,
+// a standard or a ULAplus one. A ROM block's length counts its flag and
+// checksum; turbo and pure-data blocks may carry the bytes without them.
 Shown theirsTape(const Bytes& file, const char* name) {
     libspectrum_tape* tape = libspectrum_tape_alloc();
-    Shown shown{false, {}, -1};
+    Shown shown{false, {}, ContainerLayout::sized};
     if (libspectrum_tape_read(tape, file.data(), file.size(), LIBSPECTRUM_ID_UNKNOWN, name) == LIBSPECTRUM_ERROR_NONE) {
         libspectrum_tape_iterator it;
         for (libspectrum_tape_block* b = libspectrum_tape_iterator_init(&it, tape); b && !shown.found;
@@ -175,8 +304,10 @@ Shown theirsTape(const Bytes& file, const char* name) {
                 continue;
             const size_t length = libspectrum_tape_block_data_length(b);
             const uint8_t* data = libspectrum_tape_block_data(b);
-            if (length == 6912 || length == 6976) shown = {true, Bytes(data, data + length), -1};
-            if (length == 6914 || length == 6978) shown = {true, Bytes(data + 1, data + length - 1), -1};
+            const bool bare = type != LIBSPECTRUM_TAPE_BLOCK_ROM && (length == 6912 || length == 6976);
+            if (bare) shown = {true, Bytes(data, data + length), ContainerLayout::sized};
+            if (length == 6914 || length == 6978)
+                shown = {true, Bytes(data + 1, data + length - 1), ContainerLayout::sized};
         }
     }
     libspectrum_tape_free(tape);
@@ -278,8 +409,38 @@ TEST_F(Libspectrum, TapesWithTheScreenInEachBlockKind) {
         ASSERT_EQ(theirs.screen, screen) << c.name;
         const Shown mine = ours(file);
         ASSERT_TRUE(mine.found) << c.name;
-        EXPECT_EQ(mine.screen, screen) << c.name;
-        EXPECT_EQ(mine.border, -1) << c.name << ": tapes keep the automatic border";
+        EXPECT_EQ(mine.screen, screen) << c.name << ": no border stored, tapes keep the automatic one";
+    }
+}
+
+// Standard blocks of 6912 and 6976 bytes hold a flag, 6910 or 6974 bytes
+// and a checksum: no screen, in a TAP or a TZX.
+TEST_F(Libspectrum, StandardBlocksOfAScreensLengthAreNoScreens) {
+    for (size_t length : {size_t(6912), size_t(6976)})
+        for (libspectrum_id_t type : {LIBSPECTRUM_ID_TAPE_TAP, LIBSPECTRUM_ID_TAPE_TZX}) {
+            const Bytes file = writeTape({dataBlock(LIBSPECTRUM_TAPE_BLOCK_ROM, flagged(randomBytes(length - 2, 530)))}, type);
+            const char* name = type == LIBSPECTRUM_ID_TAPE_TAP ? "x.tap" : "x.tzx";
+            EXPECT_FALSE(theirsTape(file, name).found) << length << " " << name;
+            EXPECT_FALSE(ours(file).found) << length << " " << name;
+        }
+}
+
+// Each block ID before a screen, as libspectrum reads it where it knows the
+// ID: both find the screen.
+TEST_F(Libspectrum, EveryOtherBlockIdBeforeAScreen) {
+    const Bytes screen = randomBytes(6912, 540);
+    for (uint8_t id : tzxOtherBlockIds) {
+        Bytes tzx = tzxHeader();
+        const Bytes block = tzxOtherBlock(id);
+        tzx.insert(tzx.end(), block.begin(), block.end());
+        appendStandardBlock(tzx, flagged(screen));
+        const Shown theirs = theirsTape(tzx, "x.tzx"), mine = ours(tzx);
+        const bool unknownToLibspectrum = id == 0x18 || id == 0x26 || id == 0x27 || id == 0x34 || id == 0x40 || id == 0x4B;
+        if (!unknownToLibspectrum) {
+            EXPECT_TRUE(theirs.found) << "ID " << std::hex << int(id);
+        }
+        ASSERT_TRUE(mine.found) << "ID " << std::hex << int(id);
+        EXPECT_EQ(mine.screen, screen) << "ID " << std::hex << int(id);
     }
 }
 
