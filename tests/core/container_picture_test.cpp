@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "container_files.h"
+#include "formats/format_ulaplus.h"
+#include "view/border_colour.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -39,6 +43,112 @@ TEST(ContainerPicture, ATapesScreensInTurn) {
     }
     EXPECT_FALSE(selectContainerScreen(*tape.state, 3));
     EXPECT_EQ(tape.state->screenIndex, 2u);
+}
+
+// A snapshot as the viewer shows it: the picture's frame at its own size,
+// the border chosen.
+struct ShownSnapshot {
+    PlainViewer viewer;
+    bool shown = false;
+
+    explicit ShownSnapshot(const Bytes& file) : viewer(file) {
+        ViewerState& state = *viewer.state;
+        state.file.data = viewer.bytes.data();
+        state.file.size = static_cast<uint32_t>(viewer.bytes.size());
+        if (viewer.selected || failed(selectPicture(state))) return;
+        viewer.indexPixels.resize(size_t(state.width) * state.height);
+        viewer.rgbPixels.resize(viewer.indexPixels.size());
+        state.indexPixels = viewer.indexPixels.data();
+        state.rgbPixels = viewer.rgbPixels.data();
+        state.frameState = frameReady;
+        renderWithBorderColour(state);
+        shown = true;
+    }
+    uint32_t at(uint32_t x, uint32_t y) const { return viewer.rgbPixels[y * viewer.state->width + x]; }
+};
+
+// A Timex TC2048's Z80 snapshot (hardware mode 14) with port FF as given.
+Bytes timexZ80(const Bytes& page, uint8_t portFf, uint8_t border) {
+    Bytes file = z80PagedHeader(54, 14, 0, border, portFf);
+    appendPageBlock(file, 4, Bytes(16384, 4), 0xFFFF);
+    appendPageBlock(file, 5, Bytes(16384, 5), 0xFFFF);
+    appendPageBlock(file, 8, page, 0xFFFF);
+    return file;
+}
+
+// An SZX snapshot of a TC2048 (machine 8) with port FF in its SCLD block and
+// a ULAplus palette in 64-colour mode.
+Bytes ulaPlusSzx(const Bytes& page, uint8_t portFf, uint8_t border, const Bytes& palette) {
+    Bytes file = {'Z', 'X', 'S', 'T', 1, 4, 8, 0};
+    appendSzxBlock(file, "SPCR", {border, 0, 0, 0, 0, 0, 0, 0});
+    appendSzxBlock(file, "SCLD", {0, portFf});
+    Bytes pltt = {1, 0};
+    pltt.insert(pltt.end(), palette.begin(), palette.end());
+    appendSzxBlock(file, "PLTT", pltt);
+    appendSzxBlock(file, "RAMP", szxRamp(5, page, true));
+    return file;
+}
+
+// Every pixel and the border of each machine mode, from the machine's own
+// rules: a pixel's bit in its display file, its attribute (8x8 cells, or
+// 8x1 at 0x2000 in the display file's row order), and the colours of the
+// user's palette or of the snapshot's ULAplus palette (group FLASH * 2 +
+// BRIGHT, ink 0-7, paper 8-15), the border the stored one (ULAplus: paper
+// of the first group); hi-res: 512 columns, a byte from 0x0000 then one
+// from 0x2000, each line twice, bright ink and its complement for paper,
+// the border the paper.
+TEST(ContainerPicture, SnapshotMachineModesAsTheMachineShowsThem) {
+    const Bytes page = randomBytes(16384, 730), palette = randomBytes(64, 731);
+    const Settings settings = testSettings();
+    enum Mode { screen0, screen1, hiColour, hiRes };
+    const struct {
+        const char* name;
+        Bytes file;
+        Mode mode;
+        bool ulaPlus;
+        uint8_t border;
+    } cases[] = {
+        {"Z80 screen 0", timexZ80(page, 0x00, 1), screen0, false, 1},
+        {"Z80 screen 1", timexZ80(page, 0x01, 2), screen1, false, 2},
+        {"Z80 hi-colour", timexZ80(page, 0x02, 3), hiColour, false, 3},
+        {"Z80 hi-res, colour 5", timexZ80(page, 0x2E, 4), hiRes, false, 4},
+        {"SZX ULAplus", ulaPlusSzx(page, 0x00, 5, palette), screen0, true, 5},
+        {"SZX ULAplus, screen 1", ulaPlusSzx(page, 0x01, 7, palette), screen1, true, 7},
+        {"SZX ULAplus hi-colour", ulaPlusSzx(page, 0x02, 6, palette), hiColour, true, 6},
+    };
+    for (const auto& c : cases) {
+        ShownSnapshot snapshot(c.file);
+        ASSERT_TRUE(snapshot.shown) << c.name;
+        const ViewerState& state = *snapshot.viewer.state;
+        auto colour = [&](unsigned index) {  // index: bright * 8 + colour, or with ULAplus group * 16 + entry
+            return c.ulaPlus ? ulaPlusColour(palette[index]) : settings.paletteColours[index];
+        };
+        if (c.mode == hiRes) {
+            ASSERT_EQ(state.width, 512u) << c.name;
+            ASSERT_EQ(state.height, 384u) << c.name;
+            const unsigned ink = 8 + 5, paper = 8 + 2;
+            EXPECT_EQ(state.borderColour, colour(paper)) << c.name;
+            for (unsigned y = 0; y < 384; ++y)
+                for (unsigned x = 0; x < 512; ++x) {
+                    const unsigned offset = displayOffset((x / 16) * 8, y / 2) + (x % 16 < 8 ? 0 : 0x2000);
+                    const bool bit = (page[offset] >> (7 - x % 8)) & 1;
+                    ASSERT_EQ(snapshot.at(x, y), colour(bit ? ink : paper)) << c.name << " at " << x << "," << y;
+                }
+            continue;
+        }
+        ASSERT_EQ(state.width, 256u) << c.name;
+        EXPECT_EQ(state.borderColour, c.ulaPlus ? colour(8 + c.border) : colour(c.border)) << c.name;
+        const unsigned screen = c.mode == screen1 ? 0x2000 : 0;
+        for (unsigned y = 0; y < 192; ++y)
+            for (unsigned x = 0; x < 256; ++x) {
+                const bool bit = pixelSet(page, screen, x, y);
+                const uint8_t attribute = c.mode == hiColour ? page[0x2000 + displayOffset(x, y)]
+                                                             : page[screen + cellAttributeOffset(x, y)];
+                const unsigned index = c.ulaPlus ? (attribute >> 6) * 16 + (bit ? attribute & 7 : 8 + ((attribute >> 3) & 7))
+                                                 : expectedIndex(bit, attribute, false, false);
+                ASSERT_EQ(snapshot.at(x, y), colour(index)) << c.name << " at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace
