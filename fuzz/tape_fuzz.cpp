@@ -13,10 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t index = data[0] % 4;
     ContainerScreen screen;
     screen.size = 0;
+    screen.layout = ContainerLayout::hiColour;  // a copied screen sets its own
     const uint32_t count = findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), index, screen);
     ContainerScreen first;
     if (findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), 0, first) != count) __builtin_trap();
-    const bool copied = screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes;
+    const bool copied = (screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes) &&
+                        screen.layout == ContainerLayout::sized;
     if ((index < count) != copied) __builtin_trap();
     return 0;
 }

@@ -4,6 +4,10 @@ namespace {
 
 constexpr uint32_t EdgeDepth = 8;
 
+void countIndexes(const uint8_t* row, uint32_t from, uint32_t to, uint32_t (&counts)[256]) {
+    for (uint32_t x = from; x < to; ++x) ++counts[row[x]];
+}
+
 uint8_t mostFrequentIndex(const uint32_t (&counts)[256]) {
     int best = 0;
     for (int v = 1; v < 256; ++v)
@@ -38,10 +42,17 @@ uint8_t dominantFields(const uint32_t (&counts)[256], int passes) {
 
 uint8_t dominantEdgeColour(const uint8_t* indexPixels, uint32_t width, uint32_t height, int32_t hint) {
     uint32_t counts[256] = {};
+    // Only the frame is visited: rows near the top and bottom whole, of the
+    // others their first and last pixels (all of them when those meet).
     for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = indexPixels + size_t(y) * width;
         const bool edgeRow = y < EdgeDepth || y + EdgeDepth >= height;
-        for (uint32_t x = 0; x < width; ++x)
-            if (edgeRow || x < EdgeDepth || x + EdgeDepth >= width) ++counts[indexPixels[y * width + x]];
+        if (edgeRow || width <= 2 * EdgeDepth) {
+            countIndexes(row, 0, width, counts);
+        } else {
+            countIndexes(row, 0, EdgeDepth, counts);
+            countIndexes(row, width - EdgeDepth, width, counts);
+        }
     }
     if (hint > BorderHintOneField) return mostFrequentIndex(counts);
     return dominantFields(counts, -49 - hint);

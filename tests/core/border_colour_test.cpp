@@ -41,6 +41,19 @@ TEST(DominantEdgeColour, OnlyTheEightPixelFrameCounts) {
         if (p == 0x77) p = 5;  // 42240 inside pixels of colour 5
     EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 3);
     EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintOneField), 3);
+    // A tie (to the lower index) that any one pixel inside the frame would break.
+    pixels = edgeImage({{6, 3456}, {4, 3456}});
+    for (auto& p : pixels)
+        if (p == 0x77) p = 6;
+    EXPECT_EQ(dominantEdgeColour(pixels.data(), 256, 192, BorderHintPlainIndexes), 4);
+    // 14 pixels across: the left and right eight meet, and each pixel counts
+    // once. Six colours of 40 pixels tie; the middle columns' 40 would win
+    // if counted twice.
+    std::vector<uint8_t> narrow(14 * 20);
+    for (unsigned y = 0; y < 20; ++y)
+        for (unsigned x = 0; x < 14; ++x)
+            narrow[y * 14 + x] = x == 6 || x == 7 ? 7 : static_cast<uint8_t>(1 + (y * 12 + (x < 6 ? x : x - 2)) / 40);
+    EXPECT_EQ(dominantEdgeColour(narrow.data(), 14, 20, BorderHintPlainIndexes), 1);
 }
 
 TEST(DominantEdgeColour, PlainIndexesTieToTheLowerIndex) {
