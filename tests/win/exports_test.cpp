@@ -24,6 +24,8 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
     const std::string extended = std::string(sizes) +
                                  "|SIZE=6976|SIZE=12352|SIZE=9216|SIZE=9233|SIZE=7680|SIZE=7697|SIZE=11136"
                                  "|SIZE=11904|SIZE=12289|([0]=\"M\"&[1]=\"G\"&[2]=\"H\")"
+                                 "|SIZE=7185|SIZE=6993|SIZE=12369|SIZE=12561|SIZE=11153|SIZE=11281|SIZE=11921"
+                                 "|SIZE=12049|SIZE=12306|([17]=\"M\"&[18]=\"G\"&[19]=\"H\")"
                                  "|SIZE=147487|EXT=\"Z80\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""
                                  "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"
                                  "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")";

@@ -32,6 +32,18 @@ std::vector<uint8_t> hobetaFile(size_t total, uint16_t checksum) {
     return bytes;
 }
 
+// A Hobeta file whose header's length field gives `length` data bytes, the
+// rest of `total` its last sector's padding.
+std::vector<uint8_t> paddedHobetaFile(size_t total, uint16_t length) {
+    std::vector<uint8_t> bytes = hobetaFile(total, 0);
+    bytes[11] = length & 0xFF;
+    bytes[12] = length >> 8;
+    const uint16_t checksum = hobetaChecksum(bytes.data());
+    bytes[15] = checksum & 0xFF;
+    bytes[16] = checksum >> 8;
+    return bytes;
+}
+
 TEST(ReadWholeFile, MissingFileFailsWithErrorTwo) {
     TempFolder temp;
     ReadResult r = readFile(temp.path(L"absent.scr"));
@@ -47,6 +59,7 @@ TEST(ReadWholeFile, SizesAndHobetaAndPlus3DosHeaders) {
         std::vector<uint8_t> bytes;
         bool read;           // false: too large, quiet failure
         uint32_t dataOffset;
+        uint32_t padding = 0;  // after the data
     } cases[] = {
         {"empty", {}, true, 0},
         {"16 MiB", std::vector<uint8_t>(16 << 20, 3), true, 0},
@@ -54,7 +67,8 @@ TEST(ReadWholeFile, SizesAndHobetaAndPlus3DosHeaders) {
         {"+3DOS SCREEN$", plus3DosFile(3, 6912, 7040), true, 128},
         {"6929 valid header", hobetaFile(6929, 105), true, 17},
         {"6929 damaged header", hobetaFile(6929, 104), true, 0},
-        {"6930 never looked at", hobetaFile(6930, 105), true, 0},
+        {"6930 whose length field leaves over a sector", hobetaFile(6930, 105), true, 0},
+        {"a bordered screen padded to whole sectors", paddedHobetaFile(7185, 6913), true, 17, 7185 - 17 - 6913},
     };
     TempFolder temp;
     for (Case& c : cases) {
@@ -72,7 +86,7 @@ TEST(ReadWholeFile, SizesAndHobetaAndPlus3DosHeaders) {
         EXPECT_TRUE(r.file.ownsBuffer) << c.name;
         EXPECT_EQ(r.file.bufferSize, c.bytes.size()) << c.name;
         EXPECT_EQ(r.file.data, r.file.buffer + c.dataOffset) << c.name;
-        EXPECT_EQ(r.file.size, c.bytes.size() - c.dataOffset) << c.name;
+        EXPECT_EQ(r.file.size, c.bytes.size() - c.dataOffset - c.padding) << c.name;
         EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), r.file.buffer)) << c.name;
         if (c.bytes.empty()) {
             EXPECT_EQ(r.file.buffer, guardedAlloc(0));
