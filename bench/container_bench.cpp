@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "container_files.h"
+#include "containers/container_screen.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
 #include "view/viewer_state.h"
@@ -108,6 +109,42 @@ void containerToPixels(benchmark::State& state, const Bytes& file) {
     state.SetBytesProcessed(state.iterations() * 49152);
 }
 
+// The SZX reader alone (block walk, the shown page inflated, the screen
+// composed) beside zlib alone inflating that page's stream: the reader's
+// own work is what the first adds to the second.
+void szxScreen(benchmark::State& state) {
+    const Bytes file = szx();
+    ContainerScreen screen;
+    for (auto _ : state) {
+        if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen) != 1) {
+            state.SkipWithError("no screen");
+            break;
+        }
+        benchmark::DoNotOptimize(screen.bytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+void zlibInflateOfTheShownPage(benchmark::State& state) {
+    const Bytes ram = ram48();
+    const Bytes ramp = szxRamp(5, Bytes(ram.begin(), ram.begin() + 0x4000), true);
+    std::vector<uint8_t> page(0x4000);
+    for (auto _ : state) {
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = const_cast<Bytef*>(ramp.data() + 3);
+        z.avail_in = static_cast<uInt>(ramp.size() - 3);
+        z.next_out = page.data();
+        z.avail_out = static_cast<uInt>(page.size());
+        if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("not a page");
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(page.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(szxScreen);
+BENCHMARK(zlibInflateOfTheShownPage);
 BENCHMARK_CAPTURE(containerToPixels, z80_v1_compressed, z80Version1());
 BENCHMARK_CAPTURE(containerToPixels, z80_v3_compressed, z80Version3());
 BENCHMARK_CAPTURE(containerToPixels, szx_zlib, szx());

@@ -175,17 +175,29 @@ inline const std::vector<uint8_t> tzxOtherBlockIds = {0x12, 0x13, 0x15, 0x18, 0x
                                                       0x25, 0x26, 0x27, 0x28, 0x2A, 0x2B, 0x30, 0x31, 0x32, 0x33,
                                                       0x34, 0x35, 0x40, 0x5A, 0x4B};
 
-// A whole block of `id` (ID byte first) whose length fields are small and
-// whose other bytes are mostly 0xFF: a reader that takes a wrong length for it
-// reads an 0xFF byte or a data block's inside as the next ID, whose length
-// then leaves the file, and never reaches the block after.
+// A whole block of `id` (ID byte first) whose other bytes are mostly 0xFF:
+// a reader that takes a wrong length for it reads an 0xFF byte or a data
+// block's inside as the next ID, whose length then leaves the file, and
+// never reaches the block after. Lengths of three or four bytes are over
+// 65535, so that one read as two bytes is wrong too.
 inline Bytes tzxOtherBlock(uint8_t id) {
     const uint8_t F = 0xFF;
+    const uint32_t large = 70000;
+    auto withLargeBody = [&](Bytes block, size_t lengthAt, int lengthBytes) {
+        for (int i = 0; i < lengthBytes; ++i) block[lengthAt + i] = static_cast<uint8_t>(large >> (8 * i));
+        block.insert(block.end(), large, F);
+        return block;
+    };
     switch (id) {
     case 0x12: return {id, F, F, F, F};
     case 0x13: return {id, 2, F, F, F, F};
-    case 0x15: return {id, F, F, F, F, 8, 3, 0, 0, F, F, F};
-    case 0x18: return {id, 12, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0, F, F};
+    case 0x15: return withLargeBody({id, F, F, F, F, 8, 0, 0, 0}, 6, 3);
+    case 0x18: {
+        Bytes block = withLargeBody({id, 0, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0}, 1, 4);
+        const uint32_t size = large + 10;
+        for (int i = 0; i < 4; ++i) block[1 + i] = static_cast<uint8_t>(size >> (8 * i));
+        return block;
+    }
     case 0x19: return {id, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     case 0x20: return {id, F, 0x7F};
     case 0x21: return {id, 3, F, F, F};
@@ -200,13 +212,11 @@ inline Bytes tzxOtherBlock(uint8_t id) {
     case 0x32: return {id, 5, 0, 1, 0, 2, F, F};
     case 0x33: return {id, 2, 0, 1, F, 0, 2, F};
     case 0x34: return {id, F, F, F, F, F, F, F, F};
-    case 0x35: {
-        Bytes block = {id, 'M', 'i', 'r', 'e', 'l', ' ', 'c', 'u', 's', 't', 'o', 'm', ' ', 'i', 'n', 'f', 3, 0, 0, 0};
-        block.insert(block.end(), 3, F);
-        return block;
-    }
-    case 0x40: return {id, 0, 3, 0, 0, F, F, F};
+    case 0x35:
+        return withLargeBody({id, 'M', 'i', 'r', 'e', 'l', ' ', 'c', 'u', 's', 't', 'o', 'm', ' ', 'i', 'n', 'f', 0, 0, 0, 0},
+                             17, 4);
+    case 0x40: return withLargeBody({id, 0, 0, 0, 0}, 2, 3);
     case 0x5A: return {id, 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
-    default: return {id, 3, 0, 0, 0, F, F, F};
+    default: return withLargeBody({id, 0, 0, 0, 0}, 1, 4);
     }
 }

@@ -57,6 +57,8 @@ TEST(Z80Snapshot, BrokenFilesAreRefused) {
     const Bytes packed = compressRle(Bytes(16384, 0));
     Bytes overrun = packed;  // one more byte than a page
     overrun.insert(overrun.end(), {0xED, 0xED, 0x01, 0x00});
+    Bytes trailing = compressRle(page);  // a page's code, then a byte more
+    trailing.push_back(0x00);
     Bytes repeated = z80With(page, 0xFFFF);
     appendPageBlock(repeated, 8, page, 0xFFFF);
     Bytes pastTheEnd = z80With(page, 0xFFFF);
@@ -80,6 +82,7 @@ TEST(Z80Snapshot, BrokenFilesAreRefused) {
     } cases[] = {
         {"a page that expands past 16 KB", z80With(overrun, static_cast<uint16_t>(overrun.size()))},
         {"a page that expands short of 16 KB", z80With(Bytes(100, 1), 100)},
+        {"a page's code with a byte after its 16 KB", z80With(trailing, static_cast<uint16_t>(trailing.size()))},
         {"a page length past the end", z80With(page, 0xFFFE)},
         {"a page given twice", repeated},
         {"a file cut inside a page", pastTheEnd},
@@ -152,6 +155,11 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     appendStandardBlock(unknownId, flagged(screen));
     Bytes tap;
     appendTapBlock(tap, flagged(screen));
+    Bytes bigTurbo = tzxHeader(), bigPureData = tzxHeader();  // lengths of three bytes
+    appendTurboBlock(bigTurbo, Bytes(70000, 0xFF));
+    appendStandardBlock(bigTurbo, flagged(screen));
+    appendPureDataBlock(bigPureData, Bytes(70000, 0xFF));
+    appendStandardBlock(bigPureData, flagged(screen));
     Bytes tapTrailing = tap;
     tapTrailing.push_back(0);
     Bytes tapCut = tap;  // its block's length says one byte more than is there
@@ -168,6 +176,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
         {"a hundred thousand empty blocks", emptyChain, 1},
         {"an ID defined later than the reader", unknownId, 1},
         {"a TAP block", tap, 1},
+        {"a turbo block of 70000 bytes before", bigTurbo, 1},
+        {"a pure-data block of 70000 bytes before", bigPureData, 1},
         {"a TAP with a byte after its last block", tapTrailing, 0},
         {"a TAP cut inside its last block", tapCut, 0},
         {"a TZX cut inside its screen block", tzxCut, 0},
