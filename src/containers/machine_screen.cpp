@@ -17,8 +17,9 @@ TimexMode timexMode(uint32_t port) {
     return port & 1 ? TimexMode::screen1 : TimexMode::screen0;
 }
 
+// The page may be the screen's own bytes, expanded there in place.
 void append(ContainerScreen& screen, const uint8_t* bytes, uint32_t count) {
-    std::memcpy(screen.bytes + screen.size, bytes, count);
+    std::memmove(screen.bytes + screen.size, bytes, count);
     screen.size += count;
 }
 

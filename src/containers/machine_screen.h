@@ -18,5 +18,5 @@ struct MachineState {
 uint32_t shownPageBytes(const MachineState& state);
 
 // The screen the machine shows, from the first shownPageBytes(state) bytes
-// of its screen page.
+// of its screen page, which may lie at the start of `screen.bytes` itself.
 void composeMachineScreen(const uint8_t* page, const MachineState& state, ContainerScreen& screen);

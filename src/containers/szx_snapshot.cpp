@@ -61,10 +61,12 @@ bool readPage(const uint8_t* body, uint32_t size, const MachineState& state, Con
         composeMachineScreen(stored, state, screen);
         return true;
     }
-    uint8_t page[PageBytes];
-    if (!inflatePage(stored, storedBytes, page)) return false;
-    composeMachineScreen(page, state, screen);
-    return true;
+    auto* page = static_cast<uint8_t*>(guardedAlloc(PageBytes));
+    if (!page) return false;
+    const bool whole = inflatePage(stored, storedBytes, page);
+    if (whole) composeMachineScreen(page, state, screen);
+    guardedFree(page);
+    return whole;
 }
 
 // What the blocks say of the display. Blocks may come in any order: the

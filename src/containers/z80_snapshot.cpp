@@ -4,6 +4,7 @@
 
 #include "containers/machine_screen.h"
 #include "containers/z80_rle.h"
+#include "foundation/guarded_heap.h"
 
 namespace {
 
@@ -24,14 +25,13 @@ bool findV1Screen(const uint8_t* data, uint32_t size, ContainerScreen& screen) {
     if (flags == 0xFF) flags = 1;  // old writers' value: border 0, not compressed
     const uint8_t* body = data + BaseHeaderBytes;
     const uint32_t bodySize = size - BaseHeaderBytes;
-    uint8_t expanded[ScreenBytes];
     const uint8_t* page = body;
     if (flags & 0x20) {
-        const RleExpansion e = expandZ80Rle(body, bodySize, RamBytes, expanded, ScreenBytes);
+        const RleExpansion e = expandZ80Rle(body, bodySize, RamBytes, screen.bytes, ScreenBytes);
         if (e.produced != RamBytes || bodySize - e.consumed < sizeof EndMarker ||
             std::memcmp(body + e.consumed, EndMarker, sizeof EndMarker) != 0)
             return false;
-        page = expanded;
+        page = screen.bytes;
     } else if (bodySize != RamBytes) {
         return false;
     }
@@ -58,17 +58,21 @@ Machine machineOf(uint8_t mode, bool version2) {
 }
 
 // The screen page's block into the screen: its data must expand to exactly
-// one page.
+// one page. The part shown is expanded in place when the screen holds it
+// (a Timex mode's page reaches further).
 bool readScreenPage(const uint8_t* block, uint32_t length, const MachineState& state, ContainerScreen& screen) {
     if (length == RawPageLength) {
         composeMachineScreen(block, state, screen);
         return true;
     }
-    uint8_t page[PageBytes];
-    const RleExpansion e = expandZ80Rle(block, length, PageBytes, page, shownPageBytes(state));
-    if (e.produced != PageBytes || e.consumed != length) return false;
-    composeMachineScreen(page, state, screen);
-    return true;
+    const uint32_t shown = shownPageBytes(state);
+    uint8_t* page = shown <= ContainerScreenBytes ? screen.bytes : static_cast<uint8_t*>(guardedAlloc(PageBytes));
+    if (!page) return false;
+    const RleExpansion e = expandZ80Rle(block, length, PageBytes, page, shown);
+    const bool whole = e.produced == PageBytes && e.consumed == length;
+    if (whole) composeMachineScreen(page, state, screen);
+    if (page != screen.bytes) guardedFree(page);
+    return whole;
 }
 
 // A page block of no length for page 0 followed by "SLT" starts the SLT

@@ -147,6 +147,16 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     after.insert(after.end(), 16, 'x');
     after.insert(after.end(), {0xF0, 0xFF, 0xFF, 0xFF});
     appendStandardBlock(after, flagged(screen));
+    // Custom info and an unknown ID whose four-byte lengths have their top
+    // byte set: far past the file, though their low three bytes are not.
+    Bytes topByte = tzxHeader();
+    topByte.push_back(0x35);
+    topByte.insert(topByte.end(), 16, 'x');
+    topByte.insert(topByte.end(), {0x05, 0x00, 0x00, 0x01, 1, 2, 3, 4, 5});
+    appendStandardBlock(topByte, flagged(screen));
+    Bytes unknownTopByte = tzxHeader();
+    unknownTopByte.insert(unknownTopByte.end(), {0x4B, 0x03, 0x00, 0x00, 0x01, 1, 2, 3});
+    appendStandardBlock(unknownTopByte, flagged(screen));
     Bytes emptyChain = tzxHeader();
     emptyChain.insert(emptyChain.end(), 100000, 0x22);  // group ends, each an ID alone
     appendStandardBlock(emptyChain, flagged(screen));
@@ -173,6 +183,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     } cases[] = {
         {"a length that wraps, after the screen", wrapping, 1},
         {"a length that wraps, before it", after, 0},
+        {"custom info 16 MiB long, before it", topByte, 0},
+        {"an unknown block 16 MiB long, before it", unknownTopByte, 0},
         {"a hundred thousand empty blocks", emptyChain, 1},
         {"an ID defined later than the reader", unknownId, 1},
         {"a TAP block", tap, 1},
