@@ -3,6 +3,7 @@
 // build runs under AddressSanitizer), or shown as the format allows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,7 +276,8 @@ TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     v1.insert(v1.end(), body.begin(), body.end());
     v1.insert(v1.end(), {0x00, 0xED, 0xED, 0x00});
     Bytes v1Plain = z80Header(0x8000, 1 << 1);
-    v1Plain.insert(v1Plain.end(), ram.begin(), ram.end());
+    v1Plain.resize(30 + ram.size());  // an insert here trips GCC's bounds warning
+    std::copy(ram.begin(), ram.end(), v1Plain.begin() + 30);
     const struct {
         const char* name;
         Bytes file;
