@@ -175,6 +175,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     tapTrailing.push_back(0);
     Bytes tapCut = tap;  // its block's length says one byte more than is there
     tapCut.pop_back();
+    Bytes noEof = before;  // "ZXTape!" without its 0x1A: no TZX, and no TAP either
+    noEof[7] = ' ';
     Bytes tzxCut = before;
     tzxCut.resize(tzxCut.size() - 100);
     const struct {
@@ -195,6 +197,7 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
         {"a TAP cut inside its last block", tapCut, 0},
         {"a TZX cut inside its screen block", tzxCut, 0},
         {"a TZX header alone", tzxHeader(), 0},
+        {"a TZX signature without its 0x1A", noEof, 0},
     };
     for (const auto& c : cases) {
         ContainerScreen shown{};
@@ -265,13 +268,14 @@ TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     const Bytes packed = compressRle(page);
     ASSERT_EQ(Bytes(packed.end() - 4, packed.end()), (Bytes{0xED, 0xED, 300 - 255, 0x00})) << "ends in a run";
     Bytes lastPage = z80Version2Header(0, 0, 3);
+    lastPage[12] |= 0x11;  // R's bit 7 and SamRom paged beside the border
     appendPageBlock(lastPage, 4, Bytes(16384, 4), 0xFFFF);
     appendPageBlock(lastPage, 5, Bytes(16384, 5), 0xFFFF);
     appendPageBlock(lastPage, 8, packed, static_cast<uint16_t>(packed.size()));
     Bytes ram = randomBytes(49152, 641);
     std::fill(ram.begin(), ram.begin() + 6912, 0x47);  // the screen itself a run
     std::fill(ram.end() - 1000, ram.end(), 0);
-    Bytes v1 = z80Header(0x8000, (6 << 1) | 0x20);
+    Bytes v1 = z80Header(0x8000, (6 << 1) | 0x20 | 0x11);
     const Bytes body = compressRle(ram);
     v1.insert(v1.end(), body.begin(), body.end());
     v1.insert(v1.end(), {0x00, 0xED, 0xED, 0x00});
@@ -319,6 +323,15 @@ TEST(Z80Snapshot, TheSltExtensionEndsTheWalk) {
     Bytes noSignature = version3(0, 0, true);  // a page block of no length for page 0, then "SLU"
     noSignature[noSignature.size() - 6912 - 300 - 24 - 1] = 'U';
     EXPECT_EQ(screensIn(noSignature, shown), 0u) << "without its signature the directory is read as page blocks";
+    // A block of no length for page 3 is an empty page even before "SLT":
+    // here the bytes after it are a page block of their own ('S' 'L'
+    // bytes long, for page 'T'), and the screen's page comes last.
+    Bytes notSlt = z80PagedHeader(54, 0, 0, 4);
+    appendPageBlock(notSlt, 3, {}, 0);
+    appendPageBlock(notSlt, 'T', Bytes(0x4C53, 0), 0x4C53);
+    appendPageBlock(notSlt, 8, screenPage, 0xFFFF);
+    ASSERT_EQ(screensIn(notSlt, shown), 1u) << "page 3, then a page whose length spells SL";
+    EXPECT_EQ(shownScreen(shown), Bytes(screenPage.begin(), screenPage.begin() + 6912));
 }
 
 // A file without SPCR reads as a machine that never wrote its ports: border
