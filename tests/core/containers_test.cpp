@@ -272,6 +272,13 @@ TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     appendPageBlock(lastPage, 4, Bytes(16384, 4), 0xFFFF);
     appendPageBlock(lastPage, 5, Bytes(16384, 5), 0xFFFF);
     appendPageBlock(lastPage, 8, packed, static_cast<uint16_t>(packed.size()));
+    Bytes literalEnd = page;  // a run, then 15 bytes that no code covers
+    for (int i = 0; i < 15; ++i) literalEnd[16384 - 15 + i] = static_cast<uint8_t>(1 + i);
+    const Bytes literalPacked = compressRle(literalEnd);
+    Bytes lastLiterals = z80Version2Header(0, 0, 2);
+    appendPageBlock(lastLiterals, 4, Bytes(16384, 4), 0xFFFF);
+    appendPageBlock(lastLiterals, 5, Bytes(16384, 5), 0xFFFF);
+    appendPageBlock(lastLiterals, 8, literalPacked, static_cast<uint16_t>(literalPacked.size()));
     Bytes ram = randomBytes(49152, 641);
     std::fill(ram.begin(), ram.begin() + 6912, 0x47);  // the screen itself a run
     std::fill(ram.end() - 1000, ram.end(), 0);
@@ -289,6 +296,8 @@ TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
         uint8_t border;
     } cases[] = {
         {"a compressed screen page last in the file", lastPage, Bytes(page.begin(), page.begin() + 6912), 3},
+        {"a page ending in 15 literal bytes, last in the file", lastLiterals,
+         Bytes(literalEnd.begin(), literalEnd.begin() + 6912), 2},
         {"version 1 ending in a run and its marker", v1, Bytes(ram.begin(), ram.begin() + 6912), 6},
         {"version 1 plain to the file's last byte", v1Plain, Bytes(ram.begin(), ram.begin() + 6912), 1},
     };
