@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/file_data.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // A +3DOS file: the 128-byte header (type, data length, total length as
@@ -28,6 +30,19 @@ inline Bytes plus3DosFile(uint8_t type, uint16_t length, uint32_t total, uint8_t
     uint8_t sum = 0;
     for (int i = 0; i < 127; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
     bytes[127] = sum;
+    return bytes;
+}
+
+// A Hobeta file: the 17-byte header of a CODE file whose length field says
+// `length`, then `data`, padded (or cut) to `total` bytes.
+inline Bytes hobetaFile(const Bytes& data, uint16_t length, size_t total) {
+    Bytes bytes = {'s', 'c', 'r', 'e', 'e', 'n', ' ', ' ', 'C', 0x00, 0x40};
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0,
+                               static_cast<uint8_t>((length + 255) / 256)});
+    const uint16_t checksum = hobetaChecksum(bytes.data());
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(checksum), static_cast<uint8_t>(checksum >> 8)});
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.resize(total, 0);
     return bytes;
 }
 
@@ -219,4 +234,13 @@ inline Bytes tzxOtherBlock(uint8_t id) {
     case 0x5A: return {id, 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
     default: return withLargeBody({id, 0, 0, 0, 0}, 1, 4);
     }
+}
+
+// A TZX of the block of `id` above, then a standard block holding `screen`.
+inline Bytes tzxWithBlockBeforeScreen(uint8_t id, const Bytes& screen) {
+    Bytes tzx = tzxHeader();
+    const Bytes block = tzxOtherBlock(id);
+    tzx.insert(tzx.end(), block.begin(), block.end());
+    appendStandardBlock(tzx, flagged(screen));
+    return tzx;
 }

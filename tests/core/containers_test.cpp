@@ -213,12 +213,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
 TEST(Tapes, EveryOtherBlockIdIsSkippedByItsOwnLength) {
     const Bytes screen = randomBytes(6912, 630);
     for (uint8_t id : tzxOtherBlockIds) {
-        Bytes tzx = tzxHeader();
-        const Bytes block = tzxOtherBlock(id);
-        tzx.insert(tzx.end(), block.begin(), block.end());
-        appendStandardBlock(tzx, flagged(screen));
         ContainerScreen shown{};
-        ASSERT_EQ(screensIn(tzx, shown), 1u) << "ID " << std::hex << int(id);
+        ASSERT_EQ(screensIn(tzxWithBlockBeforeScreen(id, screen), shown), 1u) << "ID " << std::hex << int(id);
         EXPECT_EQ(shownScreen(shown), screen) << "ID " << std::hex << int(id);
     }
 }

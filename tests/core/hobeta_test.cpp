@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "container_files.h"
 #include "formats/detect_string.h"
 #include "formats/format_multiartist.h"
 #include "formats/select_format.h"
@@ -55,25 +56,6 @@ TEST(Hobeta, HeaderIsHiddenOnlyWhenSizeAndChecksumHold) {
     }
 }
 
-// A Hobeta file of `data` whose header gives its length, the data padded
-// to `total` bytes.
-std::vector<uint8_t> hobetaFile(const std::vector<uint8_t>& data, size_t total) {
-    std::vector<uint8_t> bytes(17, ' ');
-    bytes[8] = 'C';
-    bytes[9] = 0x00;
-    bytes[10] = 0x40;
-    bytes[11] = data.size() & 0xFF;
-    bytes[12] = static_cast<uint8_t>(data.size() >> 8);
-    bytes[13] = 0;
-    bytes[14] = static_cast<uint8_t>((data.size() + 255) / 256);
-    const uint16_t sum = hobetaChecksum(bytes.data());
-    bytes[15] = sum & 0xFF;
-    bytes[16] = sum >> 8;
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    bytes.resize(total, 0);
-    return bytes;
-}
-
 // Every layout behind a Hobeta header, with only its own bytes after the
 // header or padded to whole sectors: the host is offered the file (by size,
 // or for MultiArtist by its signature behind the header), the header's
@@ -95,7 +77,7 @@ TEST(Hobeta, EveryLayoutPaddedOrNotIsOfferedAndShown) {
         const bool multiArtist = data[0] == 'M' && data[1] == 'G' && data[2] == 'H';
         for (size_t total : {17 + data.size(), 17 + (data.size() + 255) / 256 * 256}) {
             const std::string name = std::to_string(data.size()) + " in " + std::to_string(total);
-            std::vector<uint8_t> bytes = hobetaFile(data, total);
+            std::vector<uint8_t> bytes = hobetaFile(data, static_cast<uint16_t>(data.size()), total);
             if (multiArtist) {
                 EXPECT_NE(std::string(ExtendedDetectString).find("([17]=\"M\"&[18]=\"G\"&[19]=\"H\")"),
                           std::string::npos);
@@ -116,16 +98,8 @@ TEST(Hobeta, EveryLayoutPaddedOrNotIsOfferedAndShown) {
 // What the length field may say, and when the header is no header.
 TEST(Hobeta, TheLengthFieldAndTheSizeRule) {
     const std::vector<uint8_t> screen = randomBytes(6912, 910);
-    auto withLength = [&](size_t total, uint16_t length) {
-        std::vector<uint8_t> bytes = hobetaFile(screen, total);
-        bytes[11] = length & 0xFF;
-        bytes[12] = length >> 8;
-        const uint16_t sum = hobetaChecksum(bytes.data());
-        bytes[15] = sum & 0xFF;
-        bytes[16] = sum >> 8;
-        return bytes;
-    };
-    std::vector<uint8_t> damaged = hobetaFile(randomBytes(6976, 911), 6993);
+    auto withLength = [&](size_t total, uint16_t length) { return hobetaFile(screen, length, total); };
+    std::vector<uint8_t> damaged = hobetaFile(randomBytes(6976, 911), 6976, 6993);
     damaged[15] ^= 1;
     const struct {
         const char* name;

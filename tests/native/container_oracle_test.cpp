@@ -425,22 +425,17 @@ TEST_F(Libspectrum, StandardBlocksOfAScreensLengthAreNoScreens) {
         }
 }
 
-// Each block ID before a screen, as libspectrum reads it where it knows the
-// ID: both find the screen.
+// The tapes of every other block ID before a screen that the tape tests
+// read, as libspectrum reads them: where it knows the ID, it finds the
+// screen after the block too, so the fixtures' lengths are the format's.
 TEST_F(Libspectrum, EveryOtherBlockIdBeforeAScreen) {
     const Bytes screen = randomBytes(6912, 540);
     for (uint8_t id : tzxOtherBlockIds) {
-        Bytes tzx = tzxHeader();
-        const Bytes block = tzxOtherBlock(id);
-        tzx.insert(tzx.end(), block.begin(), block.end());
-        appendStandardBlock(tzx, flagged(screen));
-        const Shown theirs = theirsTape(tzx, "x.tzx"), mine = ours(tzx);
         const bool unknownToLibspectrum = id == 0x18 || id == 0x26 || id == 0x27 || id == 0x34 || id == 0x40 || id == 0x4B;
-        if (!unknownToLibspectrum) {
-            EXPECT_TRUE(theirs.found) << "ID " << std::hex << int(id);
-        }
-        ASSERT_TRUE(mine.found) << "ID " << std::hex << int(id);
-        EXPECT_EQ(mine.screen, screen) << "ID " << std::hex << int(id);
+        if (unknownToLibspectrum) continue;
+        const Shown theirs = theirsTape(tzxWithBlockBeforeScreen(id, screen), "x.tzx");
+        ASSERT_TRUE(theirs.found) << "ID " << std::hex << int(id);
+        EXPECT_EQ(theirs.screen, screen) << "ID " << std::hex << int(id);
     }
 }
 

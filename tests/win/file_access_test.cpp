@@ -24,21 +24,10 @@ void release(FileData& file) {
     file = FileData{};
 }
 
-std::vector<uint8_t> hobetaFile(size_t total, uint16_t checksum) {
+// Fifteen zero bytes, the checksum field as given, then 0x11 to `total`.
+std::vector<uint8_t> zeroHeaderFile(size_t total, uint16_t checksum) {
     std::vector<uint8_t> bytes(total, 0x11);
     for (int i = 0; i < 15; ++i) bytes[i] = 0;
-    bytes[15] = checksum & 0xFF;
-    bytes[16] = checksum >> 8;
-    return bytes;
-}
-
-// A Hobeta file whose header's length field gives `length` data bytes, the
-// rest of `total` its last sector's padding.
-std::vector<uint8_t> paddedHobetaFile(size_t total, uint16_t length) {
-    std::vector<uint8_t> bytes = hobetaFile(total, 0);
-    bytes[11] = length & 0xFF;
-    bytes[12] = length >> 8;
-    const uint16_t checksum = hobetaChecksum(bytes.data());
     bytes[15] = checksum & 0xFF;
     bytes[16] = checksum >> 8;
     return bytes;
@@ -65,10 +54,10 @@ TEST(ReadWholeFile, SizesAndHobetaAndPlus3DosHeaders) {
         {"16 MiB", std::vector<uint8_t>(16 << 20, 3), true, 0},
         {"16 MiB and a byte", std::vector<uint8_t>((16 << 20) + 1, 3), false, 0},
         {"+3DOS SCREEN$", plus3DosFile(3, 6912, 7040), true, 128},
-        {"6929 valid header", hobetaFile(6929, 105), true, 17},
-        {"6929 damaged header", hobetaFile(6929, 104), true, 0},
-        {"6930 whose length field leaves over a sector", hobetaFile(6930, 105), true, 0},
-        {"a bordered screen padded to whole sectors", paddedHobetaFile(7185, 6913), true, 17, 7185 - 17 - 6913},
+        {"6929 valid header", zeroHeaderFile(6929, 105), true, 17},
+        {"6929 damaged header", zeroHeaderFile(6929, 104), true, 0},
+        {"6930 whose length field leaves over a sector", zeroHeaderFile(6930, 105), true, 0},
+        {"a bordered screen padded to whole sectors", hobetaFile(Bytes(6913, 0x11), 6913, 7185), true, 17, 7185 - 17 - 6913},
     };
     TempFolder temp;
     for (Case& c : cases) {
