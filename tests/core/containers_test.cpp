@@ -339,6 +339,25 @@ TEST(Z80Snapshot, TheSltExtensionEndsTheWalk) {
     EXPECT_EQ(shownScreen(shown), Bytes(screenPage.begin(), screenPage.begin() + 6912));
 }
 
+// Blocks that say nothing of the display: an SCLD block on a machine
+// without the Timex modes, and a PLTT block too short for a palette (last
+// in the file, so that reading a palette from it would leave the file).
+TEST(SzxSnapshot, BlocksThatDoNotApply) {
+    const Bytes page = randomBytes(16384, 665);
+    Bytes scld48 = {'Z', 'X', 'S', 'T', 1, 4, 1, 0};
+    appendSzxBlock(scld48, "SCLD", {0, 0x02});
+    appendSzxBlock(scld48, "RAMP", szxRamp(5, page, false));
+    Bytes shortPltt = szxFile(4, {szxRamp(5, page, false)});
+    appendSzxBlock(shortPltt, "PLTT", Bytes(65, 1));
+    for (const Bytes* file : {&scld48, &shortPltt}) {
+        ContainerScreen shown{};
+        ASSERT_EQ(screensIn(*file, shown), 1u);
+        EXPECT_EQ(shown.layout, ContainerLayout::sized);
+        EXPECT_EQ(shown.size, 6913u);
+        EXPECT_EQ(shownScreen(shown), Bytes(page.begin(), page.begin() + 6912));
+    }
+}
+
 // A file without SPCR reads as a machine that never wrote its ports: border
 // 0, bank 5 shown. One to seven bytes after the last block are no block.
 TEST(SzxSnapshot, NoSpcrBlockAndBytesAfterTheLastBlock) {
