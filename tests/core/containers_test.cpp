@@ -116,6 +116,8 @@ TEST(SzxSnapshot, PagesInflateToExactlyOnePage) {
     longPage.push_back(0);
     Bytes cutStream = rampOf(page, true);
     cutStream.resize(cutStream.size() / 2);
+    Bytes majorVersion2 = szxWith(rampOf(page, false), 1);
+    majorVersion2[4] = 2;
     Bytes pastTheEnd = szxWith(rampOf(page, false), 1);
     pastTheEnd.resize(pastTheEnd.size() - 1);
     const struct {
@@ -126,6 +128,8 @@ TEST(SzxSnapshot, PagesInflateToExactlyOnePage) {
         {"inflates one byte long", szxWith(rampOf(longPage, true), 1)},
         {"a stream cut in half", szxWith(cutStream, 1)},
         {"a plain page a byte short", szxWith(rampOf(shortPage, false), 1)},
+        {"a plain page a byte long", szxWith(rampOf(longPage, false), 1)},
+        {"a format of major version 2", majorVersion2},
         {"a block past the end", pastTheEnd},
         {"not a stream", szxWith(Bytes{1, 0, 5, 1, 2, 3}, 1)},
     };
@@ -177,8 +181,9 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     tapCut.pop_back();
     Bytes noEof = before;  // "ZXTape!" without its 0x1A: no TZX, and no TAP either
     noEof[7] = ' ';
-    Bytes tzxCut = before;
+    Bytes tzxCut = before, tzxCutByOne = before;
     tzxCut.resize(tzxCut.size() - 100);
+    tzxCutByOne.pop_back();
     const struct {
         const char* name;
         Bytes file;
@@ -196,6 +201,7 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
         {"a TAP with a byte after its last block", tapTrailing, 0},
         {"a TAP cut inside its last block", tapCut, 0},
         {"a TZX cut inside its screen block", tzxCut, 0},
+        {"a TZX whose screen block lacks its last byte", tzxCutByOne, 0},
         {"a TZX header alone", tzxHeader(), 0},
         {"a TZX signature without its 0x1A", noEof, 0},
     };
