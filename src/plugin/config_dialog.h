@@ -23,6 +23,7 @@ public:
     const Settings& edited() const { return working; }
 
 private:
+    void centreOverOwner();
     void syncBorderControls();
     void pickColour();
     void choosePalette();

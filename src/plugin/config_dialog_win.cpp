@@ -9,6 +9,7 @@
 #include "settings/palette.h"
 #include "settings/settings_preview.h"
 #include "settings/settings_store.h"
+#include "view/paint_geometry.h"
 
 #define MIREL_STRING(x) #x
 #define MIREL_EXPAND(x) MIREL_STRING(x)
@@ -19,7 +20,8 @@ const char AboutText[] =
     "Standard screens, Gigascreen, three-colour & multicolour pictures,\n"
     "SNA, Z80 & SZX snapshots, TAP & TZX tapes, Hobeta & +3DOS files\n"
     "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save,\n"
-    "Ctrl+C copy, arrows or drag move, . and , a tape's screens; right click: menu\n"
+    "m multicolour in colour, Ctrl+C copy, arrows or drag move, . and , a tape's screens;\n"
+    "right click: menu\n"
     "Free software under the MIT licence";
 
 ChooseColourDialog chooseColourDialog = ChooseColorW;
@@ -41,7 +43,22 @@ ConfigDialog::ConfigDialog(HWND owner, const Settings& start) : working(start) {
     std::memset(sectionOffsets, 0, sizeof sectionOffsets);
 }
 
+// Over the viewer the user is looking at, kept on its monitor.
+void ConfigDialog::centreOverOwner() {
+    RECT owner, dialog;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowRect(ownerWindow, &owner) || !GetWindowRect(dialogWindow, &dialog) ||
+        !GetMonitorInfoW(MonitorFromWindow(ownerWindow, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& area = monitor.rcWork;
+    const int32_t x = centredStart(owner.left, owner.right, dialog.right - dialog.left, area.left, area.right);
+    const int32_t y = centredStart(owner.top, owner.bottom, dialog.bottom - dialog.top, area.top, area.bottom);
+    SetWindowPos(dialogWindow, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool ConfigDialog::initDialog() {
+    centreOverOwner();
     for (int i = 0; i < 16; ++i) customColours[i] = swapRedBlue(working.paletteColours[i]);
     SetDlgItemTextA(dialogWindow, IDC_ABOUT, AboutText);
     SetDlgItemTextW(dialogWindow, IDC_CONFIG_PATH, wide(configPath));

@@ -64,8 +64,10 @@ int __stdcall ListSendCommand(HWND listWindow, int command, int parameter) {
     ViewerState* state = viewerRecord(listWindow);
     if (!state) return 0;
     // A failed copy has told the user in a box, whose message loop may have
-    // freed the record: nothing follows it.
-    if (command == lc_copy && state->frameState == frameReady) copyPicture(listWindow, *state);
+    // freed the record: nothing follows it. Before the first paint there is
+    // nothing to copy.
+    if (command == lc_copy)
+        return state->frameState == frameReady && copyPicture(listWindow, *state) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
     if (command != lc_newparams) return 0;
     state->hostFitMode = hostFitMode(parameter);
     InvalidateRect(listWindow, nullptr, FALSE);

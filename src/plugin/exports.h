@@ -19,4 +19,6 @@ constexpr int lcp_fittowindow = 2;
 constexpr int lcp_fitlargeronly = 0x20;
 constexpr int lc_copy = 1;
 constexpr int lc_newparams = 2;
+constexpr int LISTPLUGIN_OK = 0;
+constexpr int LISTPLUGIN_ERROR = 1;
 

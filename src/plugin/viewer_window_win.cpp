@@ -89,8 +89,13 @@ wchar_t typedCharacter(WPARAM key, LPARAM lParam) {
     return n == 1 ? text[0] : 0;
 }
 
-// The characters handleKey acts on.
-bool isViewerCharacter(wchar_t c) { return c != 0 && wcschr(L"+-iIuUbm.,", c) != nullptr; }
+// The characters handleKey acts on now: a tape's steps only towards a
+// screen there is, so that a host may use the keys otherwise.
+bool actsOn(const ViewerState& state, wchar_t c) {
+    if (c == '.') return state.screenIndex + 1 < state.screenCount;
+    if (c == ',') return state.screenIndex > 0;
+    return c != 0 && wcschr(L"+-iIuUbmM", c) != nullptr;
+}
 
 // A key down: the viewer's own keys are answered as handled (a host that
 // asks then leaves them alone); the characters themselves act at WM_CHAR.
@@ -100,7 +105,7 @@ bool keyDown(HWND window, ViewerState& state, WPARAM key, LPARAM lParam) {
         copyPicture(window, state);  // may show a box: the record is not used after it
         return true;
     }
-    return panKey(window, state, key) || isViewerCharacter(typedCharacter(key, lParam));
+    return panKey(window, state, key) || actsOn(state, typedCharacter(key, lParam));
 }
 
 // The wheel scrolls (Shift or a tilt: sideways); with Ctrl it zooms about
@@ -108,21 +113,19 @@ bool keyDown(HWND window, ViewerState& state, WPARAM key, LPARAM lParam) {
 void wheel(HWND window, ViewerState& state, int delta, WORD keys, LPARAM screenPoint, bool sideways) {
     if (state.frameState != frameReady) return;
     if (keys & MK_CONTROL) {
-        state.wheelRest += delta;
-        const int32_t steps = state.wheelRest / WHEEL_DELTA;
-        state.wheelRest %= WHEEL_DELTA;
+        const int32_t steps = wheelUnits(state.zoomWheelRest, delta, 1);
         POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
         ScreenToClient(window, &at);
         if (steps != 0) changeZoom(window, state, steps, &at);
         invalidate(window);
         return;
     }
-    const int32_t distance = delta * PanPerNotch / WHEEL_DELTA;
     // A tilt right shows what lies right; a wheel turned up (or Shift+wheel
     // up) shows what lies above (or left).
-    if (sideways) pan(window, state, -distance, 0);
-    else if (keys & MK_SHIFT) pan(window, state, distance, 0);
-    else pan(window, state, 0, distance);
+    if (sideways || (keys & MK_SHIFT))
+        pan(window, state, wheelUnits(state.panWheelRestX, sideways ? -delta : delta, PanPerNotch), 0);
+    else
+        pan(window, state, 0, wheelUnits(state.panWheelRestY, delta, PanPerNotch));
 }
 
 void drag(HWND window, ViewerState& state, UINT message, LPARAM lParam) {
@@ -166,6 +169,7 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
             renderAgain(window, state);
         break;
     case 'm':
+    case 'M':
         // This view only: the options dialog sets what new views start with.
         state.settings.multicolorInColor = !state.settings.multicolorInColor;
         renderAgain(window, state);

@@ -40,10 +40,14 @@ PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerS
     const uint32_t W = areaSize(areaWidth), H = areaSize(areaHeight);
     const uint32_t w = state.width, h = state.height, z = static_cast<uint32_t>(state.settings.zoom);
     const uint32_t zoomedWidth = w * z / 4, zoomedHeight = h * z / 4;
+    // Fitted by width, or by height when that is too tall or fills more:
+    // each rounds its other side down, and in an area of nearly the
+    // picture's shape the one by width may lose a row the other keeps.
     uint32_t fittedWidth = W, fittedHeight = h * W / w;
-    if (fittedHeight > H) {
+    const uint32_t widthByHeight = w * H / h;
+    if (fittedHeight > H || (widthByHeight <= W && widthByHeight + H > fittedWidth + fittedHeight)) {
+        fittedWidth = widthByHeight;
         fittedHeight = H;
-        fittedWidth = w * H / h;
     }
     // Crisp: every ZX pixel the same whole number of screen pixels, where
     // the area holds the picture at least once.
@@ -148,4 +152,18 @@ void thumbnailSize(int32_t maxWidth, int32_t maxHeight, uint32_t width, uint32_t
     }
     if (thumbWidth < 1) thumbWidth = 1;
     if (thumbHeight < 1) thumbHeight = 1;
+}
+
+int32_t wheelUnits(int32_t& rest, int32_t delta, int32_t perNotch) {
+    rest += delta * perNotch;
+    const int32_t units = rest / WheelNotch;
+    rest -= units * WheelNotch;
+    return units;
+}
+
+int32_t centredStart(int32_t ownerStart, int32_t ownerEnd, int32_t size, int32_t areaStart, int32_t areaEnd) {
+    int64_t at = (int64_t(ownerStart) + ownerEnd - size) / 2;
+    if (at + size > areaEnd) at = int64_t(areaEnd) - size;
+    if (at < areaStart) at = areaStart;
+    return static_cast<int32_t>(at);
 }

@@ -49,6 +49,19 @@ ZoomChange stepZoom(ViewerState& state, int32_t step);
 // (the pointer's point from the wheel; the centre from the keys).
 ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y);
 
+// Where a dialog of `size` starts along one axis: centred over its owner's
+// span, then moved as little as needed to lie inside the work area's span
+// (at its start where it is larger than the area).
+int32_t centredStart(int32_t ownerStart, int32_t ownerEnd, int32_t size, int32_t areaStart, int32_t areaEnd);
+
+// One wheel notch, as the system counts it.
+constexpr int32_t WheelNotch = 120;
+
+// A wheel message's movement as whole units, `perNotch` of them to a notch;
+// the part short of a unit stays in `rest` for the next message, so that a
+// touchpad's small deltas add up as whole notches do.
+int32_t wheelUnits(int32_t& rest, int32_t delta, int32_t perNotch);
+
 // A thumbnail's size within the host's limits: the picture's own size, or
 // shrunk to fit keeping its proportions, at least 1 x 1. Limits of 0 or
 // below give 1 x 1.

@@ -57,7 +57,9 @@ struct ViewerState {
     int32_t panX, panY;
     bool dragging;
     int32_t dragX, dragY;  // the pointer's last point in a drag
-    int32_t wheelRest;     // wheel movement short of a whole notch
+    int32_t zoomWheelRest;  // wheel movement short of a whole zoom step
+    int32_t panWheelRestX;  // and of a whole pixel of panning, each way
+    int32_t panWheelRestY;
 };
 
 // Records come from the guarded heap, whose blocks are only 8-byte aligned.

@@ -40,6 +40,7 @@ TEST(PaintGeometry, SizePositionAndStretchMode) {
         {"fit enlarges to 512x512", 4, 2, 1, false, 512, 512, 0, 64, 512, 384, false},
         {"fit shrinks to 100x100", 12, 2, 1, false, 100, 100, 0, 12, 100, 75, true},
         {"fit by height", 4, 2, 1, false, 1000, 96, 436, 0, 128, 96, true},
+        {"fit where both sides round down", 4, 2, 1, false, 66, 50, 0, 0, 66, 50, true},
         {"larger only, fits", 4, 3, 1, false, 300, 200, 22, 4, 256, 192, false},
         {"larger only, too large", 4, 3, 1, false, 200, 200, 0, 25, 200, 150, true},
         {"the host's fit mode", 4, 0, 2, false, 512, 512, 0, 64, 512, 384, false},
@@ -213,21 +214,55 @@ TEST(CrispZoom, FitsAndStepsByWholeMultiples) {
     }
 }
 
-TEST(ThumbnailSize, ShrinksKeepingProportionsNeverEnlarges) {
+// The thumbnail's size, and the picture fitted into exactly that size fills
+// it: rounding one side down first must not cost the other a row or column.
+TEST(ThumbnailSize, ShrinksKeepingProportionsNeverEnlargesAndIsFilled) {
     struct Case {
+        uint32_t pictureWidth, pictureHeight;
         int32_t W, H;
         uint32_t width, height;
     } cases[] = {
-        {96, 96, 96, 72},   {100, 50, 66, 50},   {300, 300, 256, 192}, {256, 192, 256, 192},
-        {255, 300, 255, 191}, {1, 1, 1, 1},      {0, 0, 1, 1},        {-5, 100, 1, 1},
-        {100, -1, 1, 1},    {INT32_MIN, INT32_MIN, 1, 1}, {2, 1000, 2, 1},
+        {256, 192, 96, 96, 96, 72},     {256, 192, 100, 50, 66, 50},   {256, 192, 300, 300, 256, 192},
+        {256, 192, 256, 192, 256, 192}, {256, 192, 255, 300, 255, 191}, {256, 192, 1, 1, 1, 1},
+        {256, 192, 0, 0, 1, 1},         {256, 192, -5, 100, 1, 1},     {256, 192, 100, -1, 1, 1},
+        {256, 192, INT32_MIN, INT32_MIN, 1, 1}, {256, 192, 2, 1000, 2, 1}, {256, 192, 300, 100, 133, 100},
+        {384, 304, 100, 60, 75, 60},    {384, 304, 128, 128, 128, 101}, {384, 304, 300, 100, 126, 100},
+        {512, 384, 300, 100, 133, 100}, {512, 384, 96, 96, 96, 72},    {512, 384, 100, 50, 66, 50},
     };
     for (const Case& c : cases) {
+        const std::string name = std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight) + " in " +
+                                 std::to_string(c.W) + "x" + std::to_string(c.H);
         uint32_t width = 0, height = 0;
-        thumbnailSize(c.W, c.H, 256, 192, width, height);
-        EXPECT_EQ(width, c.width) << c.W << "x" << c.H;
-        EXPECT_EQ(height, c.height) << c.W << "x" << c.H;
+        thumbnailSize(c.W, c.H, c.pictureWidth, c.pictureHeight, width, height);
+        EXPECT_EQ(width, c.width) << name;
+        EXPECT_EQ(height, c.height) << name;
+        auto state = viewer(4, 2, 1);
+        state->width = c.pictureWidth;
+        state->height = c.pictureHeight;
+        const PaintGeometry g = paintGeometry(static_cast<int32_t>(width), static_cast<int32_t>(height), *state);
+        EXPECT_EQ(g.x, 0) << name;
+        EXPECT_EQ(g.y, 0) << name;
+        EXPECT_EQ(g.width, width) << name;
+        EXPECT_EQ(g.height, height) << name;
     }
+}
+
+// A dialog over its owner, kept inside the work area.
+TEST(CentredStart, OverTheOwnerInsideTheArea) {
+    struct Case {
+        const char* name;
+        int32_t ownerStart, ownerEnd, size, areaStart, areaEnd, want;
+    } cases[] = {
+        {"centred", 100, 500, 200, 0, 1000, 200},
+        {"odd difference", 100, 501, 200, 0, 1000, 200},
+        {"larger than its owner", 300, 400, 300, 0, 1000, 200},
+        {"past the area's end", 800, 1000, 400, 0, 1000, 600},
+        {"before the area's start", -300, 100, 300, 0, 1000, 0},
+        {"on a monitor left of the first", -1500, -1100, 200, -1920, 0, -1400},
+        {"larger than the area", 0, 100, 1200, 0, 1000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centredStart(c.ownerStart, c.ownerEnd, c.size, c.areaStart, c.areaEnd), c.want) << c.name;
 }
 
 }  // namespace

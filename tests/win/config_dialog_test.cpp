@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -136,6 +137,32 @@ protected:
     Settings saved_;
     PreviewRecorder owner_;
 };
+
+// The dialog comes up centred over the viewer, and inside the work area
+// when the viewer is near its edge.
+TEST_F(OptionsDialog, OpensCentredOverTheViewerInsideTheWorkArea) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const RECT owners[] = {{work.left + 200, work.top + 150, work.left + 700, work.top + 550},
+                           {work.right - 120, work.bottom - 90, work.right - 20, work.bottom - 10}};
+    for (const RECT& owner : owners) {
+        SetWindowPos(owner_.window(), nullptr, owner.left, owner.top, owner.right - owner.left,
+                     owner.bottom - owner.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT dialog{};
+        runDialog(owner_, windowSettings(), [&](HWND d) {
+            GetWindowRect(d, &dialog);
+            click(d, IDCANCEL);
+        });
+        const bool roomy = owner.left - work.left == 200;
+        if (roomy) {
+            EXPECT_LE(std::abs((dialog.left + dialog.right) - (owner.left + owner.right)), 1);
+            EXPECT_LE(std::abs((dialog.top + dialog.bottom) - (owner.top + owner.bottom)), 1);
+        } else {
+            EXPECT_EQ(dialog.right, work.right) << "pushed back inside";
+            EXPECT_EQ(dialog.bottom, work.bottom) << "pushed back inside";
+        }
+    }
+}
 
 TEST_F(OptionsDialog, CancelGivesTheWindowItsOwnOptionsBack) {
     loadConfig("[mirel]\r\nflashrate=500\r\nborder=-17\r\n");

@@ -71,10 +71,15 @@ TEST_F(Lister, TheKeysStepThroughATapesScreens) {
     const std::vector<uint32_t> one = standardPicture(first, 0, builtInPalette),
                                 two = standardPicture(second, 0, builtInPalette);
     expectShown(painted(viewer), one, 22, 4, 1, nullptr, "first");
+    // A step towards no screen is left to the host; one towards a screen is the viewer's.
+    EXPECT_EQ(pressKey(viewer, VK_OEM_COMMA), 0) << ", at the first screen";
+    EXPECT_EQ(pressKey(viewer, VK_OEM_PERIOD), 1) << ". at the first screen";
     SendMessageW(viewer, WM_CHAR, ',', 0);  // none before the first
     expectShown(painted(viewer), one, 22, 4, 1, nullptr, "still the first");
     SendMessageW(viewer, WM_CHAR, '.', 0);
     expectShown(painted(viewer), two, 22, 4, 1, nullptr, "second");
+    EXPECT_EQ(pressKey(viewer, VK_OEM_PERIOD), 0) << ". at the last screen";
+    EXPECT_EQ(pressKey(viewer, VK_OEM_COMMA), 1) << ", at the last screen";
     SendMessageW(viewer, WM_CHAR, '.', 0);  // none after the last
     expectShown(painted(viewer), two, 22, 4, 1, nullptr, "still the second");
     SendMessageW(viewer, WM_CHAR, ',', 0);

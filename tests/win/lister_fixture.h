@@ -30,10 +30,11 @@ inline std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0
 
 // A key press as the host's message loop delivers it: the answer is 1 for
 // the viewer's own keys.
-inline LRESULT pressKey(HWND viewer, WPARAM key, bool shift = false, bool control = false) {
+inline LRESULT pressKey(HWND viewer, WPARAM key, bool shift = false, bool control = false, bool capsLock = false) {
     BYTE keys[256] = {};
     if (shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
     if (control) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    if (capsLock) keys[VK_CAPITAL] = 0x01;  // toggled on
     SetKeyboardState(keys);
     const LPARAM scan = LPARAM(MapVirtualKeyW(UINT(key), MAPVK_VK_TO_VSC)) << 16 | 1;
     const LRESULT handled = SendMessageW(viewer, WM_KEYDOWN, key, scan);

@@ -80,12 +80,15 @@ TEST_F(Lister, TheViewersKeysAreAnsweredAsHandled) {
     } cases[] = {
         {VK_ADD, false, 1},    {VK_SUBTRACT, false, 1}, {VK_OEM_PLUS, true, 1}, {VK_OEM_MINUS, false, 1},
         {'I', false, 1},       {'I', true, 1},          {'U', false, 1},       {'U', true, 1},
-        {'B', false, 1},       {VK_OEM_PERIOD, false, 1}, {VK_OEM_COMMA, false, 1},
+        {'B', false, 1},       {'M', false, 1},         {'M', true, 1},
+        {VK_OEM_PERIOD, false, 0}, {VK_OEM_COMMA, false, 0},  // no other screens: the host's
+        {'C', false, 0},       {'C', true, 0},          // only Ctrl+C copies
         {'B', true, 0},        {'N', false, 0},         {'Q', false, 0},       {VK_ESCAPE, false, 0},
         {VK_F5, false, 0},     {VK_OEM_PLUS, false, 0},  // '=' on this layout
         {VK_LEFT, false, 0},   {VK_HOME, false, 0},     // the picture fits: the host's (next file)
     };
     for (const Case& c : cases) EXPECT_EQ(pressKey(viewer, c.key, c.shift), c.want) << c.key << " shift " << c.shift;
+    EXPECT_EQ(pressKey(viewer, 'M', false, false, true), 1) << "M with Caps Lock";
     EXPECT_EQ(pressKey(viewer, 'C', false, true), 1) << "Ctrl+C";
     DestroyWindow(viewer);
 }
@@ -110,6 +113,13 @@ TEST_F(Lister, TheWheelScrollsAndCtrlWheelZoomsAboutThePointer) {
     expectShown(painted(viewer), picture, -209, -259, 3, nullptr, "half a notch");
     wheel(viewer, WM_MOUSEWHEEL, -WHEEL_DELTA / 2, MK_CONTROL, {100, 50});
     expectShown(painted(viewer), picture, 100 - 103 * 2, 50 - 103 * 2, 2, nullptr, "a whole notch down");
+    // A touchpad's small deltas add up as the wheel's notches do.
+    for (int i = 0; i < 12; ++i) wheel(viewer, WM_MOUSEWHEEL, 10, 0, {10, 10});
+    expectShown(painted(viewer), picture, -106, -156 + 64, 2, nullptr, "twelve deltas of 10 up");
+    for (int i = 0; i < 4; ++i) wheel(viewer, WM_MOUSEWHEEL, 30, MK_SHIFT, {10, 10});
+    expectShown(painted(viewer), picture, -106 + 64, -92, 2, nullptr, "four deltas of 30 with Shift");
+    for (int i = 0; i < 60; ++i) wheel(viewer, WM_MOUSEHWHEEL, 1, 0, {10, 10});
+    expectShown(painted(viewer), picture, -42 - 32, -92, 2, nullptr, "sixty deltas of 1 tilted right");
     DestroyWindow(viewer);
     EXPECT_EQ(configValue(L"zoom"), L"8");
 }
@@ -136,18 +146,32 @@ std::vector<uint32_t> clipboardPicture(HWND owner, BITMAPINFOHEADER& header) {
     return pixels;
 }
 
+// Text put on the clipboard by another program.
+void putText(HWND owner) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 8);
+    std::memcpy(GlobalLock(text), L"abc", 8);
+    GlobalUnlock(text);
+    SetClipboardData(CF_UNICODETEXT, text);
+    CloseClipboard();
+}
+
 // Ctrl+C and the host's lc_copy: the picture as shown (here inverted), not
-// smoothed, not zoomed, as the BMP export writes it.
+// smoothed, not zoomed, as the BMP export writes it, in place of what the
+// clipboard held. Before the first paint there is nothing to copy, and the
+// host is told so.
 TEST_F(Lister, CopyPutsTheShownPictureOnTheClipboard) {
     const std::vector<uint8_t> screen = steady(randomBytes(6912, 123));
     HWND viewer = open(screen);
+    putText(lister_);
+    EXPECT_EQ(sendCommand_(viewer, 1 /* lc_copy */, 0), 1) << "nothing painted yet: LISTPLUGIN_ERROR";
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "and the clipboard untouched";
     painted(viewer);
     for (WPARAM key : {WPARAM('i'), WPARAM('u'), WPARAM('+')}) SendMessageW(viewer, WM_CHAR, key, 0);
     const std::vector<uint32_t> shown = standardPicture(screen, 0, builtInPalette, false, true);
     for (bool byKey : {true, false}) {
-        ASSERT_TRUE(OpenClipboard(lister_));
-        EmptyClipboard();
-        CloseClipboard();
+        putText(lister_);
         std::vector<CaughtBox> boxes;
         {
             MessageBoxCatcher catcher(boxes);
@@ -155,6 +179,7 @@ TEST_F(Lister, CopyPutsTheShownPictureOnTheClipboard) {
             else EXPECT_EQ(sendCommand_(viewer, 1 /* lc_copy */, 0), 0);
         }
         EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the text is gone";
         BITMAPINFOHEADER header{};
         EXPECT_EQ(clipboardPicture(lister_, header), shown) << (byKey ? "Ctrl+C" : "lc_copy");
         EXPECT_EQ(header.biWidth, 256);
@@ -177,7 +202,7 @@ TEST_F(Lister, ACopyTheClipboardRefusesIsShownAndChangesNothing) {
     std::vector<CaughtBox> boxes;
     {
         MessageBoxCatcher catcher(boxes);
-        sendCommand_(viewer, 1, 0);
+        EXPECT_EQ(sendCommand_(viewer, 1, 0), 1) << "nothing copied: LISTPLUGIN_ERROR";
     }
     CloseClipboard();
     DestroyWindow(holder);
