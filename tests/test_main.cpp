@@ -5,6 +5,9 @@
 
 #include "formats/row_offset_table.h"
 #include "test_watchdog.h"
+#ifdef _WIN32
+#include "win/message_box_catcher.h"
+#endif
 
 int main(int argc, char** argv) {
     // The module fills the table at load; the tests stand in for that.
@@ -14,5 +17,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const char* limit = std::getenv("MIREL_TEST_LIMIT");
     startTestWatchdog(testing::UnitTest::GetInstance()->listeners(), limit ? std::atoi(limit) : 600);
+#ifdef _WIN32
+    failOnUnexpectedBoxes(testing::UnitTest::GetInstance()->listeners());
+#endif
     return RUN_ALL_TESTS();
 }

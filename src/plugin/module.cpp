@@ -13,6 +13,7 @@ namespace {
 
 bool registerViewerClass() {
     WNDCLASSW windowClass{};
+    windowClass.style = CS_DBLCLKS;  // a double-click switches fitting
     windowClass.lpfnWndProc = viewerWindowProc;
     windowClass.hInstance = moduleInstance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -27,6 +28,7 @@ bool buildContextMenu() {
         UINT command;
         const char* text;
     } items[] = {
+        {commandCopy, "&Copy\tCtrl+C"},          {commandFit, "&Fit to window\tDouble-click"},
         {commandMulticolorColor, "&Multicolour in colour\tM"},
         {commandConfig, "&Config..."},           {commandSaveBmp, "Save &BMP...\tB"},
         {commandZoom, "Zoom\tNum +/-"},          {commandAttributes, "&Attributes\tShift+I"},

@@ -24,6 +24,10 @@ enum MenuCommand : UINT {
     commandSaveBmp = 1015,
     commandZoom = 1016,
     commandMulticolorColor = 1017,
+    commandFit = 1018,
+    commandCopy = 1019,
+    commandNextScreen = 1020,  // shown only for files of several screens
+    commandPreviousScreen = 1021,
 };
 
 // The one popup menu all viewer windows share, built at process attach.

@@ -21,6 +21,9 @@ constexpr ULONG_PTR NoRecordBelow = 64;
 constexpr int32_t PanStep = 32;      // window pixels an arrow key moves the picture
 constexpr int32_t PanPerNotch = 64;  // and one notch of the wheel
 constexpr int32_t PanFar = INT32_MAX / 2;  // Home and End: as far as it goes
+constexpr UINT_PTR ScreenNumberTimerId = 2;
+constexpr UINT ScreenNumberMilliseconds = 1500;
+constexpr int ScreenNumberMargin = 6;
 
 void invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
@@ -142,6 +145,13 @@ void drag(HWND window, ViewerState& state, UINT message, LPARAM lParam) {
     state.dragY = y;
 }
 
+// Whether the picture is shown fitted to the window now.
+bool shownFitted(HWND window, const ViewerState& state) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return paintGeometry(client.right, client.bottom, state).fitted;
+}
+
 void handleKey(HWND window, ViewerState& state, WPARAM key) {
     if (state.frameState != frameReady) return;  // nothing until the first paint
     switch (key) {
@@ -165,8 +175,11 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
     case '.':
     case ',':
         // A tape's screens, in turn; keys the Lister leaves to its plug-ins.
-        if (selectContainerScreen(state, key == '.' ? state.screenIndex + 1 : state.screenIndex - 1))
+        if (selectContainerScreen(state, key == '.' ? state.screenIndex + 1 : state.screenIndex - 1)) {
+            state.screenNumberShown = true;
+            SetTimer(window, ScreenNumberTimerId, ScreenNumberMilliseconds, nullptr);
             renderAgain(window, state);
+        }
         break;
     case 'm':
     case 'M':
@@ -188,12 +201,29 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
     }
 }
 
+// Which of a file's screens is shown, over the picture's top left corner:
+// drawn on the window only, never into the picture saved or copied.
+void paintScreenNumber(HDC dc, const RECT& client, const ViewerState& state) {
+    wchar_t text[32];
+    const int length = wsprintfW(text, L"%u / %u", state.screenIndex + 1, state.screenCount);
+    const PaintGeometry g = paintGeometry(client.right, client.bottom, state);
+    RECT box{g.x > 0 ? g.x : 0, g.y > 0 ? g.y : 0, 0, 0};
+    DrawTextW(dc, text, length, &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    OffsetRect(&box, ScreenNumberMargin, ScreenNumberMargin);
+    InflateRect(&box, ScreenNumberMargin / 2, 0);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+    ExtTextOutW(dc, box.left + ScreenNumberMargin / 2, box.top, ETO_OPAQUE, &box, text, length, nullptr);
+}
+
 void paint(HWND window, ViewerState& state) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     RECT client;
     const bool painted = dc && GetClientRect(window, &client) &&
                          paintView(dc, client.right, client.bottom, state, true, window);
+    if (painted && state.screenNumberShown) paintScreenNumber(dc, client, state);
     EndPaint(window, &ps);
     // A frame that could not be made has told the user already, in a box.
     if (painted || !stillHeld(window, &state)) return;
@@ -203,6 +233,7 @@ void paint(HWND window, ViewerState& state) {
 
 void destroy(HWND window, ViewerState* state) {
     KillTimer(window, FlashTimerId);
+    KillTimer(window, ScreenNumberTimerId);
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (!state->isThumbnail && state->settingsDirty)
         publishSettings(state->settings, false, true, true, false, window);
@@ -263,11 +294,20 @@ LRESULT CALLBACK viewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONUP:
         drag(window, *state, message, lParam);
         break;
+    case WM_LBUTTONDBLCLK:
+        // Back and forth between fitted and the zoom, with no key: in a
+        // host's quick view the keys stay in its file list.
+        if (state->frameState == frameReady) switchFit(window, *state, !shownFitted(window, *state));
+        break;
     case WM_CAPTURECHANGED:
         state->dragging = false;
         break;
     case WM_TIMER:
-        if (state->frameState == frameReady) {
+        if (wParam == ScreenNumberTimerId) {
+            KillTimer(window, ScreenNumberTimerId);
+            state->screenNumberShown = false;
+            invalidate(window);
+        } else if (state->frameState == frameReady) {
             state->flashPhase = !state->flashPhase;
             showFrame(window, *state);
         }
@@ -297,6 +337,17 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     CheckMenuItem(contextMenu, commandInvert, mark(state.invert));
     CheckMenuItem(contextMenu, commandAttributes, mark(state.showAttributes));
     CheckMenuItem(contextMenu, commandMulticolorColor, mark(state.settings.multicolorInColor));
+    const bool fitted = shownFitted(window, state);
+    CheckMenuItem(contextMenu, commandFit, mark(fitted));
+    // A tape's steps, for files of several screens only; greyed at either end.
+    RemoveMenu(contextMenu, commandNextScreen, MF_BYCOMMAND);
+    RemoveMenu(contextMenu, commandPreviousScreen, MF_BYCOMMAND);
+    if (state.screenCount > 1) {
+        auto enabled = [](bool on) { return UINT(MF_STRING | (on ? MF_ENABLED : MF_GRAYED)); };
+        AppendMenuA(contextMenu, enabled(state.screenIndex + 1 < state.screenCount), commandNextScreen,
+                    "&Next screen\t.");
+        AppendMenuA(contextMenu, enabled(state.screenIndex > 0), commandPreviousScreen, "&Previous screen\t,");
+    }
     const UINT command = static_cast<UINT>(
         TrackPopupMenuEx(contextMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, window, nullptr));
     ViewerState* still = stillHeld(window, &state);
@@ -313,6 +364,10 @@ void showContextMenu(HWND window, int x, int y, ViewerState& state) {
     case commandAttributes: SendMessageW(window, WM_CHAR, 'I', 0); break;
     case commandMulticolorColor: SendMessageW(window, WM_CHAR, 'm', 0); break;
     case commandSaveBmp: savePicture(window, *still); break;
+    case commandFit: switchFit(window, *still, !fitted); break;
+    case commandCopy: copyPicture(window, *still); break;  // may show a box: the record is not used after it
+    case commandNextScreen: SendMessageW(window, WM_CHAR, '.', 0); break;
+    case commandPreviousScreen: SendMessageW(window, WM_CHAR, ',', 0); break;
     default: break;  // dismissed, or "Zoom", which only shows the keys
     }
 }

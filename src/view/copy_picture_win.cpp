@@ -9,6 +9,18 @@
 namespace {
 
 constexpr size_t BmpFileHeaderBytes = 14;  // what a BMP file has and CF_DIB has not
+constexpr int ClipboardAttempts = 20;
+constexpr DWORD ClipboardRetryMilliseconds = 25;
+
+// Clipboard managers and other programs hold the clipboard for a moment:
+// it is asked for again for half a second before it counts as busy.
+bool openClipboardPatiently(HWND window) {
+    for (int attempt = 1;; ++attempt) {
+        if (OpenClipboard(window)) return true;
+        if (attempt == ClipboardAttempts) return false;
+        Sleep(ClipboardRetryMilliseconds);
+    }
+}
 
 // The system's own error, or a generic one when the call set none.
 Status lastError() {
@@ -26,7 +38,7 @@ Status putOnClipboard(HWND window, const uint8_t* dib, size_t bytes) {
     }
     std::memcpy(at, dib, bytes);
     GlobalUnlock(memory);
-    if (!OpenClipboard(window)) {
+    if (!openClipboardPatiently(window)) {
         const Status result = lastError();
         GlobalFree(memory);
         return result;

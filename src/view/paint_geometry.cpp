@@ -36,9 +36,32 @@ int32_t effectiveFitMode(const ViewerState& state) {
     return mode == FitToArea || mode == FitLargerOnly ? mode : FitOff;
 }
 
+namespace {
+
+// The zoom shown: with crisp zoom a saved quarter step shows at the whole
+// multiple below it (at least 1:1).
+uint32_t shownZoom(const Settings& settings) {
+    const uint32_t zoom = static_cast<uint32_t>(settings.zoom);
+    if (!settings.crispZoom) return zoom;
+    return zoom < 8 ? ZoomMinimum : zoom / 4 * 4;
+}
+
+// The zoom `step` steps from `zoom`: quarter steps, or with crisp zoom whole
+// multiples counted from the nearest one behind it in the step's direction.
+int32_t steppedZoom(const Settings& settings, int32_t zoom, int32_t step) {
+    int32_t stepped = zoom + step;
+    if (settings.crispZoom) {
+        const int32_t behind = step > 0 ? zoom / 4 : (zoom + 3) / 4;
+        stepped = (behind + step) * 4;
+    }
+    return stepped > ZoomMaximum ? ZoomMaximum : stepped < ZoomMinimum ? ZoomMinimum : stepped;
+}
+
+}  // namespace
+
 PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerState& state) {
     const uint32_t W = areaSize(areaWidth), H = areaSize(areaHeight);
-    const uint32_t w = state.width, h = state.height, z = static_cast<uint32_t>(state.settings.zoom);
+    const uint32_t w = state.width, h = state.height, z = shownZoom(state.settings);
     const uint32_t zoomedWidth = w * z / 4, zoomedHeight = h * z / 4;
     // Fitted by width, or by height when that is too tall or fills more:
     // each rounds its other side down, and in an area of nearly the
@@ -59,7 +82,8 @@ PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerS
     PaintGeometry g{};
     const int32_t mode = effectiveFitMode(state);
     const bool zoomFits = zoomedWidth <= W && zoomedHeight <= H;
-    if (mode == FitToArea || (mode == FitLargerOnly && !zoomFits)) {
+    g.fitted = mode == FitToArea || (mode == FitLargerOnly && !zoomFits);
+    if (g.fitted) {
         g.width = fittedWidth;
         g.height = fittedHeight;
     } else {
@@ -83,27 +107,27 @@ void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& pic
 }
 
 ZoomChange stepZoom(ViewerState& state, int32_t step) {
-    int32_t zoom = state.settings.zoom + step;
-    // Crisp: a whole multiple (4 quarters) a step, counted from the nearest
-    // whole multiple behind the current zoom in the step's direction.
-    if (state.settings.crispZoom) {
-        const int32_t behind = step > 0 ? state.settings.zoom / 4 : (state.settings.zoom + 3) / 4;
-        zoom = (behind + step) * 4;
-    }
-    if (zoom > ZoomMaximum) zoom = ZoomMaximum;
-    if (zoom < ZoomMinimum) zoom = ZoomMinimum;
-    state.settings.zoom = zoom;
+    state.settings.zoom = steppedZoom(state.settings, state.settings.zoom, step);
     state.settingsDirty = true;  // the zoom is saved when the window closes
+    // Fitting would hide the new zoom.
+    return switchFitting(state, false);
+}
+
+ZoomChange switchFitting(ViewerState& state, bool on) {
+    // On is fitting every picture: "larger only" may leave one at its zoom.
+    auto isSo = [&] { return on ? effectiveFitMode(state) == FitToArea : effectiveFitMode(state) == FitOff; };
     ZoomChange change{};
-    if (effectiveFitMode(state) == FitOff) return change;
-    // Fitting would hide the new zoom: it goes off in the host first, then,
-    // if the window's own setting still fits, there too.
-    change.switchHostFitOff = true;
-    state.hostFitMode = FitOff;
-    if (effectiveFitMode(state) != FitOff) {
+    if (isSo()) return change;
+    // The host first, then, if the window's own setting still decides
+    // otherwise, that too: it follows the host's from now on.
+    change.tellHost = true;
+    change.hostFit = on ? FitToArea : 0;
+    state.hostFitMode = on ? FitToArea : FitOff;
+    if (!isSo()) {
         state.settings.fitToWindow = 0;
         change.publishFit = true;
     }
+    state.panX = state.panY = 0;
     return change;
 }
 
@@ -117,6 +141,16 @@ bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int3
 
 ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y) {
     const PaintGeometry before = paintGeometry(areaWidth, areaHeight, state);
+    if (before.fitted && state.width > 0) {
+        // The shown scale in quarters lies between these two steps of the table.
+        const uint64_t shown = uint64_t(before.width) * 4;
+        const int32_t below = static_cast<int32_t>(shown / state.width);
+        const int32_t above = static_cast<int32_t>((shown + state.width - 1) / state.width);
+        const int32_t from = step > 0 ? below : above;
+        const uint64_t next = uint64_t(steppedZoom(state.settings, from, step)) * state.width;
+        if (step > 0 ? next <= shown : next >= shown) return {};
+        state.settings.zoom = from;
+    }
     const ZoomChange change = stepZoom(state, step);
     state.panX = state.panY = 0;
     const PaintGeometry after = paintGeometry(areaWidth, areaHeight, state);

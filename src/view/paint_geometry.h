@@ -12,6 +12,7 @@ struct PaintGeometry {
     int32_t x, y;
     uint32_t width, height;  // shown size
     bool halftone;           // smooth stretching; else COLORONCOLOR
+    bool fitted;             // sized by the fit mode, not by the zoom
 };
 
 // One band of the border around the picture, as a GDI rectangle. A band
@@ -40,13 +41,24 @@ bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int3
 // the host (a posted command, hostFitMode 1) and, when the window's own
 // setting was fitting, in the shared options too (fitToWindow 0, published).
 struct ZoomChange {
-    bool switchHostFitOff;
+    bool tellHost;       // post the host's fit command with hostFit
+    int32_t hostFit;     // 0 off, 2 fit
     bool publishFit;
 };
 ZoomChange stepZoom(ViewerState& state, int32_t step);
 
+// Fitting switched on or off from the viewer (its menu, a double-click),
+// the zoom kept: on, every picture fitted, the host told to fit
+// (hostFitMode 2) and a window setting that decides otherwise giving way to
+// the host's (fitToWindow 0, published); off, as a zoom key switches it
+// off. Nothing changes when it already is so.
+ZoomChange switchFitting(ViewerState& state, bool on);
+
 // stepZoom, keeping the picture's point at (x, y) of the area where it was
-// (the pointer's point from the wheel; the centre from the keys).
+// (the pointer's point from the wheel; the centre from the keys). A fitted
+// picture steps from the scale it is shown at, to the next step of the
+// zoom table (whole multiples with crisp zoom) that way; where there is
+// none (smaller than 1:1 is not in the table), nothing changes.
 ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y);
 
 // Where a dialog of `size` starts along one axis: centred over its owner's

@@ -20,5 +20,9 @@ bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, 
 // off where it would hide the zoom. The caller invalidates the window.
 void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* about);
 
-// The host's command that sets its own fit-to-window option (here: off).
+// Fitting on or off from the viewer's menu or a double-click, the zoom kept,
+// the host told as the zoom keys tell it.
+void switchFit(HWND window, ViewerState& state, bool on);
+
+// The host's command that sets its own fit-to-window option.
 constexpr WORD HostFitCommand = 0xFFFB;

@@ -56,6 +56,21 @@ bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, 
     return ok && deleted;
 }
 
+namespace {
+
+// The host's fit option as the viewer changed it, and the shared one.
+void tellFitChange(HWND window, const ViewerState& state, const ZoomChange& change) {
+    if (change.tellHost) {
+        PostMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(change.hostFit, HostFitCommand),
+                     reinterpret_cast<LPARAM>(window));
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    // The zoom itself reaches the shared settings when the window closes.
+    if (change.publishFit) mergeFitIntoShared(state.settings.fitToWindow);
+}
+
+}  // namespace
+
 void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* about) {
     RECT client{};
     GetClientRect(window, &client);
@@ -64,13 +79,14 @@ void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* abo
     ZoomChange change{};
     for (int32_t i = 0; i < (steps < 0 ? -steps : steps); ++i) {
         const ZoomChange one = zoomAbout(state, client.right, client.bottom, steps < 0 ? -1 : +1, at.x, at.y);
-        change.switchHostFitOff |= one.switchHostFitOff;
+        change.tellHost |= one.tellHost;
         change.publishFit |= one.publishFit;
     }
-    if (change.switchHostFitOff) {
-        PostMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(0, HostFitCommand), reinterpret_cast<LPARAM>(window));
-        InvalidateRect(window, nullptr, FALSE);
-    }
-    // The zoom itself reaches the shared settings when the window closes.
-    if (change.publishFit) mergeFitIntoShared(state.settings.fitToWindow);
+    tellFitChange(window, state, change);
+}
+
+void switchFit(HWND window, ViewerState& state, bool on) {
+    const ZoomChange change = switchFitting(state, on);
+    tellFitChange(window, state, change);
+    InvalidateRect(window, nullptr, FALSE);
 }

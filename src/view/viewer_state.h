@@ -52,6 +52,7 @@ struct ViewerState {
     ContainerScreen containerScreen;
     uint32_t screenCount;  // screens in the container; 0 for a plain picture file
     uint32_t screenIndex;
+    bool screenNumberShown;  // "3 / 13" over the picture, for a moment after a step
     // How far the user moved the picture from its centred place, in window
     // pixels; kept within what leaves no empty band (see movePicture).
     int32_t panX, panY;

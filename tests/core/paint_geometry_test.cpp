@@ -99,9 +99,44 @@ TEST(StepZoom, QuarterStepsWithinLimitsAndFittingSwitchedOff) {
         EXPECT_EQ(state->settings.zoom, c.wantZoom) << c.name;
         EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
         EXPECT_EQ(state->hostFitMode, c.wantHostFitMode) << c.name;
-        EXPECT_EQ(change.switchHostFitOff, c.post) << c.name;
+        EXPECT_EQ(change.tellHost, c.post) << c.name;
+        EXPECT_EQ(change.hostFit, 0) << c.name;
         EXPECT_EQ(change.publishFit, c.publish) << c.name;
         EXPECT_TRUE(state->settingsDirty) << c.name;
+    }
+}
+
+// Fitting on or off from the viewer, the zoom kept: the host told, the
+// window's own setting giving way where it decides otherwise.
+TEST(SwitchFitting, OnOrOffTellingTheHost) {
+    struct Case {
+        const char* name;
+        int32_t fitToWindow, hostFitMode;
+        bool on;
+        bool tell;
+        int32_t hostFit, wantFitToWindow, wantHostFitMode;
+        bool publish, fitted;
+    } cases[] = {
+        {"on, the host's off", 0, 1, true, true, 2, 0, 2, false, true},
+        {"on, the window's own off", 1, 2, true, true, 2, 0, 2, true, true},
+        {"on, already fitting", 2, 1, true, false, 0, 2, 1, false, true},
+        {"on, the host's larger only", 0, 3, true, true, 2, 0, 2, false, true},
+        {"on, the window's own larger only", 3, 1, true, true, 2, 0, 2, true, true},
+        {"off, the host's fit", 0, 2, false, true, 0, 0, 1, false, false},
+        {"off, the window's own fit", 2, 1, false, true, 0, 0, 1, true, false},
+        {"off, already off", 1, 2, false, false, 0, 1, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        auto state = viewer(12, c.fitToWindow, c.hostFitMode);
+        state->panX = 30;
+        const ZoomChange change = switchFitting(*state, c.on);
+        EXPECT_EQ(change.tellHost, c.tell) << c.name;
+        EXPECT_EQ(change.hostFit, c.hostFit) << c.name;
+        EXPECT_EQ(change.publishFit, c.publish) << c.name;
+        EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
+        EXPECT_EQ(state->hostFitMode, c.wantHostFitMode) << c.name;
+        EXPECT_EQ(state->settings.zoom, 12) << c.name;
+        EXPECT_EQ(paintGeometry(500, 400, *state).fitted, c.fitted) << c.name;
     }
 }
 
@@ -169,7 +204,7 @@ TEST(ZoomAbout, KeepsThePointUnderThePointer) {
         {"out", 9, -1, 1, 300, 200, 100, 50, 8, -111, -97},
         {"at the centre, as the keys do", 8, 1, 1, 300, 200, 150, 100, 9, -138, -116},
         {"held at the edge", 12, -1, 1, 300, 200, 0, 0, 11, 0, 0},
-        {"from fitted (2x in 512 x 512) to a size that fits", 4, 1, 2, 512, 512, 0, 64, 5, 96, 136},
+        {"from fitted (2x in 512 x 512), one step up from what is shown", 4, 1, 2, 512, 512, 0, 64, 9, 0, 40},
         {"out until it fits: centred", 5, -1, 1, 300, 200, 299, 199, 4, 22, 4},
     };
     for (const Case& c : cases) {
@@ -183,6 +218,45 @@ TEST(ZoomAbout, KeepsThePointUnderThePointer) {
         EXPECT_EQ(g.x, c.x) << c.name;
         EXPECT_EQ(g.y, c.y) << c.name;
     }
+}
+
+// A fitted picture steps from the scale shown, whatever the saved zoom: to
+// the next quarter step (whole multiple with crisp zoom) that way, or not
+// at all where the table has none; a saved quarter zoom shows, with crisp
+// zoom, at the whole multiple below it.
+TEST(ZoomAbout, AFittedPictureStepsFromTheScaleShown) {
+    struct Case {
+        const char* name;
+        int32_t zoom, fitToWindow, W, H, step;
+        bool crisp;
+        int32_t wantZoom, wantFitToWindow;
+    } cases[] = {
+        {"2.34x shown, saved 1.25x: up", 5, 2, 600, 500, 1, false, 10, 0},
+        {"2.34x shown, saved 1.25x: down", 5, 2, 600, 500, -1, false, 9, 0},
+        {"2.34x shown, saved 12x: down", 48, 2, 600, 500, -1, false, 9, 0},
+        {"exactly 2x shown: up", 4, 2, 512, 384, 1, false, 9, 0},
+        {"exactly 2x shown: down", 12, 2, 512, 384, -1, false, 7, 0},
+        {"crisp 3x shown: up", 5, 2, 800, 600, 1, true, 16, 0},
+        {"crisp 3x shown: down", 40, 2, 800, 600, -1, true, 8, 0},
+        {"larger only, too large: up from 0.78x", 40, 3, 200, 200, 1, false, 4, 0},
+        {"shrunk to 0.78x: no step down", 12, 2, 200, 200, -1, false, 12, 2},
+        {"larger only, too large: no step down", 40, 3, 200, 200, -1, false, 40, 3},
+        {"larger only, not too large: from the zoom", 5, 3, 600, 500, 1, false, 6, 0},
+    };
+    for (const Case& c : cases) {
+        auto state = viewer(c.zoom, c.fitToWindow, 1);
+        state->settings.crispZoom = c.crisp;
+        state->settingsDirty = false;
+        zoomAbout(*state, c.W, c.H, c.step, c.W / 2, c.H / 2);
+        EXPECT_EQ(state->settings.zoom, c.wantZoom) << c.name;
+        EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
+        EXPECT_EQ(state->settingsDirty, c.wantFitToWindow == 0) << c.name << ": nothing to save when nothing changed";
+    }
+    auto state = viewer(5, 1, 1);
+    state->settings.crispZoom = true;
+    EXPECT_EQ(paintGeometry(600, 500, *state).width, 256u) << "saved 1.25x shows at 1:1 with crisp zoom";
+    state->settings.zoom = 11;
+    EXPECT_EQ(paintGeometry(600, 500, *state).width, 512u) << "saved 2.75x shows at 2:1 with crisp zoom";
 }
 
 TEST(CrispZoom, FitsAndStepsByWholeMultiples) {

@@ -71,20 +71,58 @@ TEST_F(Lister, TheKeysStepThroughATapesScreens) {
     const std::vector<uint32_t> one = standardPicture(first, 0, builtInPalette),
                                 two = standardPicture(second, 0, builtInPalette);
     expectShown(painted(viewer), one, 22, 4, 1, nullptr, "first");
+    // The window right after a step: "n / N" over the picture's top left
+    // corner (white on black), the picture everywhere else; once its moment
+    // is over (the label's timer, 2), the picture alone.
+    auto expectScreenNumberThenPicture = [&](const std::vector<uint32_t>& picture, const char* what) {
+        const BitmapPixels labelled = painted(viewer);
+        int changed = 0, black = 0, white = 0;
+        for (int y = 4; y < 4 + 192; ++y)
+            for (int x = 22; x < 22 + 256; ++x) {
+                const uint32_t got = labelled.at(x, y);
+                if (got == picture[(y - 4) * 256 + (x - 22)]) continue;
+                ++changed;
+                black += got == 0;
+                white += got == 0xFFFFFF;
+                ASSERT_TRUE(x < 22 + 80 && y < 4 + 32) << what << ": changed outside the label at " << x << "," << y;
+            }
+        EXPECT_GT(black, 20) << what << ": the label's background";
+        EXPECT_GT(white, 5) << what << ": the label's text";
+        EXPECT_GE(changed, black) << what;
+        SendMessageW(viewer, WM_TIMER, 2, 0);
+        expectShown(painted(viewer), picture, 22, 4, 1, nullptr, what);
+    };
     // A step towards no screen is left to the host; one towards a screen is the viewer's.
     EXPECT_EQ(pressKey(viewer, VK_OEM_COMMA), 0) << ", at the first screen";
     EXPECT_EQ(pressKey(viewer, VK_OEM_PERIOD), 1) << ". at the first screen";
     SendMessageW(viewer, WM_CHAR, ',', 0);  // none before the first
     expectShown(painted(viewer), one, 22, 4, 1, nullptr, "still the first");
     SendMessageW(viewer, WM_CHAR, '.', 0);
-    expectShown(painted(viewer), two, 22, 4, 1, nullptr, "second");
+    expectScreenNumberThenPicture(two, "second");
     EXPECT_EQ(pressKey(viewer, VK_OEM_PERIOD), 0) << ". at the last screen";
     EXPECT_EQ(pressKey(viewer, VK_OEM_COMMA), 1) << ", at the last screen";
     SendMessageW(viewer, WM_CHAR, '.', 0);  // none after the last
     expectShown(painted(viewer), two, 22, 4, 1, nullptr, "still the second");
     SendMessageW(viewer, WM_CHAR, ',', 0);
-    expectShown(painted(viewer), one, 22, 4, 1, nullptr, "back to the first");
+    expectScreenNumberThenPicture(one, "back to the first");
+    // The menu's steps, after its own items, for a file of several screens.
+    SeenMenu menu = contextMenu(viewer, 11, MAKELPARAM(50, 60));  // Next screen
+    ASSERT_EQ(menu.items.size(), 12u);
+    EXPECT_EQ(menu.items[10], L"&Next screen\t.");
+    EXPECT_EQ(menu.items[11], L"&Previous screen\t,");
+    EXPECT_EQ(menu.greyed, (std::vector<bool>{false, false, false, false, false, false, false, false, false, false,
+                                              false, true}))
+        << "no screen before the first";
+    expectScreenNumberThenPicture(two, "the menu's next screen");
+    menu = contextMenu(viewer, 12, MAKELPARAM(50, 60));  // Previous screen
+    EXPECT_TRUE(menu.greyed[10]) << "no screen after the last";
+    EXPECT_FALSE(menu.greyed[11]);
+    expectScreenNumberThenPicture(one, "the menu's previous screen");
     DestroyWindow(viewer);
+    HWND plain = open(first);
+    painted(plain);
+    EXPECT_EQ(contextMenu(plain, 0, MAKELPARAM(50, 60)).items.size(), 10u) << "one screen: no steps";
+    DestroyWindow(plain);
 }
 
 // Broken containers are refused without a word: the Lister then shows the

@@ -22,6 +22,7 @@ void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD) {
         GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
         seenMenu->items.push_back(text);
         seenMenu->checks.push_back(GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED);
+        seenMenu->greyed.push_back(GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED);
     }
     if (menuChoice == 0) {
         EndMenu();

@@ -49,6 +49,7 @@ struct SeenMenu {
     RECT rect{};
     std::vector<std::wstring> items;
     std::vector<bool> checks;  // by position
+    std::vector<bool> greyed;
 };
 
 // Opens the viewer's context menu as a right click (or the menu key) would,

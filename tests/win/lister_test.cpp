@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_lock.h"
 #include "expected_picture.h"
 #include "lister_fixture.h"
 #include "message_box_catcher.h"
@@ -128,14 +129,15 @@ TEST_F(Lister, MenuCommandsChecksAndPlaces) {
     ASSERT_TRUE(menu.shown);
     const std::vector<std::wstring> order = {L"Smooth filter\tU", L"Zoom filter\tShift+U", L"&Invert\tI",
                                              L"&Attributes\tShift+I", L"Zoom\tNum +/-", L"Save &BMP...\tB",
-                                             L"&Config...", L"&Multicolour in colour\tM"};
+                                             L"&Config...", L"&Multicolour in colour\tM",
+                                             L"&Fit to window\tDouble-click", L"&Copy\tCtrl+C"};
     EXPECT_EQ(menu.items, order);
-    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, false, true, false, false, false, false}));
+    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, false, true, false, false, false, false, false, false}));
     EXPECT_EQ(menu.rect.left, 50);
     EXPECT_EQ(menu.rect.top, 60);
     expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "Invert");
     menu = contextMenu(viewer, 5, MAKELPARAM(50, 60));  // Zoom: nothing
-    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, true, true, false, false, false, false}));
+    EXPECT_EQ(menu.checks, (std::vector<bool>{false, false, true, true, false, false, false, false, false, false}));
     expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, true), 22, 4, 1, nullptr, "Zoom");
 
     // From the keyboard: at the window's centre. A second viewer keeps its own marks.
@@ -164,15 +166,15 @@ TEST_F(Lister, MenuItemsDoTheirOwnCommandsAndMarkTheFilters) {
     contextMenu(viewer, 1, MAKELPARAM(50, 60));  // Smooth filter
     EXPECT_NE(painted(viewer).pixels, plain.pixels) << "smoothed";
     EXPECT_EQ(contextMenu(viewer, 2, MAKELPARAM(50, 60)).checks,  // Zoom filter
-              (Marks{true, false, false, true, false, false, false, false}));
+              (Marks{true, false, false, true, false, false, false, false, false, false}));
     EXPECT_EQ(contextMenu(viewer, 4, MAKELPARAM(50, 60)).checks,  // Attributes
-              (Marks{true, true, false, true, false, false, false, false}));
+              (Marks{true, true, false, true, false, false, false, false, false, false}));
     EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks,
-              (Marks{true, true, false, false, false, false, false, false}));
+              (Marks{true, true, false, false, false, false, false, false, false, false}));
     SendMessageW(viewer, WM_CHAR, 'U', 0);  // Shift+U: the zoom filter off again
     SendMessageW(viewer, WM_CHAR, 'u', 0);
     EXPECT_EQ(contextMenu(viewer, 0, MAKELPARAM(50, 60)).checks,
-              (Marks{false, false, false, false, false, false, false, false}));
+              (Marks{false, false, false, false, false, false, false, false, false, false}));
     expectShown(painted(viewer), standardPicture(screen, 0, builtInPalette, false, false, 7), 22, 4, 1, nullptr,
                 "attributes off");
     {
@@ -181,6 +183,32 @@ TEST_F(Lister, MenuItemsDoTheirOwnCommandsAndMarkTheFilters) {
         contextMenu(viewer, 6, MAKELPARAM(50, 60));  // Save BMP...
     }
     EXPECT_EQ(readBytes(temp_.path(L"screen.bmp")).size(), 24694u);
+    DestroyWindow(viewer);
+}
+
+// The way back to a fitted picture without a key: the menu's "Fit to
+// window" and a double-click switch fitting on and off, the zoom kept, and
+// tell the host as the zoom keys do.
+TEST_F(Lister, FitToWindowFromTheMenuAndByDoubleClick) {
+    reloadWithConfig("[mirel]\r\nzoom=12\r\nborder=-17\r\n");
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 96));
+    const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
+    HWND viewer = open(screen, 0, 512, 384);
+    expectShown(painted(viewer), picture, -128, -96, 3, nullptr, "zoom 3:1");
+    SeenMenu menu = contextMenu(viewer, 9, MAKELPARAM(50, 60));  // Fit to window
+    EXPECT_FALSE(menu.checks[8]);
+    pump(20);
+    EXPECT_EQ(static_cast<WPARAM>(GetWindowLongPtrW(lister_, GWLP_USERDATA)), MAKEWPARAM(2, 0xFFFB)) << "host told";
+    expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fitted from the menu");
+    menu = contextMenu(viewer, 9, MAKELPARAM(50, 60));
+    EXPECT_TRUE(menu.checks[8]);
+    pump(20);
+    EXPECT_EQ(static_cast<WPARAM>(GetWindowLongPtrW(lister_, GWLP_USERDATA)), MAKEWPARAM(0, 0xFFFB));
+    expectShown(painted(viewer), picture, -128, -96, 3, nullptr, "the zoom again from the menu");
+    SendMessageW(viewer, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fitted by a double-click");
+    SendMessageW(viewer, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    expectShown(painted(viewer), picture, -128, -96, 3, nullptr, "the zoom again by a double-click");
     DestroyWindow(viewer);
 }
 
@@ -383,7 +411,10 @@ TEST_F(Lister, SendCommandAppliesTheHostsFitFlags) {
     HWND viewer = open(screen, lcp_fittowindow | lcp_fitlargeronly, 512, 384);  // larger only: 1:1
     const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
     expectShown(painted(viewer), picture, 128, 96, 1, nullptr, "larger only");
-    EXPECT_EQ(sendCommand_(viewer, 1, lcp_fittowindow), 0);  // not lc_newparams: ignored
+    {
+        ClipboardLock turn;  // command 1 is lc_copy: its parameter means nothing
+        EXPECT_EQ(sendCommand_(viewer, 1, lcp_fittowindow), 0);  // not lc_newparams: ignored
+    }
     expectShown(painted(viewer), picture, 128, 96, 1, nullptr, "ignored");
     EXPECT_EQ(sendCommand_(viewer, lc_newparams, lcp_fittowindow), 0);
     expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fit");

@@ -31,7 +31,39 @@ DWORD WINAPI catchingThread(void* parameter) {
     return 0;
 }
 
+// A message box proper: a dialog with the text control 0xFFFF (the save
+// dialog, which some tests answer through a catcher, has none).
+bool isPlainMessageBox(HWND window) { return isMessageBox(window) && GetDlgItem(window, 0xFFFF) != nullptr; }
+
+thread_local HHOOK unexpectedBoxHook;
+thread_local int answeredByTheTest;
+
+LRESULT CALLBACK unexpectedBoxProc(int code, WPARAM wParam, LPARAM lParam) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && !activeCatcher && answeredByTheTest == 0 && isPlainMessageBox(box)) {
+        ADD_FAILURE() << "an unexpected message box: \"" << windowText(box)
+                      << "\": " << windowText(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    }
+    return CallNextHookEx(unexpectedBoxHook, code, wParam, lParam);
+}
+
+class UnexpectedBoxes : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        unexpectedBoxHook = SetWindowsHookExW(WH_CBT, unexpectedBoxProc, nullptr, GetCurrentThreadId());
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        UnhookWindowsHookEx(unexpectedBoxHook);
+        unexpectedBoxHook = nullptr;
+    }
+};
+
 }  // namespace
+
+void failOnUnexpectedBoxes(testing::TestEventListeners& listeners) { listeners.Append(new UnexpectedBoxes); }
+
+BoxesAnsweredByTheTest::BoxesAnsweredByTheTest() { ++answeredByTheTest; }
+BoxesAnsweredByTheTest::~BoxesAnsweredByTheTest() { --answeredByTheTest; }
 
 MessageBoxCatcher::MessageBoxCatcher(std::vector<CaughtBox>& caught)
     : hook_(SetWindowsHookExW(WH_CBT, hookProc, nullptr, GetCurrentThreadId())),

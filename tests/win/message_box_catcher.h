@@ -2,6 +2,7 @@
 // Catches the message boxes that code on the calling thread shows, as the
 // user would see them: a thread-local CBT hook reads each box's caption and
 // text when it activates and closes it.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -29,6 +30,21 @@ private:
     MessageBoxCatcher* previous_;
     std::vector<CaughtBox>& caught_;
 };
+
+// While one lives, the test answers this thread's boxes itself (a script
+// that acts while a box is up), and they are not unexpected.
+class BoxesAnsweredByTheTest {
+public:
+    BoxesAnsweredByTheTest();
+    ~BoxesAnsweredByTheTest();
+    BoxesAnsweredByTheTest(const BoxesAnsweredByTheTest&) = delete;
+    BoxesAnsweredByTheTest& operator=(const BoxesAnsweredByTheTest&) = delete;
+};
+
+// Makes every message box on the test thread that no catcher expects fail
+// the running test at once, with its caption and text, and closes it: a
+// test never waits on a box that nobody answers.
+void failOnUnexpectedBoxes(testing::TestEventListeners& listeners);
 
 // Runs `body` on a new thread that catches its own boxes; returns the
 // thread's exit code (10 after fatalError) and the boxes it showed.

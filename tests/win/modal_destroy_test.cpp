@@ -12,6 +12,7 @@
 
 #include "foundation/guarded_heap.h"
 #include "lister_fixture.h"
+#include "message_box_catcher.h"
 #include "screen_builder.h"
 #include "view/viewer_state.h"
 
@@ -112,7 +113,10 @@ protected:
         Script s{std::move(steps)};
         script = &s;
         const UINT_PTR timer = SetTimer(nullptr, 0, 20, runScript);
-        start();
+        {
+            BoxesAnsweredByTheTest answered;  // by the script
+            start();
+        }
         KillTimer(nullptr, timer);
         script = nullptr;
         DeleteFileW(path.c_str());

@@ -102,9 +102,10 @@ TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
     EXPECT_EQ(shared.paletteName[0], u'p');
     EXPECT_EQ(snapshotSettings().zoom, saved.zoom) << "the zoom waits for the window to close";
 
+    EXPECT_EQ(s->settings.zoom, 4) << "from the scale shown (fitted into 50 x 50), the next step: 1:1";
     changeZoom(child, *s, +1, nullptr);  // fitting is off now: nothing more is posted
     EXPECT_FALSE(PeekMessageW(&message, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(s->settings.zoom, settings.zoom + 2);
+    EXPECT_EQ(s->settings.zoom, 5);
 
     releaseViewer(s, true);
     DestroyWindow(parent);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_lock.h"
 #include "expected_picture.h"
 #include "lister_fixture.h"
 #include "message_box_catcher.h"
@@ -89,13 +90,17 @@ TEST_F(Lister, TheViewersKeysAreAnsweredAsHandled) {
     };
     for (const Case& c : cases) EXPECT_EQ(pressKey(viewer, c.key, c.shift), c.want) << c.key << " shift " << c.shift;
     EXPECT_EQ(pressKey(viewer, 'M', false, false, true), 1) << "M with Caps Lock";
+    ClipboardLock turn;
     EXPECT_EQ(pressKey(viewer, 'C', false, true), 1) << "Ctrl+C";
     DestroyWindow(viewer);
 }
 
-// Zoom 8 (2:1) in 300 x 200 shows 512 x 384 at (-106, -92).
+// Zoom 8 (2:1) in 300 x 200 shows 512 x 384 at (-106, -92). The Lister
+// stands away from the screen's origin, so that the wheel's screen
+// coordinates are not the window's.
 TEST_F(Lister, TheWheelScrollsAndCtrlWheelZoomsAboutThePointer) {
     reloadWithConfig(config(8, true));  // crisp: Ctrl+wheel goes to 3:1
+    SetWindowPos(lister_, nullptr, 170, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const std::vector<uint8_t> screen = steady(randomBytes(6912, 122));
     const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
     HWND viewer = open(screen);
@@ -120,8 +125,12 @@ TEST_F(Lister, TheWheelScrollsAndCtrlWheelZoomsAboutThePointer) {
     expectShown(painted(viewer), picture, -106 + 64, -92, 2, nullptr, "four deltas of 30 with Shift");
     for (int i = 0; i < 60; ++i) wheel(viewer, WM_MOUSEHWHEEL, 1, 0, {10, 10});
     expectShown(painted(viewer), picture, -42 - 32, -92, 2, nullptr, "sixty deltas of 1 tilted right");
+    // One message of two notches (a fast wheel): two whole steps, 2:1 to 4:1
+    // about the picture's pixel (60, 60) under the pointer.
+    wheel(viewer, WM_MOUSEWHEEL, 2 * WHEEL_DELTA, MK_CONTROL, {-74 + 120, -92 + 120});
+    expectShown(painted(viewer), picture, 46 - 240, 28 - 240, 4, nullptr, "two notches in one message");
     DestroyWindow(viewer);
-    EXPECT_EQ(configValue(L"zoom"), L"8");
+    EXPECT_EQ(configValue(L"zoom"), L"16");
 }
 
 // The clipboard's device-independent bitmap, as 0x00RRGGBB top row first.
@@ -162,6 +171,7 @@ void putText(HWND owner) {
 // clipboard held. Before the first paint there is nothing to copy, and the
 // host is told so.
 TEST_F(Lister, CopyPutsTheShownPictureOnTheClipboard) {
+    ClipboardLock turn;
     const std::vector<uint8_t> screen = steady(randomBytes(6912, 123));
     HWND viewer = open(screen);
     putText(lister_);
@@ -170,18 +180,19 @@ TEST_F(Lister, CopyPutsTheShownPictureOnTheClipboard) {
     painted(viewer);
     for (WPARAM key : {WPARAM('i'), WPARAM('u'), WPARAM('+')}) SendMessageW(viewer, WM_CHAR, key, 0);
     const std::vector<uint32_t> shown = standardPicture(screen, 0, builtInPalette, false, true);
-    for (bool byKey : {true, false}) {
+    for (const char* way : {"Ctrl+C", "lc_copy", "the menu"}) {
         putText(lister_);
         std::vector<CaughtBox> boxes;
         {
             MessageBoxCatcher catcher(boxes);
-            if (byKey) EXPECT_EQ(pressKey(viewer, 'C', false, true), 1);
-            else EXPECT_EQ(sendCommand_(viewer, 1 /* lc_copy */, 0), 0);
+            if (way[0] == 'C') EXPECT_EQ(pressKey(viewer, 'C', false, true), 1);
+            else if (way[0] == 'l') EXPECT_EQ(sendCommand_(viewer, 1 /* lc_copy */, 0), 0);
+            else contextMenu(viewer, 10, MAKELPARAM(50, 60));  // Copy
         }
         EXPECT_TRUE(boxes.empty());
-        EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the text is gone";
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << way << ": the text is gone";
         BITMAPINFOHEADER header{};
-        EXPECT_EQ(clipboardPicture(lister_, header), shown) << (byKey ? "Ctrl+C" : "lc_copy");
+        EXPECT_EQ(clipboardPicture(lister_, header), shown) << way;
         EXPECT_EQ(header.biWidth, 256);
         EXPECT_EQ(header.biHeight, 192);
         EXPECT_EQ(header.biBitCount, 4);
@@ -192,6 +203,7 @@ TEST_F(Lister, CopyPutsTheShownPictureOnTheClipboard) {
 // A clipboard another window holds open: the system's text, and the
 // clipboard keeps what it had.
 TEST_F(Lister, ACopyTheClipboardRefusesIsShownAndChangesNothing) {
+    ClipboardLock turn;
     const std::vector<uint8_t> screen = steady(randomBytes(6912, 124));
     HWND viewer = open(screen);
     painted(viewer);
@@ -209,6 +221,38 @@ TEST_F(Lister, ACopyTheClipboardRefusesIsShownAndChangesNothing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, L"Mirel plugin");
     EXPECT_EQ(boxes[0].text, systemText(ERROR_ACCESS_DENIED));
+    BITMAPINFOHEADER header{};
+    EXPECT_EQ(clipboardPicture(lister_, header), standardPicture(screen, 0, builtInPalette));
+    DestroyWindow(viewer);
+}
+
+// Another program holding the clipboard for a moment, as clipboard
+// managers do: the copy waits for it, and no box shows.
+DWORD WINAPI holdTheClipboardBriefly(void* opened) {
+    if (!OpenClipboard(nullptr)) return 1;
+    SetEvent(opened);
+    Sleep(150);
+    CloseClipboard();
+    return 0;
+}
+
+TEST_F(Lister, ACopyWaitsForAClipboardHeldForAMoment) {
+    ClipboardLock turn;
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 125));
+    HWND viewer = open(screen);
+    painted(viewer);
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE holder = CreateThread(nullptr, 0, holdTheClipboardBriefly, opened, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(opened, 5000), WAIT_OBJECT_0) << "the other program never held it";
+    std::vector<CaughtBox> boxes;
+    {
+        MessageBoxCatcher catcher(boxes);
+        EXPECT_EQ(sendCommand_(viewer, 1, 0), 0);
+    }
+    WaitForSingleObject(holder, INFINITE);
+    CloseHandle(holder);
+    CloseHandle(opened);
+    EXPECT_TRUE(boxes.empty());
     BITMAPINFOHEADER header{};
     EXPECT_EQ(clipboardPicture(lister_, header), standardPicture(screen, 0, builtInPalette));
     DestroyWindow(viewer);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_lock.h"
 #include "lister_fixture.h"
 #include "screen_builder.h"
 
@@ -46,7 +47,10 @@ void viewerCycle(ListLoadWFn listLoad, ListSendCommandFn sendCommand, HWND liste
     SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 15));
     SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(20, 15));
-    if (copy) sendCommand(viewer, 1 /* lc_copy */, 0);
+    if (copy) {
+        ClipboardLock turn;
+        sendCommand(viewer, 1 /* lc_copy */, 0);
+    }
     UpdateWindow(viewer);
     DestroyWindow(viewer);
 }

@@ -112,12 +112,16 @@ TEST_F(Thumbnails, LargerFilesAreReadFromDiskNotFromTheHostsBytes) {
     std::vector<uint8_t> screen(snapshot.begin() + 27, snapshot.begin() + 27 + 6912);
     expectPicture(thumbnail(temp_.path(L"game.sna"), 300, 300, &head), standardPicture(screen, 0, builtInPalette),
                   "snapshot");
-    // 100 x 50 gives 66 x 50, with the picture fitted to 66 x 49: the last
-    // row is the snapshot's own border colour.
+    // 100 x 50 gives 66 x 50, and the picture fills it: its last row and
+    // column are picture, not the snapshot's border colour.
     const BitmapPixels small = thumbnail(temp_.path(L"game.sna"), 100, 50, &head);
     ASSERT_EQ(small.width, 66);
     ASSERT_EQ(small.height, 50);
-    for (int x = 0; x < 66; ++x) EXPECT_EQ(small.at(x, 49), builtInPalette[5]) << x;
+    int lastRowBorder = 0, lastColumnBorder = 0;
+    for (int x = 0; x < 66; ++x) lastRowBorder += small.at(x, 49) == builtInPalette[5];
+    for (int y = 0; y < 50; ++y) lastColumnBorder += small.at(65, y) == builtInPalette[5];
+    EXPECT_LT(lastRowBorder, 33) << "the last row";
+    EXPECT_LT(lastColumnBorder, 25) << "the last column";
 
     // A multicolour file of one grey: the host's bytes would show noise.
     std::vector<uint8_t> multicolour(12288, 0);
