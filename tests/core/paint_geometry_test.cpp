@@ -240,6 +240,7 @@ TEST(ZoomAbout, AFittedPictureStepsFromTheScaleShown) {
         {"crisp 3x shown: down", 40, 2, 800, 600, -1, true, 8, 0},
         {"larger only, too large: up from 0.78x", 40, 3, 200, 200, 1, false, 4, 0},
         {"shrunk to 0.78x: no step down", 12, 2, 200, 200, -1, false, 12, 2},
+        {"fitted at 100:1, the largest step: no step up", 4, 2, 25600, 19200, 1, false, 4, 2},
         {"larger only, too large: no step down", 40, 3, 200, 200, -1, false, 40, 3},
         {"larger only, not too large: from the zoom", 5, 3, 600, 500, 1, false, 6, 0},
     };
