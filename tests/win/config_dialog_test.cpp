@@ -329,6 +329,33 @@ TEST_F(OptionsDialog, SaveWithUnchangedControlsWritesAllEightKeys) {
     EXPECT_EQ(owner_.previews.back().fitToWindow, 2);
 }
 
+// Each box changes its own option and nothing else, in the preview and in
+// what Save publishes.
+TEST_F(OptionsDialog, EachBoxAloneChangesOnlyItsOwnOption) {
+    for (int box : {IDC_MULTICOLOR_COLOR, IDC_CRISP_ZOOM}) {
+        loadConfig("[mirel]\r\nbwattr=69\r\nflashrate=555\r\nborder=-12\r\nfitToWindow=3\r\n");
+        const Settings start = snapshotSettings();  // what the dialog edits
+        runDialog(owner_, windowSettings(), [&](HWND dialog) {
+            click(dialog, box);
+            click(dialog, IDOK);
+        });
+        ASSERT_FALSE(owner_.previews.empty());
+        for (const Settings& got : {owner_.previews.back(), snapshotSettings()}) {
+            EXPECT_EQ(got.multicolorInColor, box == IDC_MULTICOLOR_COLOR ? !start.multicolorInColor : start.multicolorInColor)
+                << box;
+            EXPECT_EQ(got.crispZoom, box == IDC_CRISP_ZOOM ? !start.crispZoom : start.crispZoom) << box;
+            EXPECT_EQ(got.fitToWindow, start.fitToWindow) << box;
+            EXPECT_EQ(got.bwattr, start.bwattr) << box;
+            EXPECT_EQ(got.flashrate, start.flashrate) << box;
+            EXPECT_EQ(got.border, start.border) << box;
+            EXPECT_EQ(std::vector<uint32_t>(got.paletteColours, got.paletteColours + 16),
+                      std::vector<uint32_t>(start.paletteColours, start.paletteColours + 16))
+                << box;
+        }
+        owner_.previews.clear();
+    }
+}
+
 TEST_F(OptionsDialog, AFailedSaveIsShownOwnedByTheViewerWindow) {
     loadConfig("");
     DeleteFileW(temp_.path(L"Mirel.cfg").c_str());

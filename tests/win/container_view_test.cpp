@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "container_files.h"
 #include "expected_picture.h"
 #include "lister_fixture.h"
@@ -123,6 +125,33 @@ TEST_F(Lister, TheKeysStepThroughATapesScreens) {
     painted(plain);
     EXPECT_EQ(contextMenu(plain, 0, MAKELPARAM(50, 60)).items.size(), 10u) << "one screen: no steps";
     DestroyWindow(plain);
+}
+
+// Stepping to a screen of other edges and flashing cells: the automatic
+// border is chosen again from it, and the flash timer starts.
+TEST_F(Lister, AStepChoosesTheBorderAgainAndStartsFlashing) {
+    Bytes steadyBlue(6912, 0), flashingRed(6912, 0);
+    std::fill(steadyBlue.begin() + 6144, steadyBlue.end(), 0x08);  // paper blue
+    std::fill(flashingRed.begin() + 6144, flashingRed.end(), 0x10);  // paper red
+    flashingRed[6144 + 12 * 32 + 16] = 0x80 | 0x10 | 7;              // a flashing cell inside: red, then white
+    Bytes tzx = tzxHeader();
+    appendStandardBlock(tzx, flagged(steadyBlue));
+    appendStandardBlock(tzx, flagged(flashingRed));
+    HWND viewer = open(tzx);
+    const uint32_t blue = builtInPalette[1], red = builtInPalette[2];
+    expectShown(painted(viewer), standardPicture(steadyBlue, 0, builtInPalette), 22, 4, 1, &blue, "blue border");
+    SendMessageW(viewer, WM_CHAR, '.', 0);
+    SendMessageW(viewer, WM_TIMER, 2, 0);  // the screen number's moment over
+    const BitmapPixels first = painted(viewer);
+    EXPECT_EQ(first.at(5, 5), red) << "the border chosen again";
+    const uint32_t cellBefore = first.at(22 + 16 * 8 + 3, 4 + 12 * 8 + 3);
+    bool flipped = false;
+    for (int tries = 0; tries < 100 && !flipped; ++tries) {
+        pump(10);
+        flipped = painted(viewer).at(22 + 16 * 8 + 3, 4 + 12 * 8 + 3) != cellBefore;
+    }
+    EXPECT_TRUE(flipped) << "the flash timer runs for the second screen";
+    DestroyWindow(viewer);
 }
 
 // Broken containers are refused without a word: the Lister then shows the

@@ -93,6 +93,15 @@ TEST_F(Lister, TheViewersKeysAreAnsweredAsHandled) {
     ClipboardLock turn;
     EXPECT_EQ(pressKey(viewer, 'C', false, true), 1) << "Ctrl+C";
     DestroyWindow(viewer);
+    // Fitted so that the picture fills the window's width exactly, or both
+    // sides: it cannot move, and the arrows stay the host's.
+    for (int height : {384, 500}) {
+        viewer = open(steady(randomBytes(6912, 126)), lcp_fittowindow, 512, height);
+        painted(viewer);
+        for (WPARAM key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END})
+            EXPECT_EQ(pressKey(viewer, key), 0) << key << " in 512 x " << height;
+        DestroyWindow(viewer);
+    }
 }
 
 // Zoom 8 (2:1) in 300 x 200 shows 512 x 384 at (-106, -92). The Lister
