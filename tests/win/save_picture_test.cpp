@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <wincodec.h>
 
 #include <cstring>
+#include <thread>
 
 #include "foundation/guarded_heap.h"
 #include "message_box_catcher.h"
@@ -60,6 +62,14 @@ protected:
         std::vector<uint8_t> file(block, block + bytes);
         guardedFree(block);
         return file;
+    }
+
+    // The view as saved: each index's colour.
+    std::vector<uint32_t> shownPixels() {
+        const ViewerState& s = *viewer.state;
+        std::vector<uint32_t> pixels(size_t(s.width) * s.height);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = s.colours[s.indexPixels[i]];
+        return pixels;
     }
 
     PlainViewer viewer;
@@ -131,6 +141,35 @@ bool isPng(const std::vector<uint8_t>& file, uint32_t width, uint32_t height) {
            bigEndian(20) == height;
 }
 
+// A PNG file's pixels as 0x00RRGGBB, top row first, decoded by WIC.
+std::vector<uint32_t> pngPixels(const std::wstring& path) {
+    std::vector<uint32_t> pixels;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* factory = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    UINT width = 0, height = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                   reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                        WICBitmapPaletteTypeCustom)) &&
+        SUCCEEDED(converter->GetSize(&width, &height))) {
+        pixels.resize(size_t(width) * height);
+        if (FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                         reinterpret_cast<BYTE*>(pixels.data()))))
+            pixels.clear();
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    }
+    for (IUnknown* object : std::initializer_list<IUnknown*>{converter, frame, decoder, factory})
+        if (object) object->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return pixels;
+}
+
 // The type follows the name's extension, else the chosen filter. Pillow
 // reads the PNG back equal to the BMP of the same view (ctest's
 // png_readback, from the folder MIREL_EXPORT_SAMPLES names).
@@ -148,6 +187,8 @@ TEST_F(SaveBmp, PngByTheNameOrTheFilter) {
         EXPECT_EQ(isPng(written, 256, 192), c.png) << c.name;
         if (!c.png) {
             EXPECT_EQ(written, expectedFile()) << c.name;
+        } else {
+            EXPECT_EQ(pngPixels(dialog.chosen), shownPixels()) << c.name << ": the view's pixels";
         }
     }
     if (const wchar_t* samples = _wgetenv(L"MIREL_EXPORT_SAMPLES")) {
@@ -155,6 +196,30 @@ TEST_F(SaveBmp, PngByTheNameOrTheFilter) {
         const std::wstring folder = samples;
         ASSERT_TRUE(CopyFileW(temp.path(L"a.png").c_str(), (folder + L"\\view.png").c_str(), FALSE));
         ASSERT_TRUE(CopyFileW(temp.path(L"c.bmp").c_str(), (folder + L"\\view.bmp").c_str(), FALSE));
+    }
+}
+
+// A host thread with COM set up already, in either model: a PNG save
+// leaves COM's count on it as it was (one CoUninitialize then ends it).
+TEST_F(SaveBmp, APngSaveLeavesTheThreadsComAsItWas) {
+    for (DWORD model : {DWORD(COINIT_APARTMENTTHREADED), DWORD(COINIT_MULTITHREADED)}) {
+        dialog.chosen = temp.path(L"com.png");
+        HRESULT during = E_FAIL, afterwards = E_FAIL;
+        std::vector<CaughtBox> boxes;
+        std::thread host([&] {
+            ASSERT_EQ(CoInitializeEx(nullptr, model), S_OK);
+            boxes = save();
+            during = CoInitializeEx(nullptr, model);  // S_FALSE: still set up, in the same model
+            if (SUCCEEDED(during)) CoUninitialize();
+            CoUninitialize();
+            afterwards = CoInitializeEx(nullptr, model);  // S_OK: the host's one end ended it
+            if (SUCCEEDED(afterwards)) CoUninitialize();
+        });
+        host.join();
+        EXPECT_TRUE(boxes.empty()) << model;
+        EXPECT_EQ(during, S_FALSE) << "model " << model << ": COM still the host's after the save";
+        EXPECT_EQ(afterwards, S_OK) << "model " << model << ": no start of the save's left over";
+        EXPECT_TRUE(isPng(readBytes(dialog.chosen), 256, 192)) << model;
     }
 }
 
