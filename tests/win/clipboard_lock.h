@@ -20,3 +20,13 @@ public:
 private:
     HANDLE mutex_;
 };
+
+// Another program (a clipboard manager) may hold the clipboard for a
+// moment: the tests' own reads and writes ask again for two seconds.
+inline bool openClipboardPatiently(HWND owner) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(25);
+    }
+    return false;
+}

@@ -145,7 +145,7 @@ TEST_F(Lister, TheWheelScrollsAndCtrlWheelZoomsAboutThePointer) {
 // The clipboard's device-independent bitmap, as 0x00RRGGBB top row first.
 std::vector<uint32_t> clipboardPicture(HWND owner, BITMAPINFOHEADER& header) {
     std::vector<uint32_t> pixels;
-    if (!OpenClipboard(owner)) return pixels;
+    if (!openClipboardPatiently(owner)) return pixels;
     if (HGLOBAL memory = GetClipboardData(CF_DIB)) {
         const auto* dib = static_cast<const uint8_t*>(GlobalLock(memory));
         std::memcpy(&header, dib, sizeof header);
@@ -166,7 +166,7 @@ std::vector<uint32_t> clipboardPicture(HWND owner, BITMAPINFOHEADER& header) {
 
 // Text put on the clipboard by another program.
 void putText(HWND owner) {
-    ASSERT_TRUE(OpenClipboard(owner));
+    ASSERT_TRUE(openClipboardPatiently(owner));
     EmptyClipboard();
     HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 8);
     std::memcpy(GlobalLock(text), L"abc", 8);
@@ -219,7 +219,7 @@ TEST_F(Lister, ACopyTheClipboardRefusesIsShownAndChangesNothing) {
     ASSERT_EQ(sendCommand_(viewer, 1, 0), 0);
     SendMessageW(viewer, WM_CHAR, 'i', 0);  // what a second copy would put there
     HWND holder = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(OpenClipboard(holder));
+    ASSERT_TRUE(openClipboardPatiently(holder));
     std::vector<CaughtBox> boxes;
     {
         MessageBoxCatcher catcher(boxes);
@@ -238,7 +238,7 @@ TEST_F(Lister, ACopyTheClipboardRefusesIsShownAndChangesNothing) {
 // Another program holding the clipboard for a moment, as clipboard
 // managers do: the copy waits for it, and no box shows.
 DWORD WINAPI holdTheClipboardBriefly(void* opened) {
-    if (!OpenClipboard(nullptr)) return 1;
+    if (!openClipboardPatiently(nullptr)) return 1;
     SetEvent(opened);
     Sleep(150);
     CloseClipboard();
