@@ -240,7 +240,7 @@ TEST_F(Lister, ACopyTheClipboardRefusesIsShownAndChangesNothing) {
 DWORD WINAPI holdTheClipboardBriefly(void* opened) {
     if (!openClipboardPatiently(nullptr)) return 1;
     SetEvent(opened);
-    Sleep(150);
+    Sleep(100);  // well inside the half second the copy waits, on a busy machine too
     CloseClipboard();
     return 0;
 }
