@@ -55,8 +55,8 @@ bool selectContainerScreen(ViewerState& state, uint32_t index) {
     state.formatAttached = false;
     state.containerScreen = screen;
     state.screenIndex = index;
-    // A screen's bytes always make a standard screen; were they refused, the
-    // record would have no format to render with.
+    // A container's screen always fits the format its layout names; were it
+    // refused, the record would have no format to render with.
     if (failed(selectScreenFormat(state.containerScreen, state.settings, state.format))) {
         state.frameState = frameUnavailable;
         return false;
