@@ -116,7 +116,7 @@ void szxScreen(benchmark::State& state) {
     const Bytes file = szx();
     ContainerScreen screen;
     for (auto _ : state) {
-        if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen) != 1) {
+        if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen, viewerPictures()) != 1) {
             state.SkipWithError("no screen");
             break;
         }

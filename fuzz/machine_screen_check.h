@@ -5,7 +5,7 @@
 #include "containers/container_screen.h"
 
 inline bool wellFormedMachineScreen(const ContainerScreen& screen) {
-    if (screen.size == 0 || screen.size > ContainerScreenBytes) return false;
+    if (screen.size == 0 || screen.size > ComposedScreenBytes) return false;
     const uint8_t last = screen.bytes[screen.size - 1];
     switch (screen.layout) {
     case ContainerLayout::sized:

@@ -8,6 +8,14 @@
 #include <vector>
 
 #include "foundation/file_data.h"
+#include "view/viewer_state.h"
+
+// What the viewer takes for a picture on a disk: what a format accepts with the default settings.
+inline const PictureTest& viewerPictures() {
+    static const Settings settings = defaultSettings();
+    static const PictureTest test = pictureTestFor(settings);
+    return test;
+}
 
 using Bytes = std::vector<uint8_t>;
 

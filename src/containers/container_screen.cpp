@@ -1,13 +1,22 @@
 #include "containers/container_screen.h"
 
+#include "containers/plus3_disk.h"
 #include "containers/szx_snapshot.h"
 #include "containers/tape.h"
+#include "containers/trdos_disk.h"
 #include "containers/z80_snapshot.h"
 
-uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen) {
-    // Cheapest first: signatures, a tape's block chain, and last the Z80
-    // snapshot, which has no signature and may have to be decoded whole.
+uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen,
+                             const PictureTest& test) {
+    screen.stored = nullptr;
+    screen.extension[0] = 0;
+    // Cheapest first: signatures, a tape's block chain, a TR-DOS disk's
+    // information sector, and last the Z80 snapshot, which has no signature
+    // and may have to be decoded whole.
     if (findSzxScreen(data, size, screen)) return 1;
+    if (const uint32_t pictures = findSclPictures(data, size, index, screen, test)) return pictures;
+    if (const uint32_t pictures = findPlus3Pictures(data, size, index, screen, test)) return pictures;
     if (const uint32_t screens = findTapeScreens(data, size, index, screen)) return screens;
+    if (const uint32_t pictures = findTrdPictures(data, size, index, screen, test)) return pictures;
     return findZ80Screen(data, size, screen) ? 1 : 0;
 }

@@ -6,7 +6,12 @@ constexpr uint32_t BitmapPartBytes = 6144;
 constexpr uint32_t PaletteBytes = 64;
 constexpr uint32_t UlaPlusScreenBytes = ScreenBytes + PaletteBytes;
 constexpr uint32_t HiColourScreenBytes = 2 * BitmapPartBytes;
-constexpr uint32_t ContainerScreenBytes = HiColourScreenBytes + PaletteBytes + 1;
+// What a snapshot's machine screen takes at most: a hi-res screen, its port
+// byte and a ULAplus palette.
+constexpr uint32_t ComposedScreenBytes = HiColourScreenBytes + PaletteBytes + 1;
+// Room for that, and for the largest classic layout (MultiArtist MG1)
+// gathered from a +3 disk's sectors.
+constexpr uint32_t ContainerScreenBytes = 19456;
 
 // How the viewer reads a container's screen bytes. A tape's screen, and a
 // snapshot's in the Spectrum's own modes, is a layout that its size names
@@ -21,15 +26,32 @@ enum class ContainerLayout : uint8_t {
     ulaPlusHiColour,  // Timex 8x1 attributes, then the ULAplus palette
 };
 
-// A screen found inside a snapshot or a tape, as the viewer shows it.
+// A screen found inside a snapshot, a tape or a disk, as the viewer shows it.
 struct ContainerScreen {
     uint8_t bytes[ContainerScreenBytes];
     uint32_t size;
     ContainerLayout layout;
+    // A TR-DOS file lies whole in the container's bytes and is read there,
+    // not copied; null for a screen in `bytes`.
+    const uint8_t* stored;
+    // A disk file's type, lower case, which names its layout where sizes collide.
+    char extension[4];
+};
+
+inline const uint8_t* screenBytes(const ContainerScreen& screen) {
+    return screen.stored ? screen.stored : screen.bytes;
+}
+
+// Whether a disk's file is a picture the viewer shows: a disk holds files of
+// every kind, and only the formats can tell.
+struct PictureTest {
+    bool (*accepts)(const void* context, const uint8_t* bytes, uint32_t size, const char* extension);
+    const void* context;
 };
 
 // The screens of a container file (a Z80 or SZX snapshot, a TAP or TZX
-// tape), each found by the file's content alone: the number it holds (0 when
-// the bytes are none of these, or hold no screen), with screen `index` copied
-// into `screen` when there is one.
-uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen);
+// tape, a TR-DOS or +3 disk), each found by the file's content alone: the
+// number it holds (0 when the bytes are none of these, or hold no screen),
+// with screen `index` in `screen` when there is one.
+uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen,
+                             const PictureTest& test);

@@ -66,7 +66,7 @@ bool readScreenPage(const uint8_t* block, uint32_t length, const MachineState& s
         return true;
     }
     const uint32_t shown = shownPageBytes(state);
-    uint8_t* page = shown <= ContainerScreenBytes ? screen.bytes : static_cast<uint8_t*>(guardedAlloc(PageBytes));
+    uint8_t* page = shown <= ComposedScreenBytes ? screen.bytes : static_cast<uint8_t*>(guardedAlloc(PageBytes));
     if (!page) return false;
     const RleExpansion e = expandZ80Rle(block, length, PageBytes, page, shown);
     const bool whole = e.produced == PageBytes && e.consumed == length;

@@ -15,6 +15,24 @@ public:
                 RenderOptions options, const Settings& settings) const override;
     void applyPalette(const Settings& settings) override;
 
-private:
+protected:
+    // The port byte, or 0 (black on white) for a screen stored without it.
+    uint8_t portByte() const;
     int32_t borderValue = BorderHintOneField;
+};
+
+// The Next's hi-res screen (.shr): the two bitmaps without the port byte.
+class Format_NextHiRes : public Format_TimexHiRes {
+public:
+    Status detect(const Settings& settings, int32_t& score) override;
+};
+
+// Two hi-res screens one after the other (.hrg), each with its port byte,
+// shown alternately on the machine and so mixed: index first's + 16 * second's.
+class Format_HiResGigascreen : public Format_TimexHiRes {
+public:
+    Status detect(const Settings& settings, int32_t& score) override;
+    int32_t borderHint() const override;
+    void render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
+                RenderOptions options, const Settings& settings) const override;
 };

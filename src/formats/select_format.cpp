@@ -4,9 +4,13 @@
 
 #include "formats/attributed_format.h"
 #include "formats/format_3color.h"
+#include "formats/format_attributes_only.h"
+#include "formats/format_chr.h"
 #include "formats/format_multiartist.h"
+#include "formats/format_next.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
+#include "formats/format_sxg.h"
 #include "formats/format_timex_hires.h"
 
 template <class Class>
@@ -16,14 +20,39 @@ static Format* constructIn(FormatStorage& storage) {
     return new (storage.bytes) Class();
 }
 
-const FormatConstructor formatConstructors[] = {
-    constructIn<Format_Standard>,   constructIn<Format_3Color>,   constructIn<Format_Gigascreen>,
-    constructIn<Format_SNA>,        constructIn<Format_Multitech>, constructIn<Format_TimexMulticolor>,
-    constructIn<Format_LinearMulticolor>, constructIn<Format_Multicolor8x2>, constructIn<Format_Multicolor8x4>,
-    constructIn<Format_UlaPlus>,    constructIn<Format_UlaPlusMulticolor>, constructIn<Format_BorderScreen>,
-    constructIn<Format_BorderMulticolor>, constructIn<Format_TimexHiRes>, constructIn<Format_MultiArtist>,
+const FormatChoice formatChoices[] = {
+    {constructIn<Format_Standard>, "", false},
+    {constructIn<Format_3Color>, "", false},
+    {constructIn<Format_Gigascreen>, "", false},
+    {constructIn<Format_SNA>, "", false},
+    {constructIn<Format_Multitech>, "", false},
+    {constructIn<Format_TimexMulticolor>, "shc", false},
+    {constructIn<Format_LinearMulticolor>, "", false},
+    {constructIn<Format_Multicolor8x2>, "", false},
+    {constructIn<Format_Multicolor8x4>, "", false},
+    {constructIn<Format_UlaPlus>, "", false},
+    {constructIn<Format_UlaPlusMulticolor>, "", false},
+    {constructIn<Format_BorderScreen>, "", false},
+    {constructIn<Format_BorderMulticolor>, "", false},
+    {constructIn<Format_TimexHiRes>, "", false},
+    {constructIn<Format_MultiArtist>, "", false},
+    {constructIn<Format_AttributesOnly>, "", false},
+    {constructIn<Format_HiResGigascreen>, "", false},
+    {constructIn<Format_Chr>, "", false},
+    {constructIn<Format_Sxg>, "", false},
+    {constructIn<Format_NextLayer2>, "", false},
+    {constructIn<Format_NextLayer2PaletteFirst>, "nxi", false},
+    {constructIn<Format_NextLayer2Palette8>, "", false},
+    {constructIn<Format_NextLayer2Palette9>, "sl2", true},
+    {constructIn<Format_Next320>, "", false},
+    {constructIn<Format_Next320Palette8>, "", false},
+    {constructIn<Format_Next320Palette9>, "", false},
+    {constructIn<Format_Next640Palette8>, "", false},
+    {constructIn<Format_Next640Palette9>, "", false},
+    {constructIn<Format_NextLoRes>, "slr", true},
+    {constructIn<Format_NextHiRes>, "shr", true},
 };
-const int formatConstructorCount = sizeof(formatConstructors) / sizeof(formatConstructors[0]);
+const int formatChoiceCount = sizeof(formatChoices) / sizeof(formatChoices[0]);
 
 const FormatConstructor machineHiColourFormat = constructIn<Format_MachineHiColour>;
 const FormatConstructor machineUlaPlusFormat = constructIn<Format_MachineUlaPlus>;
@@ -41,11 +70,25 @@ Status selectFormatOf(FormatConstructor constructor, const uint8_t* bytes, size_
     return statusQuietFailure;
 }
 
-Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage) {
+namespace {
+
+bool names(const char* extensions, const char* extension) {
+    return extension[0] != 0 && std::strcmp(extensions, extension) == 0;
+}
+
+}  // namespace
+
+Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension,
+                         FormatStorage& storage) {
+    // A layout the extension names beats any other the bytes fit; among the
+    // rest the score decides.
+    bool bestNamed = false;
     int32_t bestScore = 0;
-    for (int i = 0; i < formatConstructorCount; ++i) {
+    for (const FormatChoice& choice : formatChoices) {
+        const bool named = names(choice.extension, extension);
+        if (choice.namedOnly && !named) continue;
         FormatStorage candidate;
-        Format* format = formatConstructors[i](candidate);
+        Format* format = choice.construct(candidate);
         format->attach(bytes, count);
         int32_t score = 0;
         const Status status = format->detect(settings, score);
@@ -53,12 +96,16 @@ Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings
             if (bestScore > 0) formatIn(storage)->detach();
             return status;
         }
-        if (score > 0 && score > bestScore) {
-            if (bestScore > 0) formatIn(storage)->detach();
-            // Format objects hold no pointer into themselves, so a byte copy moves them.
-            std::memcpy(storage.bytes, candidate.bytes, FormatStorageBytes);
-            bestScore = score;
-        }
+        if (score <= 0 || (bestNamed && !named) || (bestNamed == named && score <= bestScore)) continue;
+        if (bestScore > 0) formatIn(storage)->detach();
+        // Format objects hold no pointer into themselves, so a byte copy moves them.
+        std::memcpy(storage.bytes, candidate.bytes, FormatStorageBytes);
+        bestScore = score;
+        bestNamed = named;
     }
     return bestScore > 0 ? statusOk : statusQuietFailure;
+}
+
+Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage) {
+    return selectNamedFormat(bytes, count, settings, "", storage);
 }

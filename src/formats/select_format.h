@@ -24,12 +24,26 @@ inline const Format* formatIn(const FormatStorage& storage) {
 
 using FormatConstructor = Format* (*)(FormatStorage& storage);
 
-// The classes selectFormat tries, in order; on equal scores the earlier wins.
-extern const FormatConstructor formatConstructors[];
-extern const int formatConstructorCount;
+// A class selectFormat tries, and the file extension (lower case) that names
+// its layout, if any. A class whose bytes' size is another layout's is tried
+// only when the extension names it.
+struct FormatChoice {
+    FormatConstructor construct;
+    const char* extension;
+    bool namedOnly;
+};
 
-// Tries every class on the bytes and leaves the best-scoring one attached and
-// detected in `storage`. Fails quietly when no class accepts the bytes.
+// The classes selectFormat tries, in order; on equal scores the earlier wins.
+extern const FormatChoice formatChoices[];
+extern const int formatChoiceCount;
+
+// Tries every class on the bytes and leaves the best one attached and
+// detected in `storage`: one the extension (lower case, or empty) names if
+// any accepts the bytes, else the best-scoring. Fails quietly when no class
+// accepts the bytes.
+Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension,
+                         FormatStorage& storage);
+// The same without an extension.
 Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage);
 
 // The machine modes of snapshots that no file size names (attributed_format.h).

@@ -25,6 +25,11 @@ void stripHobetaHeader(FileData& file, uint8_t* bytes, uint32_t count, bool owns
 
 constexpr uint32_t Plus3DosHeaderBytes = 128;
 
+// Whether `bytes` start with a valid +3DOS header ("PLUS3DOS", 0x1A, the
+// checksum in byte 127) of a CODE file whose two lengths agree; `length`
+// is then the data's, which follows the header.
+bool plus3DosCodeLength(const uint8_t* bytes, uint32_t count, uint32_t& length);
+
 // A +3DOS header at the start of `file`'s bytes ("PLUS3DOS", 0x1A, the
 // checksum in byte 127) narrows them to the data it describes: those of a
 // CODE file whose lengths agree with the bytes there are. Any other file

@@ -18,14 +18,19 @@ bool hasHeader(const uint8_t* bytes, uint32_t count) {
 
 }  // namespace
 
+bool plus3DosCodeLength(const uint8_t* bytes, uint32_t count, uint32_t& length) {
+    if (!hasHeader(bytes, count)) return false;
+    const uint32_t total = dword(bytes + 11);  // the header included
+    length = bytes[16] | (bytes[17] << 8);
+    return bytes[15] == CodeType && total == Plus3DosHeaderBytes + length;
+}
+
 void stripPlus3DosHeader(FileData& file) {
     if (!hasHeader(file.data, file.size)) return;
-    const uint8_t* header = file.data;
-    const uint32_t total = dword(header + 11);  // the header included
-    const uint32_t length = header[16] | (header[17] << 8);
+    uint32_t length = 0;
     // Disks may round a file up to their allocation unit: more bytes than
     // the header counts are allowed, fewer are not.
-    const bool shown = header[15] == CodeType && total == Plus3DosHeaderBytes + length && total <= file.size;
+    const bool shown = plus3DosCodeLength(file.data, file.size, length) && Plus3DosHeaderBytes + length <= file.size;
     file.data += Plus3DosHeaderBytes;
     file.size = shown ? length : 0;
 }

@@ -24,10 +24,9 @@ int32_t hostFitMode(int flags) {
 Status loadFile(ViewerState& state, const wchar_t* path) {
     Status result = readWholeFile(state.file, reinterpret_cast<const char16_t*>(path));
     if (failed(result)) return result;
-    result = selectPicture(state);
-    if (failed(result)) return result;
+    // The extension chooses among layouts of one size.
     setFileName(state, reinterpret_cast<const char16_t*>(path));
-    return statusOk;
+    return selectPicture(state);
 }
 
 }  // namespace

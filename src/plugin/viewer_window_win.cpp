@@ -173,14 +173,21 @@ void handleKey(HWND window, ViewerState& state, WPARAM key) {
         if (ViewerState* still = savePicture(window, state)) showFrame(window, *still);
         break;
     case '.':
-    case ',':
-        // A tape's screens, in turn; keys the Lister leaves to its plug-ins.
+    case ',': {
+        // A tape's or disk's screens, in turn; keys the Lister leaves to its plug-ins.
+        const uint32_t width = state.width, height = state.height;
         if (selectContainerScreen(state, key == '.' ? state.screenIndex + 1 : state.screenIndex - 1)) {
+            // A picture of another size needs another frame, made by the next paint.
+            if (state.width != width || state.height != height) {
+                releaseFrame(state);
+                state.panX = state.panY = 0;
+            }
             state.screenNumberShown = true;
             SetTimer(window, ScreenNumberTimerId, ScreenNumberMilliseconds, nullptr);
             renderAgain(window, state);
         }
         break;
+    }
     case 'm':
     case 'M':
         // This view only: the options dialog sets what new views start with.

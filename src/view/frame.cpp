@@ -3,20 +3,45 @@
 #include "view/smooth_filter.h"
 #include "view/viewer_state.h"
 
-void setFileName(ViewerState& state, const char16_t* path) {
-    int i = 0;
-    for (; i < FileNameUnits - 1 && path[i] != 0; ++i) state.fileName[i] = path[i];
-    // A cut path could name another folder or file: better no name at all.
-    state.fileName[path[i] == 0 ? i : 0] = 0;
+namespace {
+
+bool isExtensionUnit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '$'; }
+
+void setExtension(ViewerState& state, const char16_t* path) {
+    state.extension[0] = 0;
+    int dot = -1, i = 0;
+    for (; path[i] != 0; ++i) {
+        if (path[i] == '.') dot = i;
+        if (path[i] == '\\' || path[i] == '/') dot = -1;
+    }
+    const int length = dot < 0 ? 0 : i - dot - 1;
+    if (length < 1 || length > 3) return;
+    for (int k = 0; k < length; ++k) {
+        char16_t c = path[dot + 1 + k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+        if (!isExtensionUnit(c)) return;
+        state.extension[k] = static_cast<char>(c);
+    }
+    state.extension[length] = 0;
 }
 
-namespace {
+// A disk's file is a picture when some format accepts it.
+bool acceptsPicture(const void* context, const uint8_t* bytes, uint32_t size, const char* extension) {
+    FormatStorage storage;
+    if (failed(selectNamedFormat(bytes, size, *static_cast<const Settings*>(context), extension, storage)))
+        return false;
+    formatIn(storage)->detach();
+    return true;
+}
+
+PictureTest pictureTest(const ViewerState& state) { return pictureTestFor(state.settings); }
 
 // A container's screen is read as its size says, unless the machine's mode names its layout.
 Status selectScreenFormat(const ContainerScreen& screen, const Settings& settings, FormatStorage& storage) {
     FormatConstructor named = nullptr;
     switch (screen.layout) {
-    case ContainerLayout::sized: return selectFormat(screen.bytes, screen.size, settings, storage);
+    case ContainerLayout::sized:
+        return selectNamedFormat(screenBytes(screen), screen.size, settings, screen.extension, storage);
     case ContainerLayout::hiColour: named = machineHiColourFormat; break;
     case ContainerLayout::ulaPlus: named = machineUlaPlusFormat; break;
     case ContainerLayout::ulaPlusHiColour: named = machineUlaPlusHiColourFormat; break;
@@ -26,31 +51,45 @@ Status selectScreenFormat(const ContainerScreen& screen, const Settings& setting
 
 // A file of none of the layouts may be a snapshot or a tape holding a screen.
 Status selectInContainer(ViewerState& state) {
-    state.screenCount =
-        findContainerScreen(state.file.data, state.file.size, state.screenIndex, state.containerScreen);
+    state.screenCount = findContainerScreen(state.file.data, state.file.size, state.screenIndex,
+                                            state.containerScreen, pictureTest(state));
     if (state.screenCount == 0) return statusQuietFailure;
     return selectScreenFormat(state.containerScreen, state.settings, state.format);
 }
 
-}  // namespace
-
-Status selectPicture(ViewerState& state) {
-    Status result = selectFormat(state.file.data, state.file.size, state.settings, state.format);
-    if (failed(result) && !(result.flags & StatusReport)) result = selectInContainer(state);
-    if (failed(result)) return result;
-    state.formatAttached = true;
-    state.showAttributes = true;
+void takeDimensions(ViewerState& state) {
     int32_t width, height;
     viewerFormat(state)->dimensions(width, height);
     state.width = static_cast<uint32_t>(width);
     state.height = static_cast<uint32_t>(height);
+}
+
+}  // namespace
+
+PictureTest pictureTestFor(const Settings& settings) { return PictureTest{acceptsPicture, &settings}; }
+
+void setFileName(ViewerState& state, const char16_t* path) {
+    int i = 0;
+    for (; i < FileNameUnits - 1 && path[i] != 0; ++i) state.fileName[i] = path[i];
+    // A cut path could name another folder or file: better no name at all.
+    state.fileName[path[i] == 0 ? i : 0] = 0;
+    setExtension(state, path);
+}
+
+Status selectPicture(ViewerState& state) {
+    Status result = selectNamedFormat(state.file.data, state.file.size, state.settings, state.extension, state.format);
+    if (failed(result) && !(result.flags & StatusReport)) result = selectInContainer(state);
+    if (failed(result)) return result;
+    state.formatAttached = true;
+    state.showAttributes = true;
+    takeDimensions(state);
     return statusOk;
 }
 
 bool selectContainerScreen(ViewerState& state, uint32_t index) {
     if (index >= state.screenCount || index == state.screenIndex) return false;
     ContainerScreen screen;
-    if (findContainerScreen(state.file.data, state.file.size, index, screen) == 0) return false;
+    if (findContainerScreen(state.file.data, state.file.size, index, screen, pictureTest(state)) == 0) return false;
     viewerFormat(state)->detach();
     state.formatAttached = false;
     state.containerScreen = screen;
@@ -62,6 +101,7 @@ bool selectContainerScreen(ViewerState& state, uint32_t index) {
         return false;
     }
     state.formatAttached = true;
+    takeDimensions(state);
     return true;
 }
 

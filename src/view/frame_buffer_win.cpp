@@ -39,23 +39,27 @@ Status createFrameBuffer(ViewerState& state, HDC dc, bool report, HWND owner) {
     return result;
 }
 
+void releaseFrame(ViewerState& state) {
+    guardedFree(state.indexPixels);
+    state.indexPixels = nullptr;
+    if (state.memoryDc) {
+        HDC dc = static_cast<HDC>(state.memoryDc);
+        // Deselected before deleted, deleted before its DC.
+        if (state.previousBitmap) SelectObject(dc, state.previousBitmap);
+        if (state.frameBitmap) DeleteObject(state.frameBitmap);
+        DeleteDC(dc);
+    } else if (state.frameBitmap) {
+        // The DC failed but the bitmap was made: it is never selected anywhere.
+        DeleteObject(state.frameBitmap);
+    }
+    state.memoryDc = state.frameBitmap = state.previousBitmap = nullptr;
+    state.rgbPixels = nullptr;
+    state.frameState = frameNotCreated;
+}
+
 void releaseViewer(ViewerState* state, bool freeRecord) {
     if (!state) return;
-    guardedFree(state->indexPixels);
-    state->indexPixels = nullptr;
-    if (state->memoryDc) {
-        HDC dc = static_cast<HDC>(state->memoryDc);
-        // Deselected before deleted, deleted before its DC.
-        if (state->previousBitmap) SelectObject(dc, state->previousBitmap);
-        state->previousBitmap = nullptr;
-        if (state->frameBitmap) DeleteObject(state->frameBitmap);
-        state->frameBitmap = nullptr;
-        DeleteDC(dc);
-        state->memoryDc = nullptr;
-    } else if (state->frameBitmap) {
-        // The DC failed but the bitmap was made: it is never selected anywhere.
-        DeleteObject(state->frameBitmap);
-    }
+    releaseFrame(*state);
     if (state->formatAttached) viewerFormat(*state)->detach();
     if (state->file.ownsBuffer && state->file.buffer) guardedFree(state->file.buffer);
     std::memset(state, 0, sizeof *state);

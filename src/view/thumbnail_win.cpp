@@ -19,6 +19,7 @@ bool loadPicture(ViewerState& state, const char16_t* path, const uint8_t* hostBy
     } else if (failed(readWholeFile(state.file, path))) {
         return false;
     }
+    setFileName(state, path);
     return !failed(selectPicture(state));
 }
 

@@ -48,6 +48,7 @@ struct ViewerState {
     bool formatAttached;
     FormatStorage format;
     char16_t fileName[FileNameUnits];
+    char extension[4];  // the file name's, lower case; empty unless one to three ASCII letters or digits
     // A snapshot's or tape's screen, when the file is one: what the format reads.
     ContainerScreen containerScreen;
     uint32_t screenCount;  // screens in the container; 0 for a plain picture file
@@ -72,17 +73,21 @@ inline RenderOptions viewOptions(const ViewerState& state) {
     return RenderOptions{state.invert, state.flashPhase, state.showAttributes};
 }
 
-// Keeps the path for the BMP export's proposed name; a path that does not
-// fit the field whole leaves it empty.
+// Keeps the path for the BMP export's proposed name (a path that does not
+// fit the field whole leaves it empty) and its extension, which chooses the
+// layout where sizes collide.
 void setFileName(ViewerState& state, const char16_t* path);
+
+// Accepts a disk's file that a format, with these settings, shows.
+PictureTest pictureTestFor(const Settings& settings);
 
 // Selects the format of the record's file bytes (with its settings), or of
 // the screen a snapshot or tape holds, and takes the picture's size from it;
 // the record then holds an attached format.
 Status selectPicture(ViewerState& state);
 
-// Shows another screen of a tape: false (and nothing changed) when there is
-// no screen `index`.
+// Shows another screen of a tape or disk: false (and nothing changed) when
+// there is no screen `index`. The picture's size may change with it.
 bool selectContainerScreen(ViewerState& state, uint32_t index);
 
 // Decodes the picture into indexPixels and colours and converts it into the

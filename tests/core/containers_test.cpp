@@ -17,7 +17,7 @@ namespace {
 uint32_t screensIn(const Bytes& file, ContainerScreen& screen, uint32_t index = 0) {
     // An exact-size copy: any read past the end is one past the allocation.
     std::vector<uint8_t> exact(file);
-    return findContainerScreen(exact.data(), static_cast<uint32_t>(exact.size()), index, screen);
+    return findContainerScreen(exact.data(), static_cast<uint32_t>(exact.size()), index, screen, viewerPictures());
 }
 
 Bytes shownScreen(const ContainerScreen& screen) { return Bytes(screen.bytes, screen.bytes + 6912); }

@@ -12,37 +12,10 @@
 #include "formats/format_timex_hires.h"
 #include "formats/format_ulaplus.h"
 #include "formats/multicolor.h"
+#include "rgb_picture.h"
 #include "screen_builder.h"
 
 namespace {
-
-struct Rendered {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t borderColours[8] = {};
-};
-
-Rendered render(Format& format, const std::vector<uint8_t>& bytes, RenderOptions options, const Settings& settings) {
-    format.attach(bytes.data(), bytes.size());
-    int32_t score = 0;
-    EXPECT_FALSE(failed(format.detect(settings, score)));
-    EXPECT_GT(score, 0);
-    Rendered r;
-    format.dimensions(r.width, r.height);
-    std::vector<uint8_t> indexes(size_t(r.width) * r.height, 0xEE);
-    uint32_t colours[256];
-    int32_t count = 0;
-    format.render(indexes.data(), colours, count, r.borderColours, options, settings);
-    for (uint8_t index : indexes) r.rgb.push_back(index < count ? colours[index] : 0xDEAD);
-    return r;
-}
-
-// Compares every pixel with `want` (x, y); stops at the first difference.
-void expectPixels(const Rendered& got, const std::function<uint32_t(int, int)>& want, const std::string& what) {
-    for (int y = 0; y < got.height; ++y)
-        for (int x = 0; x < got.width; ++x)
-            ASSERT_EQ(got.rgb[size_t(y) * got.width + x], want(x, y)) << what << " at " << x << "," << y;
-}
 
 bool bitAt(const std::vector<uint8_t>& bytes, size_t bitmap, unsigned x, unsigned y) {
     return (bytes[bitmap + displayOffset(x, y)] >> (7 - x % 8)) & 1;
@@ -71,7 +44,7 @@ TEST(UlaPlus, GroupsOfTheFilesOwnPalette) {
         Format_UlaPlusMulticolor hiColour;
         Format& format = multicolour ? static_cast<Format&>(hiColour) : screen;
         for (RenderOptions options : {plain, inverted, noAttributes}) {
-            const Rendered got = render(format, bytes, options, odd);
+            const RgbPicture got = renderRgb(format, bytes, options, odd);
             ASSERT_EQ(got.width, 256);
             expectPixels(got, [&](int x, int y) {
                 const size_t at = multicolour ? 6144 + displayOffset(x, y) : cellAttributeOffset(x, y);
@@ -103,14 +76,14 @@ TEST(CellMulticolour, EachCellTakesItsAttribute) {
         Format& format = layout.size == 9216 ? static_cast<Format&>(ifl) : mc4;
         const std::vector<uint8_t> bytes = randomBytes(layout.size, unsigned(layout.size));
         for (RenderOptions options : {plain, inverted}) {
-            expectPixels(render(format, bytes, options, settings), [&](int x, int y) {
+            expectPixels(renderRgb(format, bytes, options, settings), [&](int x, int y) {
                 const uint8_t a = bytes[layout.attribute(x, y)];
                 return builtInPalette[expectedIndex(bitAt(bytes, 0, x, y), a, options.invert, options.flashPhase)];
             }, std::to_string(layout.size));
         }
         EXPECT_TRUE(format.hasFlash(plain, settings));
         settings.multicolorInColor = false;
-        const Rendered grey = render(format, bytes, plain, settings);
+        const RgbPicture grey = renderRgb(format, bytes, plain, settings);
         EXPECT_EQ(grey.rgb[0] % 0x010101u, 0u) << "greys by default";
         settings.multicolorInColor = true;
     }
@@ -128,7 +101,7 @@ TEST(BorderScreens, TheBorderLineByLineAroundTheScreen) {
         Format_BorderScreen bsc;
         Format_BorderMulticolor bmc4;
         Format& format = multicolour ? static_cast<Format&>(bmc4) : bsc;
-        const Rendered got = render(format, bytes, inverted, settings);
+        const RgbPicture got = renderRgb(format, bytes, inverted, settings);
         ASSERT_EQ(got.width, 384);
         ASSERT_EQ(got.height, 304);
         expectPixels(got, [&](int x, int y) {
@@ -156,7 +129,7 @@ TEST(TimexHiRes, TwoBitmapsSideBySideEachLineTwice) {
     const Settings settings = testSettings();
     Format_TimexHiRes format;
     for (RenderOptions options : {plain, inverted}) {
-        const Rendered got = render(format, bytes, options, settings);
+        const RgbPicture got = renderRgb(format, bytes, options, settings);
         ASSERT_EQ(got.width, 512);
         ASSERT_EQ(got.height, 384);
         expectPixels(got, [&](int x, int y) {
@@ -192,7 +165,7 @@ TEST(MultiArtist, TwoScreensMixedAtEachAttributeHeight) {
         };
         Format_MultiArtist format;
         for (RenderOptions options : {plain, inverted}) {
-            expectPixels(render(format, bytes, options, settings), [&](int x, int y) {
+            expectPixels(renderRgb(format, bytes, options, settings), [&](int x, int y) {
                 uint32_t colour[2];
                 for (unsigned s = 0; s < 2; ++s)
                     colour[s] = builtInPalette[expectedIndex(bitAt(bytes, 256 + s * 6144, x, y), attributeOf(s, x, y),

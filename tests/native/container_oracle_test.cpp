@@ -25,7 +25,7 @@ struct Shown {
 
 Shown ours(const Bytes& file) {
     ContainerScreen screen{};
-    if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen) == 0)
+    if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen, viewerPictures()) == 0)
         return {false, {}, ContainerLayout::sized};
     return {true, Bytes(screen.bytes, screen.bytes + screen.size), screen.layout};
 }
@@ -465,7 +465,7 @@ TEST_F(Libspectrum, EveryScreenOfATapeInOrder) {
     const Bytes* want[] = {&a, &b, &c};
     for (uint32_t i = 0; i < 3; ++i) {
         ContainerScreen screen{};
-        EXPECT_EQ(findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), i, screen), 3u);
+        EXPECT_EQ(findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), i, screen, viewerPictures()), 3u);
         EXPECT_EQ(Bytes(screen.bytes, screen.bytes + 6912), *want[i]) << i;
     }
 }

@@ -50,7 +50,7 @@ TEST(ContainersOutOfMemory, OnlyInflatingAndTimexPagesNeedMemory) {
         for (int after = 0; after <= c.allocations; ++after) {
             ContainerScreen screen{};
             failHeapAllocations(after, 100);
-            const uint32_t found = findContainerScreen(c.file.data(), static_cast<uint32_t>(c.file.size()), 0, screen);
+            const uint32_t found = findContainerScreen(c.file.data(), static_cast<uint32_t>(c.file.size()), 0, screen, viewerPictures());
             failHeapAllocations(0, 0);
             EXPECT_EQ(found, after < c.allocations ? 0u : 1u) << c.name << ", refused after " << after;
         }

@@ -1,0 +1,79 @@
+#include "formats/format_chr.h"
+
+#include "formats/attribute_decoding.h"
+#include "formats/format_gigascreen.h"
+
+namespace {
+
+constexpr size_t HeaderBytes = 7;
+
+bool isSignature(const uint8_t* bytes) {
+    const char signature[] = "chr$";
+    for (int i = 0; i < 4; ++i)
+        if ((i < 3 ? bytes[i] | 0x20 : bytes[i]) != signature[i]) return false;
+    return true;
+}
+
+// Eight pixels of one cell row as indexes of the attribute's ink and paper,
+// each shifted into the field of its screen.
+void decodeCellRow(uint8_t bits, uint8_t attribute, RenderOptions options, unsigned shift, uint8_t* out) {
+    uint8_t ink = static_cast<uint8_t>((attribute & 7) | ((attribute >> 3) & 8));
+    uint8_t paper = static_cast<uint8_t>((attribute >> 3) & 15);
+    if (options.invert != (options.flashPhase && (attribute & 0x80))) {
+        const uint8_t swap = ink;
+        ink = paper;
+        paper = swap;
+    }
+    for (int x = 0; x < 8; ++x) out[x] |= static_cast<uint8_t>(((bits << x) & 0x80 ? ink : paper) << shift);
+}
+
+}  // namespace
+
+Status Format_Chr::detect(const Settings&, int32_t& score) {
+    score = 0;
+    if (size < HeaderBytes || !isSignature(data)) return statusOk;
+    const unsigned cellBytes = data[6];
+    if (cellBytes != 8 && cellBytes != 9 && cellBytes != 18) return statusOk;
+    if (data[4] == 0 || data[5] == 0 || size != HeaderBytes + size_t(data[4]) * data[5] * cellBytes) return statusOk;
+    score = 20;
+    return statusOk;
+}
+
+void Format_Chr::dimensions(int32_t& width, int32_t& height) const {
+    width = 8 * data[4];
+    height = 8 * data[5];
+}
+
+int32_t Format_Chr::borderHint() const { return data[6] == 18 ? BorderHintTwoFields : BorderHintPlainIndexes; }
+
+bool Format_Chr::hasFlash(RenderOptions options, const Settings& settings) const {
+    if (!options.showAttributes || data[6] == 8) return (settings.bwattr & 0x80) != 0;
+    for (size_t at = HeaderBytes + 8; at < size; at += 9)
+        if (data[at] & 0x80) return true;
+    return false;
+}
+
+void Format_Chr::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
+                        RenderOptions options, const Settings& settings) const {
+    const unsigned columns = data[4], rows = data[5], cellBytes = data[6];
+    const unsigned screens = cellBytes == 18 ? 2 : 1;
+    if (screens == 2)
+        mixedPaletteColours(settings, colours, colourCount, borderColours);
+    else
+        copyPaletteColours(settings, colours, colourCount, borderColours);
+    const size_t width = 8 * columns;
+    const uint8_t* cell = data + HeaderBytes;
+    for (unsigned row = 0; row < rows; ++row) {
+        for (unsigned column = 0; column < columns; ++column, cell += cellBytes) {
+            uint8_t* out = indexPixels + 8 * row * width + 8 * column;
+            for (unsigned line = 0; line < 8; ++line)
+                for (int x = 0; x < 8; ++x) out[line * width + x] = 0;
+            for (unsigned screen = 0; screen < screens; ++screen) {
+                const uint8_t* bits = cell + 9 * screen;
+                const uint8_t attribute = cellBytes != 8 && options.showAttributes ? bits[8] : settings.bwattr;
+                for (unsigned line = 0; line < 8; ++line)
+                    decodeCellRow(bits[line], attribute, options, 4 * screen, out + line * width);
+            }
+        }
+    }
+}

@@ -1,0 +1,290 @@
+// The pictures on TR-DOS disks, SCL archives and +3 disks: found in
+// catalogue or directory order among files of every kind, and hostile
+// images refused quietly, read only within their bytes (the native build
+// runs under AddressSanitizer and every image is read from an exact-size copy).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "container_files.h"
+#include "containers/container_screen.h"
+#include "disk_files.h"
+#include "screen_builder.h"
+
+namespace {
+
+struct Found {
+    Bytes bytes;
+    std::string extension;
+    bool operator==(const Found& other) const { return bytes == other.bytes && extension == other.extension; }
+};
+
+// Every picture the image holds, in order; each index asked for in turn.
+std::vector<Found> picturesIn(const Bytes& image) {
+    const Bytes exact(image);
+    std::vector<Found> found;
+    ContainerScreen screen{};
+    const uint32_t count =
+        findContainerScreen(exact.data(), static_cast<uint32_t>(exact.size()), 0, screen, viewerPictures());
+    for (uint32_t i = 0; i < count; ++i) {
+        ContainerScreen each{};
+        EXPECT_EQ(findContainerScreen(exact.data(), static_cast<uint32_t>(exact.size()), i, each, viewerPictures()),
+                  count);
+        const uint8_t* bytes = screenBytes(each);
+        found.push_back({Bytes(bytes, bytes + each.size), each.extension});
+    }
+    ContainerScreen past{};
+    past.size = 12345;
+    findContainerScreen(exact.data(), static_cast<uint32_t>(exact.size()), count, past, viewerPictures());
+    EXPECT_EQ(past.size, 12345u) << "no picture past the last";
+    return found;
+}
+
+const Bytes screenA = randomBytes(6912, 801), screenB = randomBytes(13824, 802), ulaPlus = randomBytes(6976, 803);
+const Bytes nextPicture = [] {
+    Bytes b = randomBytes(49664, 804);
+    for (int i = 1; i < 512; i += 2) b[i] &= 1;  // a 9-bit palette first
+    return b;
+}();
+const Bytes widePicture = randomBytes(82176, 805);  // 320x256 with an 8-bit palette: two entries
+
+// Files of every kind, the pictures among them.
+std::vector<TrdosFile> mixedFiles() {
+    return {
+        {"boot", 'B', 6912, 6912, randomBytes(6912, 810)},  // a program of a screen's length
+        {"screen", 'C', 16384, 6912, screenA},
+        {"code", 'C', 32768, 5000, randomBytes(5000, 811)},
+        {"old", 'C', 16384, 6912, randomBytes(6912, 812), 0, true},  // deleted
+        {"giga", 'C', 0, 13824, screenB},
+        {"array", 'D', 0, 6912, randomBytes(6912, 813)},
+        {"plus", 'C', 16384, 6976, ulaPlus},
+        {"next", 'n', 'x' | 'i' << 8, 49664 & 0xFFFF, nextPicture},
+        {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
+        {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+    };
+}
+
+const std::vector<Found> mixedPictures = {
+    {screenA, "c"}, {screenB, "c"}, {ulaPlus, "c"}, {nextPicture, "nxi"}, {widePicture, "sl2"}};
+
+TEST(TrdosDisks, PicturesInCatalogueOrder) {
+    EXPECT_EQ(picturesIn(trdImage(mixedFiles())), mixedPictures);
+    EXPECT_EQ(picturesIn(trdImage(mixedFiles(), true)), mixedPictures) << "an image cut after its last used sector";
+    EXPECT_EQ(picturesIn(trdImage(mixedFiles(), false, 0x00)), mixedPictures) << "no disk type";
+    EXPECT_EQ(picturesIn(trdImage(mixedFiles(), false, 0x19)), mixedPictures) << "another disk type";
+}
+
+TEST(SclArchives, PicturesInCatalogueOrderWhateverTheChecksum) {
+    for (SclChecksum checksum : {SclChecksum::littleEndian, SclChecksum::bigEndian, SclChecksum::wrong})
+        EXPECT_EQ(picturesIn(sclArchive(mixedFiles(), checksum)), mixedPictures) << int(checksum);
+}
+
+// What damaged catalogue entries do: each case changes the screen's entry
+// (the second) of a disk that holds the screen and then the Gigascreen.
+TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
+    const std::vector<TrdosFile> files = {{"boot", 'B', 100, 100, randomBytes(100, 820)},
+                                          {"screen", 'C', 16384, 6912, screenA},
+                                          {"giga", 'C', 0, 13824, screenB}};
+    const Bytes disk = trdImage(files);
+    const size_t entry = 16;
+    const struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        bool screenKept;
+    } cases[] = {
+        {"the place's track past the image", entry + 15, 200, false},
+        {"the system track", entry + 15, 0, false},
+        {"a sector number no track has", entry + 14, 16, false},
+        {"a length past its sectors", entry + 13, 26, false},
+        {"one more sector than needed", entry + 13, 28, true},
+        {"the end of the catalogue", entry, 0, false},
+        {"a BASIC program", entry + 8, 'B', false},
+        {"a stream", entry + 8, '#', false},
+        {"a continuation alone", entry + 8, '0', false},
+        {"a letter of another kind", entry + 8, 'x', true},
+    };
+    for (const auto& c : cases) {
+        Bytes damaged = disk;
+        damaged[c.at] = c.value;
+        std::vector<Found> want;
+        if (c.screenKept) want.push_back({screenA, c.value == 'x' ? "x" : "c"});
+        if (c.value != 0 || c.at != entry) want.push_back({screenB, "c"});
+        EXPECT_EQ(picturesIn(damaged), want) << c.what;
+    }
+}
+
+TEST(TrdosDisks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
+    const Bytes disk = trdImage({{"screen", 'C', 16384, 6912, screenA}});
+    Bytes notTrdos = disk;
+    notTrdos[TrdInfoAt + 231] = 0x11;
+    EXPECT_TRUE(picturesIn(notTrdos).empty()) << "no TR-DOS id";
+    EXPECT_TRUE(picturesIn(Bytes(disk.begin(), disk.begin() + TrdInfoAt + 255)).empty()) << "no whole info sector";
+    // Cut inside the picture: the file is not whole.
+    EXPECT_TRUE(picturesIn(Bytes(disk.begin(), disk.begin() + 16 * 256 + 6911)).empty());
+    EXPECT_EQ(picturesIn(Bytes(disk.begin(), disk.begin() + 16 * 256 + 6912)).size(), 1u);
+    // A full catalogue of entries that all point at the one screen: 128, no terminator.
+    Bytes full = disk;
+    for (int i = 1; i < 128; ++i) std::copy(full.begin(), full.begin() + 16, full.begin() + 16 * i);
+    EXPECT_EQ(picturesIn(full).size(), 128u);
+    // A chain of continuations claiming more sectors than the image has.
+    Bytes chain = disk;
+    for (int i = 0; i < 128; ++i) {
+        uint8_t* e = chain.data() + 16 * i;
+        e[0] = 'x';
+        e[8] = i ? '0' : 'C';
+        e[13] = 255;
+        e[14] = static_cast<uint8_t>((16 + 255 * i) % 16);
+        e[15] = static_cast<uint8_t>((16 + 255 * i) / 16);
+    }
+    EXPECT_TRUE(picturesIn(chain).empty());
+}
+
+TEST(SclArchives, HostileArchivesAreRefusedOrReadWithinTheirBytes) {
+    const Bytes archive = sclArchive({{"screen", 'C', 16384, 6912, screenA}, {"giga", 'C', 0, 13824, screenB}});
+    auto with = [&](size_t at, uint8_t value) {
+        Bytes b = archive;
+        b[at] = value;
+        return b;
+    };
+    EXPECT_TRUE(picturesIn(with(8, 0)).empty()) << "no files";
+    EXPECT_TRUE(picturesIn(with(8, 129)).empty()) << "more files than a catalogue holds";
+    EXPECT_TRUE(picturesIn(with(0, 's')).empty()) << "signature";
+    EXPECT_TRUE(picturesIn(Bytes(archive.begin(), archive.begin() + 9 + 14)).empty()) << "catalogue cut";
+    // Cut inside the second file: the first is still there.
+    EXPECT_EQ(picturesIn(Bytes(archive.begin(), archive.end() - 300)), (std::vector<Found>{{screenA, "c"}}));
+    // A first file claiming more sectors than there are: the second lies past the end.
+    EXPECT_EQ(picturesIn(with(9 + 13, 255)), (std::vector<Found>{{screenA, "c"}}));
+    EXPECT_EQ(picturesIn(with(9, 0x01)), (std::vector<Found>{{screenB, "c"}})) << "the first deleted";
+}
+
+const Bytes mg1 = [] {
+    Bytes b = randomBytes(19456, 830);
+    b[0] = 'M', b[1] = 'G', b[2] = 'H', b[3] = 1, b[4] = 1;
+    return b;
+}();
+
+std::vector<Plus3File> plus3Files() {
+    Bytes basic = plus3Code(randomBytes(6912, 831));
+    basic[15] = 0;  // a program of a screen's length
+    uint8_t sum = 0;
+    for (int i = 0; i < 127; ++i) sum = static_cast<uint8_t>(sum + basic[i]);
+    basic[127] = sum;
+    return {
+        {"DISK", "", randomBytes(3000, 832)},  // no header
+        {"SCREEN", "SCR", plus3Code(screenA)},
+        {"PROG", "BAS", basic},
+        {"CODE", "BIN", plus3Code(randomBytes(5000, 833))},
+        {"ART", "MG1", plus3Code(mg1)},  // two directory entries
+        {"GIGA", "", plus3Code(screenB)},
+    };
+}
+
+const std::vector<Found> plus3Pictures = {{screenA, "scr"}, {mg1, "mg1"}, {screenB, ""}};
+
+TEST(Plus3Disks, PicturesInDirectoryOrder) { EXPECT_EQ(picturesIn(plus3Disk(plus3Files())), plus3Pictures); }
+
+// The SCREEN$'s blocks are 5-11 (entry 1), the MultiArtist picture's
+// 25-40 and 41-44 (entries 4 and 5).
+TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
+    const Bytes disk = plus3Disk(plus3Files());
+    const size_t directory = dskBlockAt(0);
+    const size_t screenEntry = directory + 32, artEntry = directory + 4 * 32, artRest = directory + 5 * 32;
+    const std::vector<Found> noScreen = {{mg1, "mg1"}, {screenB, ""}}, noArt = {{screenA, "scr"}, {screenB, ""}};
+    const struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        std::vector<Found> want;
+    } cases[] = {
+        {"a block past the disk", screenEntry + 17, 200, noScreen},
+        {"a directory block", screenEntry + 17, 1, noScreen},
+        {"a block twice", screenEntry + 17, 5, noScreen},
+        {"a block missing", screenEntry + 22, 0, noScreen},
+        {"fewer records than the header counts", screenEntry + 15, 54, noScreen},
+        {"the header's checksum", dskBlockAt(5) + 127, 0, noScreen},
+        {"a free entry", screenEntry, 0xE5, noScreen},
+        {"another user's", screenEntry, 3, plus3Pictures},
+        {"a date stamp", screenEntry, 0x21, noScreen},
+        {"the second extent missing", artRest + 12, 2, noArt},
+        {"the second extent another file's", artRest + 1, 'B', noArt},
+        {"the first extent's block shared with the second's", artEntry + 16, 41, noArt},
+        {"the first extent not full", artEntry + 15, 127, noArt},
+        {"attribute bits in the name", screenEntry + 9, 'S' | 0x80, plus3Pictures},
+    };
+    for (const auto& c : cases) {
+        Bytes damaged = disk;
+        damaged[c.at] = c.value;
+        EXPECT_EQ(picturesIn(damaged), c.want) << c.what;
+    }
+}
+
+TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
+    const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
+    const std::vector<Found> one = {{screenA, "scr"}};
+    auto with = [&](size_t at, uint8_t value) {
+        Bytes b = disk;
+        b[at] = value;
+        return b;
+    };
+    const size_t track1 = 256 + DskTrackBytes;
+    const struct {
+        const char* what;
+        Bytes image;
+        std::vector<Found> want;
+    } cases[] = {
+        {"as written", disk, one},
+        {"no signature", with(0, 'X'), {}},
+        {"no cylinders", with(48, 0), {}},
+        {"three sides", with(49, 3), {}},
+        {"the old flag on the sides", with(49, 0x81), one},
+        {"more tracks than the table holds", with(48, 205), {}},
+        {"a track size smaller than its header", with(51, 0), {}},
+        {"a track size past the file", with(51, 0x40), {}},
+        {"a track block without its signature", with(track1, 'X'), {}},
+        {"a sector id changed", with(track1 + 24 + 2, 9), {}},
+        {"a sector size past any track", with(track1 + 20, 7), {}},
+        {"sectors listed past the header", with(track1 + 21, 40), one},
+        {"a CPC data disk's ids", with(256 + 24 + 2, 0xC1), {}},
+        {"cut in the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8) + 300), {}},
+        {"cut after the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8, 1) + 512), one},
+        {"the header only", Bytes(disk.begin(), disk.begin() + 256), {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
+}
+
+// The disk's specification in its first sector, when it is not blank:
+// what it says must make a file system +3DOS can read.
+TEST(Plus3Disks, TheDisksSpecification) {
+    const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
+    const uint8_t plus3[10] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
+    const std::vector<Found> one = {{screenA, "scr"}};
+    const struct {
+        const char* what;
+        int at;
+        uint8_t value;
+        bool read;
+    } cases[] = {
+        {"as the +3 writes it", 0, 0, true},
+        {"a PCW double-sided format number", 0, 3, true},
+        {"an unknown format number", 0, 4, false},
+        {"an unknown sidedness", 1, 3, false},
+        {"256-byte sectors", 4, 1, false},
+        {"no sectors", 3, 0, false},
+        {"blocks of 512 bytes", 6, 2, false},
+        {"blocks of 32K", 6, 8, false},
+        {"no directory", 7, 0, false},
+        {"every track reserved", 5, 40, false},
+        {"no tracks", 2, 0, false},
+        {"two reserved tracks: the directory elsewhere", 5, 2, false},
+    };
+    for (const auto& c : cases) {
+        Bytes image = disk;
+        std::copy(plus3, plus3 + 10, image.begin() + dskSectorAt(0, 0));
+        image[dskSectorAt(0, 0) + c.at] = c.at == 0 && c.value == 0 ? 0 : c.value;
+        EXPECT_EQ(picturesIn(image), c.read ? one : std::vector<Found>{}) << c.what;
+    }
+}
+
+}  // namespace

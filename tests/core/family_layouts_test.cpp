@@ -1,0 +1,372 @@
+// The Next's pictures, ZX Evolution's SXG and the small layouts, each
+// against the formula of its layout written out here, pixel by pixel; and
+// which layout a file's extension chooses where sizes collide.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "formats/format_attributes_only.h"
+#include "formats/format_chr.h"
+#include "formats/format_gigascreen.h"
+#include "formats/format_next.h"
+#include "formats/format_standard.h"
+#include "formats/format_sxg.h"
+#include "formats/format_timex_hires.h"
+#include "formats/attributed_format.h"
+#include "formats/select_format.h"
+#include "rgb_picture.h"
+#include "screen_builder.h"
+
+namespace {
+
+const RenderOptions plain{false, false, true}, inverted{true, false, true}, flashing{false, true, true};
+
+// A 9-bit colour RRRGGGBBB, each 3-bit level scaled to 0-255 and rounded.
+uint32_t rgbOf9Bits(unsigned c) {
+    auto level = [](unsigned v) { return uint32_t(std::lround(v * 255.0 / 7)); };
+    return level(c >> 6 & 7) << 16 | level(c >> 3 & 7) << 8 | level(c & 7);
+}
+// An 8-bit RRRGGGBB colour: the missing blue bit set when either blue bit is.
+uint32_t rgbOf8Bits(unsigned c) { return rgbOf9Bits(c << 1 | ((c & 3) ? 1 : 0)); }
+
+// Random palette entries of two bytes whose second holds only the blue bit and the priority flag.
+std::vector<uint8_t> nextBytes(size_t size, uint32_t seed, size_t paletteAt, unsigned paletteBytes, bool nineBits) {
+    std::vector<uint8_t> bytes = randomBytes(size, seed);
+    if (nineBits)
+        for (unsigned i = 1; i < paletteBytes; i += 2) bytes[paletteAt + i] &= 0x81;
+    return bytes;
+}
+
+struct NextCase {
+    const char* name;
+    Format& format;
+    size_t size;
+    int32_t width, height;  // shown
+    size_t paletteAt;
+    unsigned entries;
+    bool nineBits;
+    // The stored index of shown pixel (x, y).
+    std::function<unsigned(const std::vector<uint8_t>&, int, int)> index;
+};
+
+TEST(NextPictures, EveryLayoutPixelByPixel) {
+    Format_NextLayer2 layer2;
+    Format_NextLayer2PaletteFirst nxi;
+    Format_NextLayer2Palette8 sl2Palette8;
+    Format_NextLayer2Palette9 sl2Palette9;
+    Format_Next320 wide;
+    Format_Next320Palette8 wide8;
+    Format_Next320Palette9 wide9;
+    Format_Next640Palette8 hires8;
+    Format_Next640Palette9 hires9;
+    Format_NextLoRes lores;
+    auto rows = [](size_t at) { return [at](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[at + y * 256 + x]; }; };
+    auto columns = [](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[x * 256 + y]; };
+    auto nibbles = [](const std::vector<uint8_t>& b, int x, int y) -> unsigned {
+        const uint8_t byte = b[(x / 2) * 256 + y / 2];
+        return x % 2 ? byte & 15 : byte >> 4;
+    };
+    auto loresIndex = [](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[(y / 2) * 128 + x / 2]; };
+    const NextCase cases[] = {
+        {"256x192", layer2, 49152, 256, 192, 0, 0, false, rows(0)},
+        {"256x192 9-bit palette first", nxi, 49664, 256, 192, 0, 256, true, rows(512)},
+        {"256x192 8-bit palette after", sl2Palette8, 49408, 256, 192, 49152, 256, false, rows(0)},
+        {"256x192 9-bit palette after", sl2Palette9, 49664, 256, 192, 49152, 256, true, rows(0)},
+        {"320x256", wide, 81920, 320, 256, 0, 0, false, columns},
+        {"320x256 8-bit palette", wide8, 82176, 320, 256, 81920, 256, false, columns},
+        {"320x256 9-bit palette", wide9, 82432, 320, 256, 81920, 256, true, columns},
+        {"640x256 8-bit palette", hires8, 81936, 640, 512, 81920, 16, false, nibbles},
+        {"640x256 9-bit palette", hires9, 81952, 640, 512, 81920, 16, true, nibbles},
+        {"LoRes", lores, 12288, 256, 192, 0, 0, false, loresIndex},
+    };
+    const Settings settings = testSettings();
+    for (const NextCase& c : cases) {
+        const unsigned paletteBytes = c.entries * (c.nineBits ? 2 : 1);
+        const std::vector<uint8_t> bytes = nextBytes(c.size, unsigned(c.size) + c.entries, c.paletteAt, paletteBytes, c.nineBits);
+        auto colour = [&](unsigned index) {
+            if (c.entries == 0) return rgbOf8Bits(index);
+            if (!c.nineBits) return rgbOf8Bits(bytes[c.paletteAt + index]);
+            return rgbOf9Bits(bytes[c.paletteAt + 2 * index] << 1 | (bytes[c.paletteAt + 2 * index + 1] & 1));
+        };
+        for (RenderOptions options : {plain, inverted}) {
+            const RgbPicture got = renderRgb(c.format, bytes, options, settings);
+            ASSERT_EQ(got.width, c.width) << c.name;
+            ASSERT_EQ(got.height, c.height) << c.name;
+            expectPixels(got, [&](int x, int y) {
+                return colour(c.index(bytes, x, y)) ^ (options.invert ? 0xFFFFFFu : 0u);
+            }, std::string(c.name) + (options.invert ? " inverted" : ""));
+        }
+        EXPECT_FALSE(c.format.hasFlash(plain, settings)) << c.name;
+        // A second byte with more than the blue bit and the flag is no 9-bit palette.
+        if (c.nineBits) {
+            std::vector<uint8_t> notPalette = bytes;
+            notPalette[c.paletteAt + 2 * (c.entries - 1) + 1] |= 0x02;
+            c.format.attach(notPalette.data(), notPalette.size());
+            int32_t score = 1;
+            c.format.detect(settings, score);
+            EXPECT_EQ(score, 0) << c.name;
+        }
+        std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1);
+        c.format.attach(shorter.data(), shorter.size());
+        int32_t score = 1;
+        c.format.detect(settings, score);
+        EXPECT_EQ(score, 0) << c.name << " a byte short";
+    }
+}
+
+// The checkerboard's odd squares show the ink: the eye mixes the two.
+TEST(AttributesOnly, InkOnTheOddSquaresOfEachCell) {
+    const std::vector<uint8_t> bytes = randomBytes(768, 768);
+    const Settings settings = testSettings();
+    Format_AttributesOnly format;
+    for (RenderOptions options : {plain, inverted, flashing}) {
+        expectPixels(renderRgb(format, bytes, options, settings), [&](int x, int y) {
+            const uint8_t a = bytes[(y / 8) * 32 + x / 8];
+            return builtInPalette[expectedIndex((x + y) % 2 == 1, a, options.invert, options.flashPhase)];
+        }, "invert " + std::to_string(options.invert) + " flash " + std::to_string(options.flashPhase));
+    }
+    EXPECT_TRUE(format.hasFlash(plain, settings));
+    std::vector<uint8_t> steady(768, 0x38);
+    format.attach(steady.data(), steady.size());
+    EXPECT_FALSE(format.hasFlash(plain, settings));
+}
+
+// Two hi-res screens with their port bytes, mixed: each pixel the mean of
+// its two colours, bright ink of bits 3-5 and the complement as paper.
+TEST(HiResGigascreen, EachPixelTheMeanOfItsTwoScreens) {
+    std::vector<uint8_t> bytes = randomBytes(24578, 24578);
+    bytes[12288] = 0x0E;  // ink 1
+    bytes[24577] = 0xD0;  // ink 2
+    const Settings settings = testSettings();
+    Format_HiResGigascreen format;
+    for (RenderOptions options : {plain, inverted}) {
+        const RgbPicture got = renderRgb(format, bytes, options, settings);
+        ASSERT_EQ(got.width, 512);
+        ASSERT_EQ(got.height, 384);
+        expectPixels(got, [&](int x, int y) {
+            uint32_t colours[2];
+            for (int screen = 0; screen < 2; ++screen) {
+                const size_t base = screen * 12289;
+                const unsigned ink = (bytes[base + 12288] >> 3) & 7;
+                const unsigned column = x / 8;  // 64 bytes a line: left bitmap even, right odd
+                const size_t at = base + (column % 2) * 6144 + displayOffset((column / 2) * 8, y / 2);
+                const bool set = ((bytes[at] >> (7 - x % 8)) & 1) != options.invert;
+                colours[screen] = builtInPalette[8 + (set ? ink : 7 - ink)];
+            }
+            return mixColours(colours[0], colours[1]);
+        }, options.invert ? "inverted" : "plain");
+    }
+    EXPECT_EQ(format.borderHint(), int32_t(mixColours(builtInPalette[8 + 6], builtInPalette[8 + 5])));
+}
+
+// The Next's hi-res screen without the port byte: black ink on white paper.
+TEST(NextHiRes, BlackOnWhiteWithoutAPortByte) {
+    const std::vector<uint8_t> bytes = randomBytes(12288, 12288);
+    const Settings settings = testSettings();
+    Format_NextHiRes format;
+    const RgbPicture got = renderRgb(format, bytes, plain, settings);
+    ASSERT_EQ(got.width, 512);
+    expectPixels(got, [&](int x, int y) {
+        const unsigned column = x / 8;
+        const size_t at = (column % 2) * 6144 + displayOffset((column / 2) * 8, y / 2);
+        return builtInPalette[(bytes[at] >> (7 - x % 8)) & 1 ? 8 : 15];
+    }, "shr");
+    EXPECT_EQ(format.borderHint(), int32_t(builtInPalette[15]));
+}
+
+std::vector<uint8_t> chrFile(const char* signature, uint8_t columns, uint8_t rows, uint8_t cellBytes, uint32_t seed) {
+    std::vector<uint8_t> bytes = randomBytes(7 + size_t(columns) * rows * cellBytes, seed);
+    for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(signature[i]);
+    bytes[4] = columns;
+    bytes[5] = rows;
+    bytes[6] = cellBytes;
+    return bytes;
+}
+
+// Cells in reading order, eight pixel rows each, then the attribute; a cell
+// of 18 bytes is two such cells mixed.
+TEST(ChrPictures, CellsInReadingOrder) {
+    Settings settings = testSettings();
+    settings.bwattr = 0x0F;
+    Format_Chr format;
+    for (uint8_t cellBytes : {8, 9, 18}) {
+        const std::vector<uint8_t> bytes = chrFile("CHR$", 5, 3, cellBytes, cellBytes);
+        for (RenderOptions options : {plain, inverted, flashing}) {
+            const RgbPicture got = renderRgb(format, bytes, options, settings);
+            ASSERT_EQ(got.width, 40);
+            ASSERT_EQ(got.height, 24);
+            expectPixels(got, [&](int x, int y) {
+                const size_t cell = 7 + size_t((y / 8) * 5 + x / 8) * cellBytes;
+                uint32_t colours[2];
+                for (unsigned screen = 0; screen < (cellBytes == 18 ? 2u : 1u); ++screen) {
+                    const size_t at = cell + 9 * screen;
+                    const uint8_t a = cellBytes == 8 ? settings.bwattr : bytes[at + 8];
+                    const bool bit = (bytes[at + y % 8] >> (7 - x % 8)) & 1;
+                    colours[screen] = builtInPalette[expectedIndex(bit, a, options.invert, options.flashPhase)];
+                }
+                return cellBytes == 18 ? mixColours(colours[0], colours[1]) : colours[0];
+            }, "cell bytes " + std::to_string(cellBytes));
+        }
+    }
+}
+
+TEST(ChrPictures, WhatIsRefused) {
+    const Settings settings = testSettings();
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool accepted;
+        const char* what;
+    } cases[] = {
+        {chrFile("chr$", 2, 2, 9, 1), true, "lower case"},
+        {chrFile("cHr$", 2, 2, 18, 1), true, "mixed case"},
+        {chrFile("chr%", 2, 2, 9, 1), false, "no signature"},
+        {chrFile("chr$", 2, 2, 10, 1), false, "ten bytes a cell"},
+        {chrFile("chr$", 0, 2, 9, 1), false, "no columns"},
+        {[] { auto b = chrFile("chr$", 2, 2, 9, 1); b.push_back(0); return b; }(), false, "a byte too many"},
+        {[] { auto b = chrFile("chr$", 2, 2, 9, 1); b.pop_back(); return b; }(), false, "a byte short"},
+        {std::vector<uint8_t>{'c', 'h', 'r', '$', 1, 1}, false, "header cut"},
+    };
+    for (const auto& c : cases) {
+        Format_Chr format;
+        format.attach(c.bytes.data(), c.bytes.size());
+        int32_t score = 0;
+        format.detect(settings, score);
+        EXPECT_EQ(score > 0, c.accepted) << c.what;
+    }
+}
+
+// An SXG file: header, palette words, pixel rows.
+std::vector<uint8_t> sxgFile(uint8_t kind, uint16_t width, uint16_t height, unsigned entries, size_t rowBytes,
+                             uint32_t seed) {
+    std::vector<uint8_t> bytes = randomBytes(16 + 2 * entries + rowBytes * height, seed);
+    const uint8_t header[16] = {0x7F, 'S', 'X', 'G', 2, 3, 0, kind, uint8_t(width), uint8_t(width >> 8),
+                                uint8_t(height), uint8_t(height >> 8), 2, 0, uint8_t(2 * entries), uint8_t(entries >> 7)};
+    std::copy(header, header + 16, bytes.begin());
+    return bytes;
+}
+
+uint32_t sxgColour(uint16_t word) {
+    const unsigned r = word >> 10 & 31, g = word >> 5 & 31, b = word & 31;
+    if (word & 0x8000) return r << 19 | g << 11 | b << 3;
+    auto level = [](unsigned v) { return std::min(v, 24u) * 255 / 24; };
+    return level(r) << 16 | level(g) << 8 | level(b);
+}
+
+TEST(SxgPictures, RowsOfIndexesIntoTheFilesPalette) {
+    const Settings settings = testSettings();
+    const struct {
+        const char* what;
+        uint8_t kind;
+        uint16_t width, height;
+        unsigned entries;
+        size_t rowBytes;
+        int32_t shownWidth;
+    } cases[] = {
+        {"256 colours", 2, 37, 11, 256, 37, 37},
+        {"16 colours, even width", 1, 20, 9, 16, 10, 20},
+        {"16 colours, odd width, whole rows", 1, 21, 9, 16, 11, 21},
+        {"16 colours, odd width, the last column missing", 1, 21, 9, 16, 10, 20},
+        {"a short palette: the rest black", 2, 16, 16, 21, 16, 16},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = sxgFile(c.kind, c.width, c.height, c.entries, c.rowBytes, c.width);
+        auto colour = [&](unsigned index) {
+            return index < c.entries ? sxgColour(uint16_t(bytes[16 + 2 * index] | bytes[17 + 2 * index] << 8)) : 0u;
+        };
+        Format_Sxg format;
+        for (RenderOptions options : {plain, inverted}) {
+            const RgbPicture got = renderRgb(format, bytes, options, settings);
+            ASSERT_EQ(got.width, c.shownWidth) << c.what;
+            ASSERT_EQ(got.height, c.height) << c.what;
+            expectPixels(got, [&](int x, int y) {
+                const uint8_t* row = bytes.data() + 16 + 2 * c.entries + y * c.rowBytes;
+                const unsigned index = c.kind == 2 ? row[x] : x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+                return colour(index) ^ (options.invert ? 0xFFFFFFu : 0u);
+            }, c.what);
+        }
+        EXPECT_EQ(format.borderHint(), int32_t(colour(3))) << c.what << ": the background, index 3";
+    }
+}
+
+TEST(SxgPictures, WhatIsRefused) {
+    const Settings settings = testSettings();
+    auto with = [](size_t at, uint8_t value) {
+        std::vector<uint8_t> b = sxgFile(2, 8, 4, 16, 8, 9);
+        b[at] = value;
+        return b;
+    };
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* what;
+    } cases[] = {
+        {with(0, 0x7E), "signature"},
+        {with(6, 1), "packed"},
+        {with(7, 3), "neither 16 nor 256 colours"},
+        {with(8, 0), "no width"},
+        {with(10, 0), "no height"},
+        {with(11, 9), "taller than any screen"},
+        {with(14, 33), "a palette of odd length"},
+        {with(15, 3), "a palette past 256 entries and the file"},
+        {with(10, 5), "rows past the end"},
+        {[] { auto b = sxgFile(2, 8, 4, 16, 8, 9); b.resize(15); return b; }(), "header cut"},
+    };
+    for (const auto& c : cases) {
+        Format_Sxg format;
+        format.attach(c.bytes.data(), c.bytes.size());
+        int32_t score = 0;
+        format.detect(settings, score);
+        EXPECT_EQ(score, 0) << c.what;
+    }
+}
+
+// The layout chosen for a size: by content, then where sizes collide by the
+// file's extension; a size no layout has is refused.
+TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
+    const Settings settings = testSettings();
+    const struct {
+        size_t size;
+        const char* extension;
+        const std::type_info* chosen;  // null: refused
+    } cases[] = {
+        {12288, "", &typeid(Format_Multitech)},
+        {12288, "slr", &typeid(Format_NextLoRes)},
+        {12288, "shr", &typeid(Format_NextHiRes)},
+        {12288, "shc", &typeid(Format_TimexMulticolor)},
+        {12288, "scr", &typeid(Format_Multitech)},
+        {49664, "", &typeid(Format_NextLayer2PaletteFirst)},
+        {49664, "nxi", &typeid(Format_NextLayer2PaletteFirst)},
+        {49664, "sl2", &typeid(Format_NextLayer2Palette9)},
+        {49152, "nxi", &typeid(Format_NextLayer2)},
+        {49408, "", &typeid(Format_NextLayer2Palette8)},
+        {81920, "sl2", &typeid(Format_Next320)},
+        {81936, "", &typeid(Format_Next640Palette8)},
+        {81952, "", &typeid(Format_Next640Palette9)},
+        {82176, "", &typeid(Format_Next320Palette8)},
+        {82432, "", &typeid(Format_Next320Palette9)},
+        {768, "atr", &typeid(Format_AttributesOnly)},
+        {24578, "", &typeid(Format_HiResGigascreen)},
+        {12289, "shr", &typeid(Format_TimexHiRes)},
+        {6912, "slr", &typeid(Format_Standard)},
+        {49665, "nxi", nullptr},
+        {12287, "slr", nullptr},
+    };
+    for (const auto& c : cases) {
+        // Zero bytes: every 9-bit palette plausible, and no multicolour layout beats another by content.
+        const std::vector<uint8_t> bytes(c.size, 0);
+        FormatStorage storage;
+        const Status status = selectNamedFormat(bytes.data(), bytes.size(), settings, c.extension, storage);
+        const std::string what = std::to_string(c.size) + " ." + c.extension;
+        if (!c.chosen) {
+            EXPECT_TRUE(failed(status)) << what;
+            continue;
+        }
+        ASSERT_FALSE(failed(status)) << what;
+        EXPECT_EQ(typeid(*formatIn(storage)), *c.chosen) << what;
+        formatIn(storage)->detach();
+    }
+}
+
+}  // namespace
