@@ -6,7 +6,8 @@
 //
 // Input: byte 0 picks the file size (one of the accepted sizes, or the
 // input's own remaining length; MultiArtist files need their header in the
-// content); byte 1 is the 128K snapshot's paging byte; bytes 2-4 give
+// content); byte 1 is the 128K snapshot's paging byte and picks the file
+// name's extension; bytes 2-4 give
 // bwattr, the smoothing switch and the view switches, and the border
 // setting; the rest is repeated to fill the file. The file and the frames
 // are heap blocks of their exact size, so AddressSanitizer sees any stray
@@ -26,8 +27,11 @@
 namespace {
 
 constexpr size_t HeaderBytes = 5;
-constexpr size_t AcceptedSizes[] = {6144,  6912,  6913,  12288, 13824, 18432, 49179, 131103, 6976,
-                                    12352, 9216,  7680,  11136, 11904, 12289, 14080, 15616,  18688, 19456};
+constexpr size_t AcceptedSizes[] = {6144,  6912,  6913,  12288, 13824, 18432, 49179, 131103, 6976,  12352,
+                                    9216,  7680,  11136, 11904, 12289, 14080, 15616, 18688,  19456, 768,
+                                    24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176,  82432};
+// The extensions that choose among layouts of one size.
+const char* const Extensions[] = {"", "slr", "shr", "shc", "sl2", "nxi", "atr"};
 constexpr size_t SizeChoices = sizeof AcceptedSizes / sizeof AcceptedSizes[0] + 1;
 constexpr size_t PagingByte = 49181;
 
@@ -91,13 +95,16 @@ __attribute__((no_sanitize("address", "undefined", "coverage"))) uint8_t highest
 
 // The viewer's own steps on a record from the guarded heap, as ListLoadW
 // makes it, then the checks of what they made.
-void runPipeline(const File& file, const Settings& settings, int switches) {
+void runPipeline(const File& file, const Settings& settings, const char* extension, int switches) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
     state->settings = settings;
     state->file.data = file.bytes.get();
     state->file.size = static_cast<uint32_t>(file.size);
+    std::memcpy(state->extension, extension, std::strlen(extension) + 1);
     if (!failed(selectPicture(*state))) {
-        if (state->width < 1 || state->height < 1 || state->width > 512 || state->height > 384) __builtin_trap();
+        // The last of a container's pictures, which may be of another size.
+        if (state->screenCount > 1 && !selectContainerScreen(*state, state->screenCount - 1)) __builtin_trap();
+        if (state->width < 1 || state->height < 1 || state->width > 2048 || state->height > 2048) __builtin_trap();
         const size_t pixels = size_t(state->width) * state->height;
         state->invert = switches & 1;
         state->flashPhase = switches & 2;
@@ -122,6 +129,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < HeaderBytes) return 0;
-    runPipeline(fileFrom(data, size), settingsFrom(data), (data[3] >> 1) & 7);
+    runPipeline(fileFrom(data, size), settingsFrom(data), Extensions[data[1] % (sizeof Extensions / sizeof Extensions[0])],
+                (data[3] >> 1) & 7);
     return 0;
 }

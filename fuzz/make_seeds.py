@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of each fuzz target from the repo's own sample
 generator: make_seeds.py FOLDER makes FOLDER/formats, hobeta, settings,
-palette, z80, szx, tape and plus3dos."""
+palette, z80, szx, tape, plus3dos, trd, scl and dsk."""
 import importlib.util
 import os
 import struct
@@ -15,12 +15,124 @@ found.loader.exec_module(samples)
 
 # formats_fuzz picks the size by index into its accepted sizes; 8 = the input's own length.
 SIZES = [6144, 6912, 6913, 12288, 13824, 18432, 49179, 131103, 6976,
-         12352, 9216, 7680, 11136, 11904, 12289, 14080, 15616, 18688, 19456]
+         12352, 9216, 7680, 11136, 11904, 12289, 14080, 15616, 18688, 19456,
+         768, 24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176, 82432]
 SIZE_INDEX = {size: index for index, size in enumerate(SIZES)}
+# and byte 1 (the paging byte of a 128K snapshot) the file name's extension, by index.
+EXTENSIONS = ["", "slr", "shr", "shc", "sl2", "nxi", "atr"]
 
 
 def formats_seed(content, size, paging=0, bwattr=0x38, switches=0, border=0):
     return bytes([SIZE_INDEX.get(size, len(SIZES)), paging, bwattr, switches, border]) + bytes(content)
+
+
+def named_seed(content, size, extension, switches=0):
+    return formats_seed(content, size, paging=EXTENSIONS.index(extension), switches=switches)
+
+
+def trdos_entry(name, kind, start, length, sectors):
+    return name.ljust(8).encode() + kind.encode() + struct.pack("<HHB", start, length, sectors)
+
+
+def trdos_files(standard):
+    """Files of every kind: a program, screens, a deleted one, a Next picture
+    named by its type and start bytes, and one split over a full entry and a
+    continuation."""
+    wide = (bytes(standard) * 12)[:82176]
+    return [
+        ("boot", "B", 100, 100, bytes(range(100)), False),
+        ("screen", "C", 16384, 6912, bytes(standard), False),
+        ("old", "C", 16384, 6912, bytes(standard), True),
+        ("giga", "C", 0, 13824, bytes(standard) * 2, False),
+        ("next", "n", ord("x") | ord("i") << 8, 49664, bytes(512) + (bytes(standard) * 8)[:49152], False),
+        ("wide", "s", ord("l") | ord("2") << 8, 0, wide[:255 * 256], False),
+        ("wide", "0", 0, len(wide) - 255 * 256, wide[255 * 256:], False),
+    ]
+
+
+def trd_image(files, trimmed=True):
+    image = bytearray(2560 * 256)
+    sector = 16
+    for index, (name, kind, start, length, data, deleted) in enumerate(files):
+        count = (len(data) + 255) // 256
+        entry = bytearray(trdos_entry(name, kind, start, length, count)) + bytes([sector % 16, sector // 16])
+        if deleted:
+            entry[0] = 1
+        image[16 * index:16 * index + 16] = entry
+        image[sector * 256:sector * 256 + len(data)] = data
+        sector += count
+    info = 2048
+    image[info + 225:info + 232] = bytes([sector % 16, sector // 16, 0x16, len(files)]) + struct.pack("<H", 2560 - sector) + bytes([0x10])
+    return bytes(image[:sector * 256] if trimmed else image)
+
+
+def scl_archive(files, big_endian=False):
+    archive = bytearray(b"SINCLAIR") + bytes([len(files)])
+    for name, kind, start, length, data, deleted in files:
+        entry = bytearray(trdos_entry(name, kind, start, length, (len(data) + 255) // 256))
+        if deleted:
+            entry[0] = 1
+        archive += entry
+    for *_, data, _ in files:
+        archive += data + bytes(-len(data) % 256)
+    return bytes(archive) + struct.pack(">I" if big_endian else "<I", sum(archive) & 0xFFFFFFFF)
+
+
+def plus3dos_code(data):
+    header = bytearray(b"PLUS3DOS\x1a\x01\x00") + struct.pack("<IBHHH", 128 + len(data), 3, len(data), 16384, 32768)
+    header += bytes(127 - len(header))
+    return bytes(header) + bytes([sum(header) & 0xFF]) + bytes(data)
+
+
+def plus3_disk(files, extended=False, spec=None):
+    """A +3 180K disk (40 tracks of nine 512-byte sectors, 1K blocks, the
+    directory in blocks 0 and 1) holding the files from block 2; with
+    `spec`, the boot sector's specification."""
+    track_bytes = 256 + 9 * 512
+    info = bytearray(b"EXTENDED CPC DSK File\r\nDisk-Info\r\n" if extended else b"MV - CPCEMU Disk-File\r\nDisk-Info\r\n")
+    info = (info + b"Mirel seeds").ljust(48, b"\0") + bytes([40, 1]) + (bytes(2) if extended else struct.pack("<H", track_bytes))
+    info = info.ljust(52, b"\0") + (bytes([track_bytes // 256] * 40) if extended else b"")
+    image = bytearray(info.ljust(256, b"\0"))
+    sectors = [bytearray(b"\xe5" * 512) for _ in range(360)]
+    if spec:
+        sectors[0][:len(spec)] = spec
+    directory = bytearray(b"\xe5" * 2048)
+    block, entry = 2, 0
+    for name, kind, data in files:
+        blocks = (len(data) + 1023) // 1024
+        padded = data + bytes(blocks * 1024 - len(data))
+        for b in range(2 * blocks):
+            sectors[9 + 2 * block + b][:] = padded[512 * b:512 * b + 512]
+        records = (len(data) + 127) // 128
+        for extent in range((records + 127) // 128):
+            numbers = [block + 16 * extent + i for i in range(16) if 16 * extent + i < blocks]
+            left = min(records - 128 * extent, 128)
+            directory[32 * entry:32 * entry + 32] = (bytes([0]) + name.ljust(8).encode() + kind.ljust(3).encode()
+                                                     + bytes([extent % 32, 0, extent // 32, left])
+                                                     + bytes(numbers).ljust(16, b"\0"))
+            entry += 1
+        block += blocks
+    for i in range(4):
+        sectors[9 + i][:] = directory[512 * i:512 * i + 512]
+    for track in range(40):
+        header = bytearray(b"Track-Info\r\n".ljust(16, b"\0")) + bytes([track, 0, 0, 0, 2, 9, 0x52, 0xE5])
+        for s in range(9):
+            header += bytes([track, 0, s + 1, 2, 0, 0]) + (struct.pack("<H", 512) if extended else bytes(2))
+        image += header.ljust(256, b"\0") + b"".join(sectors[9 * track:9 * track + 9])
+    return bytes(image)
+
+
+def disk_seeds(standard):
+    files = trdos_files(standard)
+    mg1 = (b"MGH" + bytes([1, 1, 1, 6]) + bytes(249) + bytes(standard) * 3)[:19456]
+    plus3 = [("DISK", "", bytes(range(256)) * 4), ("SCREEN", "SCR", plus3dos_code(standard)),
+             ("ART", "MG1", plus3dos_code(mg1))]
+    return {
+        "trd": {"mixed": trd_image(files), "full": trd_image(files[:2], trimmed=False)[:200000]},
+        "scl": {"mixed": scl_archive(files), "big-endian": scl_archive(files, big_endian=True)},
+        "dsk": {"plus3": plus3_disk(plus3), "plus3-extended": plus3_disk(plus3, extended=True),
+                "plus3-spec": plus3_disk(plus3, spec=bytes([0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52]))},
+    }
 
 
 def hobeta(content, length=6912):
@@ -163,8 +275,34 @@ def main():
     for mode, size in ((1, 19456), (2, 18688), (4, 15616), (8, 14080)):
         header = b"MGH" + bytes([1, mode, 1, 6]) + bytes(249)
         formats[f"multiartist-{mode}"] = formats_seed(header + standard[:6144] * 2 + bytes(size - 256 - 12288), size)
+    next_pixels = (bytes(standard) * 12)[:81920]
+    formats.update({
+        "attributes-only": named_seed(standard[6144:], 768, "atr", switches=3),
+        "hires-gigascreen": formats_seed((standard[:6144] * 2 + bytes([0x0E])) * 2, 24578),
+        "next-lores": named_seed(next_pixels[:12288], 12288, "slr"),
+        "next-hires": named_seed(standard[:6144] * 2, 12288, "shr"),
+        "timex-hicolour": named_seed(samples.multicolour(), 12288, "shc"),
+        "next-layer2": formats_seed(next_pixels[:49152], 49152),
+        "next-layer2-palette-first": named_seed(bytes(512) + next_pixels[:49152], 49664, "nxi"),
+        "next-layer2-palette-after": named_seed(next_pixels[:49152] + bytes(512), 49664, "sl2"),
+        "next-layer2-palette8": formats_seed(next_pixels[:49152] + bytes(range(256)), 49408),
+        "next-320": formats_seed(next_pixels, 81920),
+        "next-320-palette8": formats_seed(next_pixels + bytes(range(256)), 82176),
+        "next-320-palette9": formats_seed(next_pixels + bytes(512), 82432),
+        "next-640-palette8": formats_seed(next_pixels + bytes(range(16)), 81936),
+        "next-640-palette9": formats_seed(next_pixels + bytes(32), 81952),
+        "sxg-256": formats_seed(b"\x7fSXG\x02\x03\x00\x02" + struct.pack("<HHHH", 37, 11, 2, 512) + bytes(512) + next_pixels[:37 * 11], 0),
+        "sxg-16-odd": formats_seed(b"\x7fSXG\x02\x03\x00\x01" + struct.pack("<HHHH", 21, 9, 2, 32) + bytes(32) + next_pixels[:10 * 9], 0),
+        "chr-9": formats_seed(b"chr$" + bytes([5, 3, 9]) + bytes(standard[:135]), 0),
+        "chr-18": formats_seed(b"CHR$" + bytes([2, 2, 18]) + bytes(standard[:72]), 0),
+    })
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
+    for target, seeds in disk_seeds(standard).items():
+        for name, data in seeds.items():
+            for index in range(2):
+                write(os.path.join(out, target), f"{name}-{index}", bytes([index]) + data)
+            write(os.path.join(out, "formats"), f"{target}-{name}", formats_seed(data, len(data)))
     for name, data in z80_seeds().items():
         write(os.path.join(out, "z80"), name, data)
         write(os.path.join(out, "formats"), "z80-" + name, formats_seed(data, len(data)))

@@ -1,6 +1,6 @@
 #pragma once
 // A format's picture rendered through its own class, as RGB, and a check of
-// every pixel against a formula.
+// every pixel against a formula; and a file's frame as the core shows it alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "formats/format.h"
+#include "formats/select_format.h"
+#include "screen_builder.h"
+#include "view/colour_lookup.h"
 
 struct RgbPicture {
     int32_t width = 0, height = 0;
@@ -37,3 +40,21 @@ inline void expectPixels(const RgbPicture& got, const std::function<uint32_t(int
             ASSERT_EQ(got.rgb[size_t(y) * got.width + x], want(x, y)) << what << " at " << x << "," << y;
 }
 
+
+// A picture file's frame when shown alone under a name of this extension.
+inline std::vector<uint32_t> shownAlone(const std::vector<uint8_t>& bytes, const char* extension, uint32_t& width, uint32_t& height) {
+    const Settings settings = testSettings();
+    FormatStorage storage;
+    EXPECT_FALSE(failed(selectNamedFormat(bytes.data(), bytes.size(), settings, extension, storage)));
+    int32_t w, h;
+    formatIn(storage)->dimensions(w, h);
+    width = uint32_t(w), height = uint32_t(h);
+    std::vector<uint8_t> indexes(size_t(w) * h);
+    std::vector<uint32_t> rgb(indexes.size());
+    uint32_t colours[256], border[8];
+    int32_t count = 0;
+    formatIn(storage)->render(indexes.data(), colours, count, border, RenderOptions{false, false, true}, settings);
+    lookUpFrameColours(indexes.data(), indexes.size(), colours, count, rgb.data());
+    formatIn(storage)->detach();
+    return rgb;
+}

@@ -2,7 +2,8 @@
 #include "formats/format.h"
 
 // The attribute area alone, 768 bytes (.atr): each cell's ink and paper over
-// a fixed checkerboard (ink where x + y is odd), which the eye mixes.
+// a fixed checkerboard (ink where x + y is odd), which the eye mixes. Its
+// size is also a font's, so only its name makes a file one.
 class Format_AttributesOnly : public Format {
 public:
     Status detect(const Settings& settings, int32_t& score) override;

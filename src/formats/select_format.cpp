@@ -36,7 +36,7 @@ const FormatChoice formatChoices[] = {
     {constructIn<Format_BorderMulticolor>, "", false},
     {constructIn<Format_TimexHiRes>, "", false},
     {constructIn<Format_MultiArtist>, "", false},
-    {constructIn<Format_AttributesOnly>, "", false},
+    {constructIn<Format_AttributesOnly>, "atr", true},
     {constructIn<Format_HiResGigascreen>, "", false},
     {constructIn<Format_Chr>, "", false},
     {constructIn<Format_Sxg>, "", false},

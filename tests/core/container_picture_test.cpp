@@ -3,6 +3,8 @@
 #include <string>
 
 #include "container_files.h"
+#include "disk_files.h"
+#include "rgb_picture.h"
 #include "formats/format_ulaplus.h"
 #include "view/border_colour.h"
 #include "viewer_fixture.h"
@@ -149,6 +151,47 @@ TEST(ContainerPicture, SnapshotMachineModesAsTheMachineShowsThem) {
                 ASSERT_EQ(snapshot.at(x, y), colour(index)) << c.name << " at " << x << "," << y;
             }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A disk's pictures in turn, each at its own size and in the layout its
+// file's type names, as the same bytes in a file of that name show.
+TEST(ContainerPicture, ADisksPicturesInTurnEachAtItsOwnSize) {
+    const Bytes screen = randomBytes(6912, 740), wide = randomBytes(82176, 741), lores = randomBytes(12288, 742);
+    const Bytes disk = trdImage({
+        {"screen", 'C', 16384, 6912, screen},
+        {"wide", 's', 'l' | '2' << 8, 0, Bytes(wide.begin(), wide.begin() + 255 * 256), 255},
+        {"wide", '0', 0, 82176 - 255 * 256, Bytes(wide.begin() + 255 * 256, wide.end())},
+        {"lores", 's', 'l' | 'r' << 8, 12288, lores},
+    });
+    PlainViewer viewer(disk);
+    ASSERT_FALSE(viewer.selected) << "no layout of its own";
+    ViewerState& state = *viewer.state;
+    state.file.data = viewer.bytes.data();
+    state.file.size = static_cast<uint32_t>(viewer.bytes.size());
+    ASSERT_FALSE(failed(selectPicture(state)));
+    ASSERT_EQ(state.screenCount, 3u);
+    const struct {
+        const Bytes& bytes;
+        const char* extension;
+    } pictures[] = {{screen, ""}, {wide, "sl2"}, {lores, "slr"}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (i > 0) ASSERT_TRUE(selectContainerScreen(state, i));
+        uint32_t width, height;
+        const std::vector<uint32_t> alone = shownAlone(pictures[i].bytes, pictures[i].extension, width, height);
+        ASSERT_EQ(state.width, width) << i;
+        ASSERT_EQ(state.height, height) << i;
+        viewer.indexPixels.assign(size_t(width) * height, 0);
+        viewer.rgbPixels.assign(viewer.indexPixels.size(), 0);
+        state.indexPixels = viewer.indexPixels.data();
+        state.rgbPixels = viewer.rgbPixels.data();
+        renderFrame(state, false, false);
+        EXPECT_EQ(viewer.rgbPixels, alone) << i;
+    }
+    EXPECT_EQ(state.width, 256u) << "LoRes at the screen's size";
 }
 
 }  // namespace

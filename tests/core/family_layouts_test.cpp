@@ -347,6 +347,8 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
         {82176, "", &typeid(Format_Next320Palette8)},
         {82432, "", &typeid(Format_Next320Palette9)},
         {768, "atr", &typeid(Format_AttributesOnly)},
+        {768, "ch8", nullptr},  // a font of 96 characters
+        {768, "", nullptr},
         {24578, "", &typeid(Format_HiResGigascreen)},
         {12289, "shr", &typeid(Format_TimexHiRes)},
         {6912, "slr", &typeid(Format_Standard)},

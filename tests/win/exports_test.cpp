@@ -28,7 +28,13 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
                                  "|SIZE=12049|SIZE=12306|([17]=\"M\"&[18]=\"G\"&[19]=\"H\")"
                                  "|SIZE=147487|EXT=\"Z80\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""
                                  "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"
-                                 "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")";
+                                 "|([0]=\"P\"&[1]=\"L\"&[2]=\"U\"&[3]=\"S\"&[4]=\"3\")"
+                                 "|EXT=\"TRD\"|EXT=\"SCL\"|EXT=\"DSK\"|([0]=\"S\"&[1]=\"I\"&[2]=\"N\"&[3]=\"C\"&[4]=\"L\")"
+                                 "|([0]=\"M\"&[1]=\"V\"&[2]=\" \"&[3]=\"-\")"
+                                 "|([0]=\"E\"&[1]=\"X\"&[2]=\"T\"&[3]=\"E\"&[4]=\"N\")"
+                                 "|EXT=\"NXI\"|EXT=\"SL2\"|EXT=\"SLR\"|EXT=\"SHR\"|EXT=\"SHC\"|EXT=\"SXG\""
+                                 "|([1]=\"S\"&[2]=\"X\"&[3]=\"G\")|EXT=\"ATR\"|EXT=\"HRG\"|SIZE=24578|EXT=\"CH$\""
+                                 "|([0]=\"c\"&[1]=\"h\"&[2]=\"r\"&[3]=\"$\")";
     const int whole = static_cast<int>(extended.size()) + 1;
     struct Case {
         int size;

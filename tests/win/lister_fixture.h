@@ -80,7 +80,7 @@ protected:
         listerClass.hInstance = GetModuleHandleW(nullptr);
         listerClass.lpszClassName = L"MirelTestLister";
         RegisterClassW(&listerClass);
-        lister_ = CreateWindowExW(0, L"MirelTestLister", L"Lister", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
+        lister_ = CreateWindowExW(0, L"MirelTestLister", L"Lister", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     void TearDown() override {
@@ -111,13 +111,14 @@ protected:
         return value;
     }
 
-    // ListLoadW on `bytes` written to a file; the viewer sized like the host
-    // does it, not yet painted.
-    HWND open(const std::vector<uint8_t>& bytes, int flags = 0, int width = 300, int height = 200) {
-        const std::wstring path = temp_.path(L"screen.bin");
+    // ListLoadW on `bytes` written to a file of that name; the viewer sized
+    // like the host does it, not yet painted.
+    HWND open(const std::vector<uint8_t>& bytes, int flags = 0, int width = 300, int height = 200,
+              const wchar_t* name = L"screen.bin") {
+        const std::wstring path = temp_.path(name);
         writeBytes(path, bytes);
-        std::wstring name = path;
-        HWND viewer = listLoad_(lister_, name.data(), flags);
+        std::wstring writable = path;
+        HWND viewer = listLoad_(lister_, writable.data(), flags);
         if (viewer) MoveWindow(viewer, 0, 0, width, height, FALSE);
         return viewer;
     }

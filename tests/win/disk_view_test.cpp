@@ -1,0 +1,146 @@
+// Disks, the Next's pictures and the small layouts through the module: each
+// shown and made a thumbnail of as the core shows the same bytes alone, the
+// file's name choosing the layout where sizes collide; a disk's pictures
+// stepped through, each at its own size; hostile disks refused without a word.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "disk_files.h"
+#include "lister_fixture.h"
+#include "message_box_catcher.h"
+#include "rgb_picture.h"
+
+namespace {
+
+constexpr int Margin = 10;
+
+// The picture at (left, top), every pixel.
+void expectPicture(const BitmapPixels& got, const std::vector<uint32_t>& picture, uint32_t width, uint32_t height,
+                   int left, int top, const std::string& what) {
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            ASSERT_EQ(got.at(left + int(x), top + int(y)), picture[y * width + x]) << what << " at " << x << "," << y;
+}
+
+Bytes nextWithPalette(size_t pixels, size_t paletteAt, uint32_t seed) {
+    Bytes bytes = randomBytes(pixels + 512, seed);
+    for (size_t i = paletteAt + 1; i < paletteAt + 512; i += 2) bytes[i] &= 0x81;
+    return bytes;
+}
+
+Bytes sxg256(uint16_t width, uint16_t height) {
+    Bytes bytes = {0x7F, 'S', 'X', 'G', 2, 0, 0, 2, uint8_t(width), uint8_t(width >> 8), uint8_t(height), 0, 2, 0, 0, 2};
+    const Bytes rest = randomBytes(512 + size_t(width) * height, width);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    for (size_t i = 17; i < 16 + 512; i += 2) bytes[i] &= 0x63;  // levels of at most 24
+    return bytes;
+}
+
+TEST_F(Lister, EveryNewKindIsShownAndMadeAThumbnailOf) {
+    const Bytes screen = steady(randomBytes(6912, 950)), wide = randomBytes(82176, 951);
+    Bytes mg1 = steady(randomBytes(19456, 952), 0);
+    mg1[0] = 'M', mg1[1] = 'G', mg1[2] = 'H', mg1[3] = 1, mg1[4] = 1;
+    for (size_t i = 256 + 12288; i < mg1.size(); ++i) mg1[i] &= 0x7F;
+    Bytes chr = randomBytes(7 + 4 * 3 * 9, 953);
+    chr[0] = 'c', chr[1] = 'h', chr[2] = 'r', chr[3] = '$', chr[4] = 4, chr[5] = 3, chr[6] = 9;
+    for (size_t i = 15; i < chr.size(); i += 9) chr[i] &= 0x7F;
+    Bytes atr = randomBytes(768, 954);
+    for (uint8_t& a : atr) a &= 0x7F;
+    const Bytes trd = trdImage({{"boot", 'B', 10, 10, randomBytes(10, 955)}, {"screen", 'C', 16384, 6912, screen}});
+    const Bytes scl = sclArchive({{"screen", 'C', 16384, 6912, screen}}, SclChecksum::bigEndian);
+    const Bytes dsk = plus3Disk({{"ART", "MG1", plus3Code(mg1)}});
+    const struct {
+        const wchar_t* name;
+        Bytes file;
+        Bytes picture;  // what the core shows alone, under the name's extension
+        const char* extension;
+    } cases[] = {
+        {L"disk.trd", trd, screen, ""},
+        {L"archive.scl", scl, screen, ""},
+        {L"plus3.dsk", dsk, mg1, ""},
+        {L"picture.nxi", nextWithPalette(49152, 0, 956), nextWithPalette(49152, 0, 956), "nxi"},
+        {L"picture.sl2", nextWithPalette(49152, 49152, 957), nextWithPalette(49152, 49152, 957), "sl2"},
+        {L"WIDE.SL2", wide, wide, "sl2"},
+        {L"hires.sl2", randomBytes(81936, 958), randomBytes(81936, 958), ""},
+        {L"lores.slr", randomBytes(12288, 959), randomBytes(12288, 959), "slr"},
+        {L"hires.shr", randomBytes(12288, 960), randomBytes(12288, 960), "shr"},
+        {L"picture.sxg", sxg256(100, 60), sxg256(100, 60), ""},
+        {L"cells.atr", atr, atr, "atr"},
+        {L"giga.hrg", randomBytes(24578, 961), randomBytes(24578, 961), ""},
+        {L"picture.ch$", chr, chr, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what(c.name, c.name + wcslen(c.name));
+        uint32_t width, height;
+        const std::vector<uint32_t> picture = shownAlone(c.picture, c.extension, width, height);
+        std::vector<CaughtBox> boxes;
+        HWND viewer;
+        {
+            MessageBoxCatcher catcher(boxes);
+            viewer = open(c.file, 0, int(width) + 2 * Margin, int(height) + 2 * Margin, c.name);
+        }
+        ASSERT_NE(viewer, nullptr) << what;
+        EXPECT_TRUE(boxes.empty()) << what;
+        expectPicture(painted(viewer), picture, width, height, Margin, Margin, what);
+        DestroyWindow(viewer);
+        // The thumbnail of the picture's own size, from the file (no host bytes).
+        const std::wstring path = temp_.path(c.name);
+        HBITMAP bitmap = get<PreviewFn>("ListGetPreviewBitmapW")(const_cast<wchar_t*>(path.c_str()), int(width),
+                                                                  int(height), nullptr, 0);
+        const BitmapPixels thumbnail = readBitmap(bitmap);
+        if (bitmap) DeleteObject(bitmap);
+        EXPECT_EQ(thumbnail.pixels, picture) << what << " thumbnail";
+    }
+}
+
+// '.' steps from a screen to a 320x256 Next picture: the frame is made again
+// at the new size, the picture centred in the window.
+TEST_F(Lister, ADisksStepToAPictureOfAnotherSize) {
+    const Bytes screen = steady(randomBytes(6912, 970)), wide = randomBytes(82176, 971);
+    const Bytes trd = trdImage({
+        {"screen", 'C', 16384, 6912, screen},
+        {"wide", 's', 'l' | '2' << 8, 0, Bytes(wide.begin(), wide.begin() + 255 * 256), 255},
+        {"wide", '0', 0, 82176 - 255 * 256, Bytes(wide.begin() + 255 * 256, wide.end())},
+    });
+    HWND viewer = open(trd, 0, 320 + 2 * Margin, 256 + 2 * Margin, L"disk.trd");
+    ASSERT_NE(viewer, nullptr);
+    uint32_t width, height;
+    const std::vector<uint32_t> first = shownAlone(screen, "", width, height);
+    expectPicture(painted(viewer), first, width, height, Margin + 32, Margin + 32, "the screen, centred");
+    SendMessageW(viewer, WM_CHAR, '.', 0);
+    SendMessageW(viewer, WM_TIMER, 2, 0);  // the screen number's moment over
+    const std::vector<uint32_t> second = shownAlone(wide, "sl2", width, height);
+    ASSERT_EQ(width, 320u);
+    expectPicture(painted(viewer), second, width, height, Margin, Margin, "the Next picture");
+    SendMessageW(viewer, WM_CHAR, ',', 0);
+    SendMessageW(viewer, WM_TIMER, 2, 0);
+    expectPicture(painted(viewer), first, 256, 192, Margin + 32, Margin + 32, "back to the screen");
+    DestroyWindow(viewer);
+}
+
+TEST_F(Lister, HostileDisksAreRefusedQuietly) {
+    Bytes pastTheEnd = trdImage({{"screen", 'C', 16384, 6912, randomBytes(6912, 980)}});
+    pastTheEnd[15] = 250;  // the file's track past the image
+    Bytes noFiles = sclArchive({{"screen", 'C', 16384, 6912, randomBytes(6912, 981)}});
+    noFiles[8] = 0;
+    Bytes lyingTracks = plus3Disk({{"SCREEN", "SCR", plus3Code(randomBytes(6912, 982))}});
+    lyingTracks[51] = 0x40;  // every track's size past the file
+    Bytes sharedBlock = plus3Disk({{"SCREEN", "SCR", plus3Code(randomBytes(6912, 983))}});
+    sharedBlock[dskBlockAt(0) + 17] = 2;  // the file's second block its first again
+    const struct {
+        const wchar_t* name;
+        const Bytes& file;
+    } cases[] = {{L"a.trd", pastTheEnd}, {L"a.scl", noFiles}, {L"a.dsk", lyingTracks}, {L"b.dsk", sharedBlock}};
+    for (const auto& c : cases) {
+        std::vector<CaughtBox> boxes;
+        {
+            MessageBoxCatcher catcher(boxes);
+            EXPECT_EQ(open(c.file, 0, 300, 200, c.name), nullptr);
+        }
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+}  // namespace
