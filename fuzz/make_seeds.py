@@ -295,6 +295,8 @@ def main():
         "sxg-16-odd": formats_seed(b"\x7fSXG\x02\x03\x00\x01" + struct.pack("<HHHH", 21, 9, 2, 32) + bytes(32) + next_pixels[:10 * 9], 0),
         "chr-9": formats_seed(b"chr$" + bytes([5, 3, 9]) + bytes(standard[:135]), 0),
         "chr-18": formats_seed(b"CHR$" + bytes([2, 2, 18]) + bytes(standard[:72]), 0),
+        "bsp-two-screens": formats_seed(b"bsp\x80\x00\x2b".ljust(70, b" ") + bytes(standard) * 2, 0),
+        "bsp-bordered": formats_seed(b"bsp\x40\x00\x00".ljust(70, b" ") + bytes(standard) + bytes([0x10, 0x21, 3]) * 600, 0),
     })
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
@@ -322,6 +324,15 @@ def main():
         write(os.path.join(out, "formats"), name, formats_seed(data, len(data)))
     ula_plus = samples.tape_block(0xFF, bytes(standard) + bytes(range(64)))
     write(os.path.join(out, "tape"), "tap-ulaplus", bytes([0]) + len(ula_plus).to_bytes(2, "little") + ula_plus)
+    # Screens in CODE parts: a standard screen's bitmap and attributes, a Timex screen's halves.
+    def code_file(start, data):
+        header = samples.tape_block(0x00, bytes([3]) + b"part      " + struct.pack("<HHH", len(data), start, 32768))
+        body = samples.tape_block(0xFF, bytes(data))
+        return len(header).to_bytes(2, "little") + header + len(body).to_bytes(2, "little") + body
+    parts = (code_file(0x4000, standard[:6144]) + code_file(0x5800, standard[6144:])
+             + code_file(0x6000, standard[:6144]))
+    write(os.path.join(out, "tape"), "tap-parts", bytes([3]) + parts)
+    write(os.path.join(out, "formats"), "tap-parts", formats_seed(parts, len(parts)))
     write(os.path.join(out, "plus3dos"), "screen", samples.plus3dos_file())
     write(os.path.join(out, "hobeta"), "valid", hobeta(standard))
     write(os.path.join(out, "hobeta"), "damaged", hobeta(standard)[:15] + b"\0\0" + bytes(standard))

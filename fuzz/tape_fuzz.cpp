@@ -1,4 +1,4 @@
-// libFuzzer target for the TAP and TZX walks. Byte 0 picks which screen to
+// libFuzzer target for the TAP and TZX walks (screens in one block, or joined from CODE files). Byte 0 picks which screen to
 // ask for; the rest is the tape, in an exact-size copy. The count does not
 // depend on the screen asked for, and a screen is copied only when it exists.
 #include <cstddef>
@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t count = findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), index, screen);
     ContainerScreen first;
     if (findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), 0, first) != count) __builtin_trap();
-    const bool copied = (screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes) &&
-                        screen.layout == ContainerLayout::sized;
+    const bool copied =
+        (screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes || screen.size == HiColourScreenBytes) &&
+        screen.layout == ContainerLayout::sized;
     if ((index < count) != copied) __builtin_trap();
     return 0;
 }

@@ -67,6 +67,8 @@ bool geometryOf(const DskImage& image, Plus3Geometry& g) {
         return false;
     g.blocks = (g.tracks * sides - g.reservedTracks) * g.sectorsPerTrack * SectorBytes / g.blockBytes;
     g.wideBlockNumbers = g.blocks > 256;
+    // CP/M numbers more than 256 blocks only when they are 2K or larger.
+    if (g.wideBlockNumbers && g.blockBytes < 2048) return false;
     g.extentMask = g.blockBytes / (g.wideBlockNumbers ? 2048 : 1024) - 1;
     return g.blocks > g.directoryBlocks && g.directoryBlocks * g.blockBytes / EntryBytes >= 1;
 }

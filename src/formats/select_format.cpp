@@ -5,6 +5,7 @@
 #include "formats/attributed_format.h"
 #include "formats/format_3color.h"
 #include "formats/format_attributes_only.h"
+#include "formats/format_bsp.h"
 #include "formats/format_chr.h"
 #include "formats/format_multiartist.h"
 #include "formats/format_next.h"
@@ -39,6 +40,7 @@ const FormatChoice formatChoices[] = {
     {constructIn<Format_AttributesOnly>, "atr", true},
     {constructIn<Format_HiResGigascreen>, "", false},
     {constructIn<Format_Chr>, "", false},
+    {constructIn<Format_Bsp>, "", false},
     {constructIn<Format_Sxg>, "", false},
     {constructIn<Format_NextLayer2>, "", false},
     {constructIn<Format_NextLayer2PaletteFirst>, "nxi", false},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,104 @@ TEST(Tapes, WhichPayloadLengthsAreScreensInEachBlockKind) {
 // Real pages very often end in zeros: a run that ends a page, or the last
 // page of the file, or a version 1 body just before its end marker, is read
 // to its last byte and no further.
+// A CODE file on tape: its header block (type 3, the length and the start)
+// and its data block, flag 0xFF.
+void appendCodeFile(Bytes& tap, uint16_t start, const Bytes& data, uint8_t type = 3) {
+    Bytes header = {0x00, type, 'p', 'a', 'r', 't', ' ', ' ', ' ', ' ', ' ', ' '};
+    header.insert(header.end(), {uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(start), uint8_t(start >> 8), 0, 0x80});
+    uint8_t check = 0;
+    for (uint8_t b : header) check ^= b;
+    header.push_back(check);
+    appendTapBlock(tap, header);
+    appendTapBlock(tap, flagged(data));
+}
+
+// Screens saved as CODE files in parts, joined where they load: a standard
+// screen's bitmap and attributes; a Timex screen's two halves (0x4000 and
+// 0x6000), shown as hi-colour and as hi-res, in either order, overlapping
+// (the later part wins), or in one block.
+TEST(Tapes, ScreensJoinedFromCodeFiles) {
+    const Bytes memory = randomBytes(16384, 660);  // what 0x4000-0x7FFF hold when all is loaded
+    auto part = [&](uint16_t start, size_t length) {
+        return Bytes(memory.begin() + (start - 0x4000), memory.begin() + (start - 0x4000) + length);
+    };
+    Bytes timex(memory.begin(), memory.begin() + 6144);
+    timex.insert(timex.end(), memory.begin() + 0x2000, memory.begin() + 0x2000 + 6144);
+    const Bytes standard = part(0x4000, 6912);
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint16_t, size_t>> parts;  // start and length of each CODE file
+        std::vector<std::pair<Bytes, std::string>> screens;
+    } cases[] = {
+        {"bitmap and attributes", {{0x4000, 6144}, {0x5800, 768}}, {{standard, ""}}},
+        {"attributes first, in three parts", {{0x5800, 768}, {0x4000, 2048}, {0x4800, 4096}}, {{standard, ""}}},
+        {"a Timex screen's halves", {{0x4000, 6144}, {0x6000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"the second half first", {{0x6000, 6144}, {0x4000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"two whole screens, each a screen by its length too",
+         {{0x4000, 6912}, {0x6000, 6912}},
+         {{standard, ""}, {part(0x6000, 6912), ""}, {timex, "shc"}, {timex, "shr"}}},
+        {"one block for all", {{0x4000, 14336}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"from below the screen", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {{standard, ""}}},
+        {"a part missing", {{0x4000, 6144}, {0x6000, 6143}}, {}},
+        {"nothing at the screen", {{0x8000, 6000}, {0x2000, 0x2000}}, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes tap;
+        for (const auto& [start, length] : c.parts) {
+            Bytes data = start >= 0x4000 && start + length <= 0x8000 ? part(start, length) : Bytes(length, 0x55);
+            if (start == 0x3000) std::copy(memory.begin(), memory.begin() + 6144, data.begin() + 4096);
+            appendCodeFile(tap, start, data);
+        }
+        std::vector<std::pair<Bytes, std::string>> got;
+        ContainerScreen screen{};
+        const uint32_t count = screensIn(tap, screen);
+        for (uint32_t i = 0; i < count; ++i) {
+            screensIn(tap, screen, i);
+            got.emplace_back(Bytes(screen.bytes, screen.bytes + screen.size), screen.extension);
+        }
+        EXPECT_EQ(got, c.screens) << c.what;
+    }
+    // Overlapping parts: the later wins, as on the machine.
+    Bytes tap;
+    appendCodeFile(tap, 0x4000, Bytes(6144, 0x11));
+    appendCodeFile(tap, 0x4000, part(0x4000, 4096));
+    appendCodeFile(tap, 0x5000, part(0x5000, 2816));
+    ContainerScreen screen{};
+    ASSERT_EQ(screensIn(tap, screen), 1u);
+    EXPECT_EQ(Bytes(screen.bytes, screen.bytes + 6912), standard);
+}
+
+// Only a CODE file's data block right after its header is a part.
+TEST(Tapes, WhatIsNoPart) {
+    const Bytes bitmap = randomBytes(6144, 661), attributes = randomBytes(768, 662);
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> between;  // blocks written between the two parts' headers and data
+        uint8_t type;
+    } cases[] = {
+        {"a program's header", [](Bytes&) {}, 0},
+        {"another block before the data", [](Bytes& tap) { appendTapBlock(tap, flagged(Bytes(100, 1))); }, 3},
+    };
+    for (const auto& c : cases) {
+        Bytes tap;
+        appendCodeFile(tap, 0x4000, bitmap);
+        Bytes header;
+        appendCodeFile(header, 0x5800, attributes, c.type);
+        const size_t dataAt = 2 + 19;
+        tap.insert(tap.end(), header.begin(), header.begin() + dataAt);
+        c.between(tap);
+        tap.insert(tap.end(), header.begin() + dataAt, header.end());
+        ContainerScreen screen{};
+        EXPECT_EQ(screensIn(tap, screen), 0u) << c.what;
+    }
+    Bytes wrongLength;
+    appendCodeFile(wrongLength, 0x4000, bitmap);
+    appendCodeFile(wrongLength, 0x5800, attributes);
+    wrongLength[wrongLength.size() - 772 - 19 + 12] = 0x01;  // the header says 769 bytes
+    ContainerScreen screen{};
+    EXPECT_EQ(screensIn(wrongLength, screen), 0u) << "a data block of another length";
+}
+
 TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     Bytes page = randomBytes(16384, 640);
     std::fill(page.end() - 300, page.end(), 0);

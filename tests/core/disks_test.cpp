@@ -277,6 +277,7 @@ TEST(Plus3Disks, TheDisksSpecification) {
         {"no directory", 7, 0, false},
         {"every track reserved", 5, 40, false},
         {"no tracks", 2, 0, false},
+        {"more than 256 blocks of 1K", 2, 80, false},
         {"two reserved tracks: the directory elsewhere", 5, 2, false},
     };
     for (const auto& c : cases) {

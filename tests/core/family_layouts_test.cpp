@@ -8,7 +8,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "container_files.h"
 #include "formats/format_attributes_only.h"
+#include "formats/format_bsp.h"
 #include "formats/format_chr.h"
 #include "formats/format_gigascreen.h"
 #include "formats/format_next.h"
@@ -316,6 +318,121 @@ TEST(SxgPictures, WhatIsRefused) {
     for (const auto& c : cases) {
         Format_Sxg format;
         format.attach(c.bytes.data(), c.bytes.size());
+        int32_t score = 0;
+        format.detect(settings, score);
+        EXPECT_EQ(score, 0) << c.what;
+    }
+}
+
+// A .bsp border stream of two kinds of line, and the colour it gives each
+// border pixel: lines of three runs (24 pixels, a counted 10, then the rest)
+// and, every fourth line, a run of 88 pixels that the screen's sides cut
+// short, then the rest of a full line.
+struct BspBorder {
+    Bytes stream;
+    std::function<uint8_t(int, int)> colour;  // of border pixel (x, y), before the screen's field
+};
+
+BspBorder bspBorder(unsigned salt) {
+    BspBorder border;
+    for (int y = 0; y < 304; ++y) {
+        const bool screenLine = y >= 64 && y < 256;
+        for (int s = 0; s < (screenLine ? 2 : 1); ++s) {
+            const uint8_t a = uint8_t((y + s + salt) % 8), b = uint8_t((y + 3 * s + 5 + salt) % 8);
+            if (y % 4 == 3) {
+                border.stream.push_back(uint8_t(31 << 3 | a));
+                if (!screenLine) border.stream.push_back(b);  // n = 0: the rest of the line
+            } else {
+                border.stream.insert(border.stream.end(), {uint8_t(2 << 3 | a), uint8_t(1 << 3 | b), 5, uint8_t((a + b) % 8)});
+            }
+        }
+    }
+    border.colour = [salt](int x, int y) {
+        const bool screenLine = y >= 64 && y < 256;
+        const int s = screenLine && x >= 320 ? 1 : 0, offset = x - (s ? 320 : 0);
+        const uint8_t a = uint8_t((y + s + salt) % 8), b = uint8_t((y + 3 * s + 5 + salt) % 8);
+        if (y % 4 == 3) return offset < 88 ? a : b;
+        return offset < 24 ? a : offset < 34 ? b : uint8_t((a + b) % 8);
+    };
+    return border;
+}
+
+Bytes bspFile(uint8_t config, uint8_t borders, const std::vector<Bytes>& parts) {
+    Bytes file = {'b', 's', 'p', config, 0, borders};
+    file.resize(70, ' ');
+    for (const Bytes& part : parts) file.insert(file.end(), part.begin(), part.end());
+    return file;
+}
+
+TEST(BspPictures, ScreensAndBorderStreams) {
+    const Bytes first = randomBytes(6912, 990), second = randomBytes(6912, 991);
+    const BspBorder one = bspBorder(0), two = bspBorder(3);
+    Bytes twoBordered = bspFile(0xC0, 0, {{0, 0}, first, second, one.stream, two.stream});
+    const size_t secondStream = 72 + 2 * 6912 + one.stream.size();
+    twoBordered[70] = uint8_t(secondStream), twoBordered[71] = uint8_t(secondStream >> 8);
+    const Settings settings = testSettings();
+    const struct {
+        const char* what;
+        Bytes file;
+        unsigned screens;
+        bool bordered;
+    } cases[] = {
+        {"one screen", bspFile(0x00, 0x2B, {first, Bytes(10, 0)}), 1, false},
+        {"two screens", bspFile(0x80, 0x2B, {first, second}), 2, false},
+        {"one screen in its border", bspFile(0x40, 0, {first, one.stream}), 1, true},
+        {"two screens in their borders", twoBordered, 2, true},
+    };
+    for (const auto& c : cases) {
+        Format_Bsp format;
+        for (RenderOptions options : {plain, inverted}) {
+            const RgbPicture got = renderRgb(format, c.file, options, settings);
+            ASSERT_EQ(got.width, c.bordered ? 384 : 256) << c.what;
+            expectPixels(got, [&](int x, int y) {
+                const int left = c.bordered ? 64 : 0, top = c.bordered ? 64 : 0;
+                uint32_t colours[2];
+                for (unsigned s = 0; s < c.screens; ++s) {
+                    const Bytes& screen = s ? second : first;
+                    if (x >= left && x < left + 256 && y >= top && y < top + 192) {
+                        const int px = x - left, py = y - top;
+                        const uint8_t a = screen[cellAttributeOffset(px, py)];
+                        colours[s] = builtInPalette[expectedIndex(pixelSet(screen, 0, px, py), a, options.invert, false)];
+                    } else {
+                        colours[s] = builtInPalette[(s ? two : one).colour(x, y)];
+                    }
+                }
+                return c.screens == 2 ? mixColours(colours[0], colours[1]) : colours[0];
+            }, c.what);
+        }
+        const uint32_t stated = c.screens == 2 ? mixColours(builtInPalette[3], builtInPalette[5]) : builtInPalette[3];
+        if (!c.bordered) EXPECT_EQ(format.borderHint(), int32_t(stated)) << c.what;
+    }
+}
+
+TEST(BspPictures, WhatIsRefused) {
+    const Bytes screen = randomBytes(6912, 992);
+    const BspBorder border = bspBorder(1);
+    Bytes short1 = border.stream;
+    short1.pop_back();
+    Bytes counted = border.stream;  // the last line's count byte missing
+    const Settings settings = testSettings();
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"no signature", [&] { Bytes b = bspFile(0, 0, {screen}); b[0] = 'B'; return b; }()},
+        {"a screen cut", bspFile(0x00, 0, {Bytes(screen.begin(), screen.end() - 1)})},
+        {"two screens and more", bspFile(0x80, 0, {screen, screen, {0}})},
+        {"two screens, the second cut", bspFile(0x80, 0, {screen, Bytes(screen.begin(), screen.end() - 1)})},
+        {"a border stream ending early", bspFile(0x40, 0, {screen, short1})},
+        {"a count past the end", bspFile(0x40, 0, {screen, Bytes(counted.begin(), counted.end() - 2)})},
+        {"the second stream past the end", [&] {
+             Bytes b = bspFile(0xC0, 0, {{0xFF, 0xFF}, screen, screen, border.stream});
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        Format_Bsp format;
+        format.attach(c.file.data(), c.file.size());
         int32_t score = 0;
         format.detect(settings, score);
         EXPECT_EQ(score, 0) << c.what;

@@ -48,6 +48,12 @@ TEST_F(Lister, EveryNewKindIsShownAndMadeAThumbnailOf) {
     for (size_t i = 15; i < chr.size(); i += 9) chr[i] &= 0x7F;
     Bytes atr = randomBytes(768, 954);
     for (uint8_t& a : atr) a &= 0x7F;
+    // A .bsp of one screen in a border of one colour a line.
+    Bytes bsp = {'b', 's', 'p', 0x40, 0, 0};
+    bsp.resize(70, ' ');
+    bsp.insert(bsp.end(), screen.begin(), screen.end());
+    for (int y = 0; y < 304; ++y)
+        for (int side = 0; side < (y >= 64 && y < 256 ? 2 : 1); ++side) bsp.push_back(uint8_t(y % 8));
     const Bytes trd = trdImage({{"boot", 'B', 10, 10, randomBytes(10, 955)}, {"screen", 'C', 16384, 6912, screen}});
     const Bytes scl = sclArchive({{"screen", 'C', 16384, 6912, screen}}, SclChecksum::bigEndian);
     const Bytes dsk = plus3Disk({{"ART", "MG1", plus3Code(mg1)}});
@@ -70,6 +76,7 @@ TEST_F(Lister, EveryNewKindIsShownAndMadeAThumbnailOf) {
         {L"cells.atr", atr, atr, "atr"},
         {L"giga.hrg", randomBytes(24578, 961), randomBytes(24578, 961), ""},
         {L"picture.ch$", chr, chr, ""},
+        {L"picture.bsp", bsp, bsp, ""},
     };
     for (const auto& c : cases) {
         const std::string what(c.name, c.name + wcslen(c.name));

@@ -34,7 +34,8 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
                                  "|([0]=\"E\"&[1]=\"X\"&[2]=\"T\"&[3]=\"E\"&[4]=\"N\")"
                                  "|EXT=\"NXI\"|EXT=\"SL2\"|EXT=\"SLR\"|EXT=\"SHR\"|EXT=\"SHC\"|EXT=\"SXG\""
                                  "|([1]=\"S\"&[2]=\"X\"&[3]=\"G\")|EXT=\"ATR\"|EXT=\"HRG\"|SIZE=24578|EXT=\"CH$\""
-                                 "|([0]=\"c\"&[1]=\"h\"&[2]=\"r\"&[3]=\"$\")";
+                                 "|([0]=\"c\"&[1]=\"h\"&[2]=\"r\"&[3]=\"$\")"
+                                 "|EXT=\"BSP\"|([0]=\"b\"&[1]=\"s\"&[2]=\"p\")";
     const int whole = static_cast<int>(extended.size()) + 1;
     struct Case {
         int size;
