@@ -1,5 +1,6 @@
 // The frame pipeline: renderFrame (decode plus one colour look-up per pixel
-// into a 32-bit frame), a file's bytes to that frame, and smoothFilter, beside a memcpy of the 196608-byte
+// into a 32-bit frame), a file's bytes to that frame for every layout beside
+// a memcpy of its frame, and smoothFilter, beside a memcpy of the 196608-byte
 // frame as the yardstick.
 #include <benchmark/benchmark.h>
 
@@ -72,16 +73,135 @@ void renderFrameStandard(benchmark::State& state) {
 }
 BENCHMARK(renderFrameStandard);
 
-// A file's bytes to the 32-bit frame: selection, render and colour look-up,
-// for a standard screen, a Gigascreen and a MultiArtist MG8 (both mixed).
-void bytesToFrame(benchmark::State& state) {
-    BenchViewer viewer(static_cast<size_t>(state.range(0)));
-    timeRuns(state, [&] {
-        selectFormat(viewer.bytes.data(), viewer.bytes.size(), viewer.state->settings, viewer.state->format);
-        renderFrame(*viewer.state, true, false);
-    });
+// One layout's file: its bytes and the name's extension.
+struct LayoutSample {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* extension;
+};
+
+std::vector<uint8_t> sampleOf(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return bytes;
 }
-BENCHMARK(bytesToFrame)->ArgName("bytes")->Arg(6912)->Arg(13824)->Arg(14080);
+
+std::vector<uint8_t> withHeader(std::vector<uint8_t> bytes, const std::vector<uint8_t>& header) {
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+}
+
+std::vector<uint8_t> nextWithPalette(size_t size, size_t paletteAt) {
+    std::vector<uint8_t> bytes = sampleOf(size, 11);
+    for (size_t i = paletteAt + 1; i < paletteAt + 512 && i < size; i += 2) bytes[i] &= 0x81;
+    return bytes;
+}
+
+std::vector<uint8_t> sxg(uint8_t kind, uint16_t width, uint16_t height) {
+    const size_t row = kind == 2 ? width : (width + 1) / 2;
+    return withHeader(sampleOf(16 + 512 + row * height, 12),
+                      {0x7F, 'S', 'X', 'G', 2, 0, 0, kind, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                       uint8_t(height >> 8), 2, 0, 0, 2});
+}
+
+std::vector<uint8_t> bspBordered() {
+    std::vector<uint8_t> bytes = withHeader(sampleOf(70 + 6912, 13), {'b', 's', 'p', 0x40, 0, 0});
+    for (int y = 0; y < 304; ++y)
+        for (int side = 0; side < (y >= 64 && y < 256 ? 2 : 1); ++side)
+            bytes.insert(bytes.end(), {uint8_t(2 << 3 | y % 8), uint8_t(1 << 3 | 1), 5, uint8_t(3)});
+    return bytes;
+}
+
+// Every layout the viewer reads, each as a file of it.
+const std::vector<LayoutSample>& layoutSamples() {
+    static const std::vector<LayoutSample> samples = {
+        {"standard", sampleOf(6912, 1), ""},
+        {"bordered standard", sampleOf(6913, 1), ""},
+        {"bitmap", sampleOf(6144, 1), ""},
+        {"three-colour", sampleOf(18432, 1), ""},
+        {"Gigascreen", sampleOf(13824, 1), ""},
+        {"multicolour, three layouts contesting", sampleOf(12288, 1), ""},
+        {"SNA 48K", sampleOf(49179, 1), ""},
+        {"SNA 128K", sampleOf(131103, 1), ""},
+        {"ULAplus", sampleOf(6976, 1), ""},
+        {"ULAplus hi-colour", sampleOf(12352, 1), ""},
+        {"multicolour 8x2", sampleOf(9216, 1), ""},
+        {"multicolour 8x4", sampleOf(7680, 1), ""},
+        {"border screen", sampleOf(11136, 1), ""},
+        {"border multicolour", sampleOf(11904, 1), ""},
+        {"Timex hi-res", sampleOf(12289, 1), ""},
+        {"MultiArtist MG8", withHeader(sampleOf(14080, 1), {'M', 'G', 'H', 1, 8, 1, 6}), ""},
+        {"MultiArtist MG4", withHeader(sampleOf(15616, 1), {'M', 'G', 'H', 1, 4, 1, 6}), ""},
+        {"MultiArtist MG2", withHeader(sampleOf(18688, 1), {'M', 'G', 'H', 1, 2, 1, 6}), ""},
+        {"MultiArtist MG1", withHeader(sampleOf(19456, 1), {'M', 'G', 'H', 1, 1, 1, 6}), ""},
+        {"attributes only", sampleOf(768, 1), "atr"},
+        {"hi-res Gigascreen", sampleOf(24578, 1), ""},
+        {"Timex hi-colour by name", sampleOf(12288, 1), "shc"},
+        {"Next LoRes", sampleOf(12288, 1), "slr"},
+        {"Next hi-res", sampleOf(12288, 1), "shr"},
+        {"Next 256x192", sampleOf(49152, 1), ""},
+        {"Next 256x192, palette first", nextWithPalette(49664, 0), "nxi"},
+        {"Next 256x192, 8-bit palette", sampleOf(49408, 1), ""},
+        {"Next 256x192, palette after", nextWithPalette(49664, 49152), "sl2"},
+        {"Next 320x256", sampleOf(81920, 1), ""},
+        {"Next 320x256, 8-bit palette", sampleOf(82176, 1), ""},
+        {"Next 320x256, 9-bit palette", nextWithPalette(82432, 81920), ""},
+        {"Next 640x256, 8-bit palette", sampleOf(81936, 1), ""},
+        {"Next 640x256, 9-bit palette", nextWithPalette(81952, 81920), ""},
+        {"SXG 256 colours 320x256", sxg(2, 320, 256), ""},
+        {"SXG 16 colours 320x256", sxg(1, 320, 256), ""},
+        {"CHR$ 32x24 cells", withHeader(sampleOf(7 + 32 * 24 * 9, 1), {'c', 'h', 'r', '$', 32, 24, 9}), ""},
+        {"CHR$ 32x24 cells, two screens", withHeader(sampleOf(7 + 32 * 24 * 18, 1), {'c', 'h', 'r', '$', 32, 24, 18}), ""},
+        {"bsp in its border", bspBordered(), ""},
+    };
+    return samples;
+}
+
+// A file's bytes to the 32-bit frame (selection, render and colour look-up)
+// for every layout, each beside a memcpy of its own frame in the same run:
+// "fastest_ns" and "memcpy_fastest_ns", and their ratio.
+void bytesToFrame(benchmark::State& state) {
+    const LayoutSample& sample = layoutSamples()[size_t(state.range(0))];
+    fillRowOffsetTable();
+    auto viewer = std::make_unique<ViewerState>();
+    std::memset(viewer.get(), 0, sizeof(ViewerState));
+    viewer->settings = defaultSettings();
+    std::memcpy(viewer->settings.paletteColours, builtInPalette, sizeof builtInPalette);
+    std::memcpy(viewer->extension, sample.extension, std::strlen(sample.extension) + 1);
+    viewer->file.data = sample.bytes.data();
+    viewer->file.size = static_cast<uint32_t>(sample.bytes.size());
+    if (failed(selectPicture(*viewer))) {
+        state.SkipWithError("not recognised");
+        return;
+    }
+    const size_t pixels = size_t(viewer->width) * viewer->height;
+    std::vector<uint8_t> indexes(pixels);
+    std::vector<uint32_t> frame(pixels), copy(pixels);
+    viewer->indexPixels = indexes.data();
+    viewer->rgbPixels = frame.data();
+    viewer->frameState = frameReady;
+    double fastest = 1e18, fastestCopy = 1e18;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        selectPicture(*viewer);
+        renderFrame(*viewer, true, false);
+        benchmark::ClobberMemory();
+        auto middle = std::chrono::steady_clock::now();
+        std::memcpy(copy.data(), frame.data(), pixels * 4);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        auto end = std::chrono::steady_clock::now();
+        fastest = std::min(fastest, std::chrono::duration<double, std::nano>(middle - start).count());
+        fastestCopy = std::min(fastestCopy, std::chrono::duration<double, std::nano>(end - middle).count());
+        viewerFormat(*viewer)->detach();
+    }
+    state.SetLabel(sample.name);
+    state.counters["fastest_ns"] = fastest;
+    state.counters["memcpy_fastest_ns"] = fastestCopy;
+    state.counters["ratio"] = fastest / fastestCopy;
+    state.SetBytesProcessed(state.iterations() * int64_t(pixels * 4));
+}
+BENCHMARK(bytesToFrame)->ArgName("layout")->DenseRange(0, 37);
 
 void smoothFilterFrame(benchmark::State& state) {
     BenchViewer viewer;

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "formats/bit_expansion.h"
+#include "foundation/cpu_features.h"
+
 namespace {
 
 // 3 bits to 8, rounded: round(v * 255 / 7).
@@ -11,27 +14,108 @@ uint32_t colourOf9Bits(unsigned c9) {
     return uint32_t(Levels[(c9 >> 6) & 7]) << 16 | uint32_t(Levels[(c9 >> 3) & 7]) << 8 | Levels[c9 & 7];
 }
 
-// The stored pixel at column x (in pixels) of row y.
-uint8_t storedPixel(const NextLayout& layout, const uint8_t* pixels, int32_t x, int32_t y) {
-    const int32_t perByte = 8 / static_cast<int32_t>(layout.bitsPerPixel);
-    const int32_t column = x / perByte;
-    const uint8_t byte = layout.columns ? pixels[column * layout.height + y] : pixels[y * (layout.width / perByte) + column];
-    if (perByte == 1) return byte;
-    return (x % 2) ? byte & 0x0F : byte >> 4;
+// A 16 x 16 block of bytes turned about its diagonal: rows[i] byte j
+// becomes rows[j] byte i. Four rounds of interleaving row i with row i + 8
+// do it.
+void transpose16(__m128i rows[16]) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i next[16];
+        for (int i = 0; i < 8; ++i) {
+            next[2 * i] = _mm_unpacklo_epi8(rows[i], rows[i + 8]);
+            next[2 * i + 1] = _mm_unpackhi_epi8(rows[i], rows[i + 8]);
+        }
+        std::memcpy(rows, next, sizeof next);
+    }
+}
+
+// The two pixels of each of 16 bytes, the high nibble on the left, stored at out.
+void storeNibblePixels(__m128i bytes, uint8_t* out) {
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i left = _mm_and_si128(_mm_srli_epi16(bytes, 4), low), right = _mm_and_si128(bytes, low);
+    storeBytes(out, _mm_unpacklo_epi8(left, right));
+    storeBytes(out + 16, _mm_unpackhi_epi8(left, right));
+}
+
+// Sixteen rows of a turned block into their lines: each byte one pixel, or two nibbles.
+void storeRows(const NextLayout& layout, const __m128i* rows, int32_t x, int32_t y, uint8_t* indexPixels) {
+    const size_t lineBytes = size_t(layout.width) * layout.scaleY;
+    for (int i = 0; i < 16; ++i) {
+        uint8_t* line = indexPixels + size_t(y + i) * lineBytes;
+        if (layout.bitsPerPixel == 8)
+            storeBytes(line + x, rows[i]);
+        else
+            storeNibblePixels(rows[i], line + 2 * x);
+    }
+}
+
+// Two 16 x 16 blocks at once, one above the other, one in each half of the registers.
+__attribute__((target("avx2"))) void decodeColumnsAvx2(const NextLayout& layout, const uint8_t* pixels,
+                                                       uint8_t* indexPixels, int32_t columns) {
+    for (int32_t x = 0; x < columns; x += 16) {
+        for (int32_t y = 0; y < layout.height; y += 32) {
+            __m256i rows[16];
+            for (int i = 0; i < 16; ++i)
+                rows[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + size_t(x + i) * layout.height + y));
+            for (int round = 0; round < 4; ++round) {
+                __m256i next[16];
+                for (int i = 0; i < 8; ++i) {
+                    next[2 * i] = _mm256_unpacklo_epi8(rows[i], rows[i + 8]);
+                    next[2 * i + 1] = _mm256_unpackhi_epi8(rows[i], rows[i + 8]);
+                }
+                for (int i = 0; i < 16; ++i) rows[i] = next[i];
+            }
+            __m128i upper[16], lower[16];
+            for (int i = 0; i < 16; ++i) {
+                upper[i] = _mm256_castsi256_si128(rows[i]);
+                lower[i] = _mm256_extracti128_si256(rows[i], 1);
+            }
+            storeRows(layout, upper, x, y, indexPixels);
+            storeRows(layout, lower, x, y + 16, indexPixels);
+        }
+    }
+}
+
+// Columns of `height` bytes turned into rows of pixels, each row shown
+// `scaleY` times.
+void decodeColumns(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
+    const int32_t columns = layout.width * int32_t(layout.bitsPerPixel) / 8;
+    const size_t shownWidth = size_t(layout.width);
+    if (cpuHasAvx2()) {
+        decodeColumnsAvx2(layout, pixels, indexPixels, columns);
+    } else {
+        for (int32_t x = 0; x < columns; x += 16)
+            for (int32_t y = 0; y < layout.height; y += 16) {
+                __m128i rows[16];
+                for (int i = 0; i < 16; ++i) rows[i] = loadBytes(pixels + size_t(x + i) * layout.height + y);
+                transpose16(rows);
+                storeRows(layout, rows, x, y, indexPixels);
+            }
+    }
+    for (int32_t y = 0; y < layout.height; ++y)
+        for (int32_t copy = 1; copy < layout.scaleY; ++copy) {
+            uint8_t* line = indexPixels + size_t(y) * layout.scaleY * shownWidth;
+            std::memcpy(line + copy * shownWidth, line, shownWidth);
+        }
+}
+
+// Rows of bytes, each pixel shown twice across and each row twice down (LoRes).
+void decodeDoubled(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
+    const size_t shownWidth = size_t(layout.width) * 2;
+    for (int32_t y = 0; y < layout.height; ++y) {
+        uint8_t* line = indexPixels + size_t(y) * 2 * shownWidth;
+        for (int32_t x = 0; x < layout.width; x += 16) {
+            const __m128i bytes = loadBytes(pixels + size_t(y) * layout.width + x);
+            storeBytes(line + 2 * x, _mm_unpacklo_epi8(bytes, bytes));
+            storeBytes(line + 2 * x + 16, _mm_unpackhi_epi8(bytes, bytes));
+        }
+        std::memcpy(line + shownWidth, line, shownWidth);
+    }
 }
 
 void decodePixels(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
-    const int32_t shownWidth = layout.width * layout.scaleX;
-    if (!layout.columns && layout.bitsPerPixel == 8 && layout.scaleX == 1 && layout.scaleY == 1) {
-        std::memcpy(indexPixels, pixels, size_t(layout.width) * layout.height);
-        return;
-    }
-    for (int32_t y = 0; y < layout.height; ++y) {
-        uint8_t* line = indexPixels + size_t(y) * layout.scaleY * shownWidth;
-        for (int32_t x = 0; x < layout.width; ++x)
-            std::memset(line + x * layout.scaleX, storedPixel(layout, pixels, x, y), layout.scaleX);
-        for (int32_t copy = 1; copy < layout.scaleY; ++copy) std::memcpy(line + copy * shownWidth, line, shownWidth);
-    }
+    if (layout.columns) return decodeColumns(layout, pixels, indexPixels);
+    if (layout.scaleX == 2) return decodeDoubled(layout, pixels, indexPixels);
+    std::memcpy(indexPixels, pixels, size_t(layout.width) * layout.height);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "formats/select_format.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "formats/attributed_format.h"
 #include "formats/format_3color.h"
@@ -78,17 +79,12 @@ bool names(const char* extensions, const char* extension) {
     return extension[0] != 0 && std::strcmp(extensions, extension) == 0;
 }
 
-}  // namespace
-
-Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension,
-                         FormatStorage& storage) {
-    // A layout the extension names beats any other the bytes fit; among the
-    // rest the score decides.
-    bool bestNamed = false;
-    int32_t bestScore = 0;
+// The best-scoring of the classes in `pass` that accept the bytes, into
+// `storage`; bestScore stays 0 when none does.
+Status selectAmong(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension, bool named,
+                   FormatStorage& storage, int32_t& bestScore) {
     for (const FormatChoice& choice : formatChoices) {
-        const bool named = names(choice.extension, extension);
-        if (choice.namedOnly && !named) continue;
+        if (names(choice.extension, extension) != named || (choice.namedOnly && !named)) continue;
         FormatStorage candidate;
         Format* format = choice.construct(candidate);
         format->attach(bytes, count);
@@ -96,16 +92,31 @@ Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& set
         const Status status = format->detect(settings, score);
         if (failed(status)) {
             if (bestScore > 0) formatIn(storage)->detach();
+            bestScore = 0;
             return status;
         }
-        if (score <= 0 || (bestNamed && !named) || (bestNamed == named && score <= bestScore)) continue;
+        if (score <= bestScore) continue;
         if (bestScore > 0) formatIn(storage)->detach();
         // Format objects hold no pointer into themselves, so a byte copy moves them.
         std::memcpy(storage.bytes, candidate.bytes, FormatStorageBytes);
         bestScore = score;
-        bestNamed = named;
     }
-    return bestScore > 0 ? statusOk : statusQuietFailure;
+    return statusOk;
+}
+
+}  // namespace
+
+Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension,
+                         FormatStorage& storage) {
+    // A layout the extension names beats any other the bytes fit, so the
+    // others are not tried once one does.
+    int32_t bestScore = 0;
+    for (bool named : {true, false}) {
+        const Status status = selectAmong(bytes, count, settings, extension, named, storage, bestScore);
+        if (failed(status)) return status;
+        if (bestScore > 0) return statusOk;
+    }
+    return statusQuietFailure;
 }
 
 Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage) {

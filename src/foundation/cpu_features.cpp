@@ -37,3 +37,14 @@ bool cpuHasAvx512Bw() {
     static const bool has = detectAvx512Bw();
     return has;
 }
+
+static bool detectAvx512Vbmi() {
+    unsigned a, b, c, d;
+    if (!detectAvx512Bw() || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (c & bit_AVX512VBMI) != 0;
+}
+
+bool cpuHasAvx512Vbmi() {
+    static const bool has = detectAvx512Vbmi();
+    return has;
+}

@@ -149,6 +149,43 @@ __attribute__((target("avx2"))) void lookUpMixedColoursAvx2(const uint8_t* index
     for (; i < count; ++i) out[i] = table[indexes[i]];
 }
 
+// Any table of up to 256 colours, 64 pixels at a time: each byte plane's
+// 256 entries in four registers, looked up in two halves of 128 by a byte
+// permute of two registers each, the index's top bit choosing the half.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUp256ColoursAvx512(const uint8_t* indexes,
+                                                                                   size_t count, const uint32_t* table,
+                                                                                   int32_t tableSize, uint32_t* out) {
+    alignas(64) uint8_t planes[4][256] = {};
+    for (int i = 0; i < tableSize && i < 256; ++i)
+        for (int p = 0; p < 4; ++p) planes[p][i] = static_cast<uint8_t>(table[i] >> (8 * p));
+    __m512i quarters[4][4];
+    for (int p = 0; p < 4; ++p)
+        for (int q = 0; q < 4; ++q) quarters[p][q] = _mm512_load_si512(planes[p] + 64 * q);
+    size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i index = loadIndexes64(indexes + i);
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        __m512i plane[4];
+        for (int p = 0; p < 4; ++p)
+            plane[p] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(quarters[p][0], index, quarters[p][1]),
+                                              _mm512_permutex2var_epi8(quarters[p][2], index, quarters[p][3]));
+        storePlanes64(plane[0], plane[1], plane[2], plane[3], out + i);
+    }
+    for (; i < count; ++i) out[i] = table[indexes[i]];
+}
+
+// Eight pixels at a time, each colour fetched from the table by a gather.
+__attribute__((target("avx2"))) void lookUp256ColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table,
+                                                          uint32_t* out) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indexes + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4));
+    }
+    for (; i < count; ++i) out[i] = table[indexes[i]];
+}
+
 bool isMixedTable(const uint32_t* table, int32_t count) {
     if (count != 256) return false;
     for (int a = 0; a < 16; ++a)
@@ -162,5 +199,7 @@ void lookUpFrameColours(const uint8_t* indexes, size_t count, const uint32_t* ta
     if (tableSize <= 16) return lookUpColours(indexes, count, table, out);
     if (cpuHasAvx2() && isMixedTable(table, tableSize))
         return (cpuHasAvx512Bw() ? lookUpMixedColoursAvx512 : lookUpMixedColoursAvx2)(indexes, count, table, out);
+    if (cpuHasAvx512Vbmi()) return lookUp256ColoursAvx512(indexes, count, table, tableSize, out);
+    if (cpuHasAvx2()) return lookUp256ColoursAvx2(indexes, count, table, out);
     for (size_t i = 0; i < count; ++i) out[i] = table[indexes[i]];
 }

@@ -23,7 +23,13 @@ bool isMixedTable(const uint32_t* table, int32_t count);
 void lookUpMixedColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 void lookUpMixedColoursAvx512(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
 
+// Any table of up to 256 colours, only where cpuHasAvx512Vbmi(), and cpuHasAvx2().
+void lookUp256ColoursAvx512(const uint8_t* indexes, size_t count, const uint32_t* table, int32_t tableSize,
+                            uint32_t* out);
+void lookUp256ColoursAvx2(const uint8_t* indexes, size_t count, const uint32_t* table, uint32_t* out);
+
 // The frame's colours from any table: the byte shuffles where the table
-// allows them, a plain loop otherwise.
+// allows them, byte permutes or gathers where the processor has them, a
+// plain loop otherwise.
 void lookUpFrameColours(const uint8_t* indexes, size_t count, const uint32_t* table, int32_t tableSize,
                         uint32_t* out);

@@ -176,6 +176,25 @@ TEST(SimdKernels, ColourLookupOfTablesOf256) {
         }, indexes, table);
 }
 
+// Any table of 256, with top bytes, by byte permutes and by gathers; and a
+// shorter table (64, as ULAplus) whose indexes stay below its size.
+TEST(SimdKernels, ColourLookupOfAnyTable) {
+    uint32_t table[256];
+    TestRandom random{45};
+    for (auto& colour : table) colour = uint32_t(random.next()) << 24 | uint32_t(random.next()) << 16 | random.next() << 8 | random.next();
+    const std::vector<uint8_t> indexes = randomBytes(PicturePixels + 7, 46);
+    if (cpuHasAvx2()) expectEachIndexsEntry(lookUp256ColoursAvx2, indexes, table);
+    if (cpuHasAvx512Vbmi())
+        expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
+            lookUp256ColoursAvx512(in, n, t, 256, out);
+        }, indexes, table);
+    std::vector<uint8_t> low = indexes;
+    for (auto& index : low) index &= 63;
+    expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
+        lookUpFrameColours(in, n, t, 64, out);
+    }, low, table);
+}
+
 uint32_t plainSmoothed(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t outside,
                        int64_t x, int64_t y) {
     auto at = [&](int64_t px, int64_t py) {
