@@ -63,6 +63,26 @@ __attribute__((target("avx2"))) void stripToneRowAvx2Kernel(const uint8_t* bitma
                                 _mm256_extracti128_si256(set, 1)));
 }
 
+// The sum of |a[c] - b[c]| over a row's 32 tones, 16 at a time.
+__attribute__((target("avx2"))) uint32_t rowChangeAvx2(const int16_t* a, const int16_t* b) {
+    __m256i sum = _mm256_setzero_si256();
+    for (int half = 0; half < 2; ++half) {
+        const __m256i difference =
+            _mm256_abs_epi16(_mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16 * half)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 16 * half))));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(difference, _mm256_set1_epi16(1)));
+    }
+    const __m128i four = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    const __m128i two = _mm_add_epi32(four, _mm_shuffle_epi32(four, 0x4E));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi32(two, _mm_shuffle_epi32(two, 0xB1))));
+}
+
+uint32_t rowChangePlain(const int16_t* a, const int16_t* b) {
+    uint32_t total = 0;
+    for (int c = 0; c < 32; ++c) total += static_cast<uint32_t>(std::abs(a[c] - b[c]));
+    return total;
+}
+
 }  // namespace
 
 const StripToneRowKernel stripToneRowSse2 = stripToneRowPlain;
@@ -72,14 +92,15 @@ uint32_t stripChangesWith(StripToneRowKernel rowKernel, const uint8_t* data, Att
                           const Settings& settings) {
     alignas(16) uint8_t grey[16];
     for (int i = 0; i < 16; ++i) grey[i] = luminance(settings.paletteColours[i]);
+    // Tones differ by at most 8 * 255: their differences fit 16 bits.
+    uint32_t (*rowChange)(const int16_t*, const int16_t*) = cpuHasAvx2() ? rowChangeAvx2 : rowChangePlain;
     int16_t rows[2][32];
     uint32_t total = 0;
     for (unsigned y = 0; y < PictureHeight; ++y) {
         int16_t* tones = rows[y & 1];
         const int16_t* above = rows[(y & 1) ^ 1];
         rowKernel(data + bitmapRowOffset(layout, y), data + BitmapBytes + attributeRowOffset(layout, y), grey, tones);
-        if (y == 0) continue;
-        for (int c = 0; c < 32; ++c) total += static_cast<uint32_t>(std::abs(tones[c] - above[c]));
+        if (y > 0) total += rowChange(tones, above);
     }
     return total;
 }
