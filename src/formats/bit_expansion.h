@@ -58,3 +58,37 @@ __attribute__((target("avx2"))) inline __m256i pixelMask32(const uint8_t* fourPi
     const __m256i bitOfPixel = _mm256_set1_epi64x(0x0102040810204080);
     return _mm256_cmpeq_epi8(_mm256_and_si256(repeatFourBytesEightTimes(fourPixelBytes), bitOfPixel), bitOfPixel);
 }
+
+// For each byte, its eight pixels as eight bytes, 0xFF where a bit is set
+// (the first pixel in the lowest byte: memory order).
+struct ByteMasks {
+    uint64_t of[256];
+    constexpr ByteMasks() : of() {
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned bit = 0; bit < 8; ++bit)
+                if (byte & (0x80 >> bit)) of[byte] |= uint64_t(0xFF) << (8 * bit);
+    }
+};
+inline constexpr ByteMasks byteMasks;
+
+// Eight pixels of a byte, set bits in ink; inks and papers fill all eight
+// bytes. With `add` the indexes join what `out` holds (a second screen's).
+template <bool add>
+inline void expandByte(uint8_t byte, uint64_t inks, uint64_t papers, uint8_t* out) {
+    const uint64_t mask = byteMasks.of[byte];
+    uint64_t pixels = (inks & mask) | (papers & ~mask);
+    if (add) {
+        uint64_t held;
+        std::memcpy(&held, out, 8);
+        pixels |= held;
+    }
+    std::memcpy(out, &pixels, 8);
+}
+
+// The two pixels of each of 16 bytes, the high nibble on the left, stored at out.
+inline void storeNibblePixels(__m128i bytes, uint8_t* out) {
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i left = _mm_and_si128(_mm_srli_epi16(bytes, 4), low), right = _mm_and_si128(bytes, low);
+    storeBytes(out, _mm_unpacklo_epi8(left, right));
+    storeBytes(out + 16, _mm_unpackhi_epi8(left, right));
+}

@@ -1,5 +1,7 @@
 #include "formats/format_bsp.h"
 
+#include <cstring>
+
 #include "formats/attribute_decoding.h"
 #include "formats/format_border_screen.h"
 #include "formats/format_gigascreen.h"
@@ -32,9 +34,12 @@ bool drawBorder(const uint8_t* data, size_t size, uint32_t at, unsigned fieldShi
                 }
                 if (pixels == 0 || pixels > stretches[s][1] - x) pixels = stretches[s][1] - x;
                 if (out) {
-                    uint8_t* line = out + size_t(y) * BorderScreenWidth;
-                    for (int32_t i = 0; i < pixels; ++i)
-                        line[x + i] = static_cast<uint8_t>((fieldShift ? line[x + i] : 0) + ((run & 7) << fieldShift));
+                    uint8_t* at = out + size_t(y) * BorderScreenWidth + x;
+                    const uint8_t value = static_cast<uint8_t>((run & 7) << fieldShift);
+                    if (fieldShift == 0)
+                        std::memset(at, value, size_t(pixels));
+                    else
+                        for (int32_t i = 0; i < pixels; ++i) at[i] = static_cast<uint8_t>(at[i] + value);
                 }
                 x += pixels;
             }

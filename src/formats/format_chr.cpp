@@ -1,6 +1,7 @@
 #include "formats/format_chr.h"
 
 #include "formats/attribute_decoding.h"
+#include "formats/bit_expansion.h"
 #include "formats/format_gigascreen.h"
 
 namespace {
@@ -14,9 +15,9 @@ bool isSignature(const uint8_t* bytes) {
     return true;
 }
 
-// Eight pixels of one cell row as indexes of the attribute's ink and paper,
-// each shifted into the field of its screen.
-void decodeCellRow(uint8_t bits, uint8_t attribute, RenderOptions options, unsigned shift, uint8_t* out) {
+// A cell's ink and paper indexes, after the view switches, in all eight
+// bytes and shifted into the field of its screen.
+void cellColours(uint8_t attribute, RenderOptions options, unsigned shift, uint64_t& inks, uint64_t& papers) {
     uint8_t ink = static_cast<uint8_t>((attribute & 7) | ((attribute >> 3) & 8));
     uint8_t paper = static_cast<uint8_t>((attribute >> 3) & 15);
     if (options.invert != (options.flashPhase && (attribute & 0x80))) {
@@ -24,7 +25,8 @@ void decodeCellRow(uint8_t bits, uint8_t attribute, RenderOptions options, unsig
         ink = paper;
         paper = swap;
     }
-    for (int x = 0; x < 8; ++x) out[x] |= static_cast<uint8_t>(((bits << x) & 0x80 ? ink : paper) << shift);
+    inks = 0x0101010101010101u * uint8_t(ink << shift);
+    papers = 0x0101010101010101u * uint8_t(paper << shift);
 }
 
 }  // namespace
@@ -66,13 +68,17 @@ void Format_Chr::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colour
     for (unsigned row = 0; row < rows; ++row) {
         for (unsigned column = 0; column < columns; ++column, cell += cellBytes) {
             uint8_t* out = indexPixels + 8 * row * width + 8 * column;
-            for (unsigned line = 0; line < 8; ++line)
-                for (int x = 0; x < 8; ++x) out[line * width + x] = 0;
             for (unsigned screen = 0; screen < screens; ++screen) {
                 const uint8_t* bits = cell + 9 * screen;
-                const uint8_t attribute = cellBytes != 8 && options.showAttributes ? bits[8] : settings.bwattr;
-                for (unsigned line = 0; line < 8; ++line)
-                    decodeCellRow(bits[line], attribute, options, 4 * screen, out + line * width);
+                uint64_t inks, papers;
+                cellColours(cellBytes != 8 && options.showAttributes ? bits[8] : settings.bwattr, options, 4 * screen,
+                            inks, papers);
+                for (unsigned line = 0; line < 8; ++line) {
+                    if (screen == 0)
+                        expandByte<false>(bits[line], inks, papers, out + line * width);
+                    else
+                        expandByte<true>(bits[line], inks, papers, out + line * width);
+                }
             }
         }
     }

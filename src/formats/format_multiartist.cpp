@@ -1,5 +1,7 @@
 #include "formats/format_multiartist.h"
 
+#include <cstring>
+
 #include "formats/attribute_decoding.h"
 #include "formats/format_gigascreen.h"
 
@@ -23,10 +25,13 @@ AttributeLayout layoutOf(unsigned mode) {
 void mg1Attributes(const uint8_t* body, unsigned screen, uint8_t* rows) {
     const uint8_t* inner = body + 2 * BitmapBytes + screen * Mg1InnerBytes;
     const uint8_t* outer = body + 2 * BitmapBytes + 2 * Mg1InnerBytes + screen * Mg1OuterBytes;
-    for (unsigned y = 0; y < PictureHeight; ++y)
-        for (unsigned c = 0; c < 32; ++c)
-            rows[32 * y + c] = c >= 8 && c < 24 ? inner[16 * y + c - 8]
-                                                : outer[16 * (y / 8) + (c < 8 ? c : 8 + c - 24)];
+    for (unsigned y = 0; y < PictureHeight; ++y) {
+        uint8_t* row = rows + 32 * y;
+        const uint8_t* sides = outer + 16 * (y / 8);
+        std::memcpy(row, sides, 8);
+        std::memcpy(row + 8, inner + 16 * y, 16);
+        std::memcpy(row + 24, sides + 8, 8);
+    }
 }
 
 }  // namespace

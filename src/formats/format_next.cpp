@@ -28,14 +28,6 @@ void transpose16(__m128i rows[16]) {
     }
 }
 
-// The two pixels of each of 16 bytes, the high nibble on the left, stored at out.
-void storeNibblePixels(__m128i bytes, uint8_t* out) {
-    const __m128i low = _mm_set1_epi8(0x0F);
-    const __m128i left = _mm_and_si128(_mm_srli_epi16(bytes, 4), low), right = _mm_and_si128(bytes, low);
-    storeBytes(out, _mm_unpacklo_epi8(left, right));
-    storeBytes(out + 16, _mm_unpackhi_epi8(left, right));
-}
-
 // Sixteen rows of a turned block into their lines: each byte one pixel, or two nibbles.
 void storeRows(const NextLayout& layout, const __m128i* rows, int32_t x, int32_t y, uint8_t* indexPixels) {
     const size_t lineBytes = size_t(layout.width) * layout.scaleY;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "formats/bit_expansion.h"
+
 namespace {
 
 constexpr size_t HeaderBytes = 16;
@@ -69,6 +71,8 @@ void Format_Sxg::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colour
             std::memcpy(indexPixels, row, size_t(width));
             continue;
         }
-        for (int32_t x = 0; x < width; ++x) indexPixels[x] = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+        int32_t x = 0;
+        for (; x + 32 <= width; x += 32) storeNibblePixels(loadBytes(row + x / 2), indexPixels + x);
+        for (; x < width; ++x) indexPixels[x] = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
     }
 }

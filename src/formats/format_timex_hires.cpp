@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/attribute_decoding.h"
+#include "formats/bit_expansion.h"
 #include "formats/format_gigascreen.h"
 #include "formats/row_offset_table.h"
 
@@ -29,45 +30,31 @@ void hiResColours(uint8_t port, RenderOptions options, const Settings& settings,
     }
 }
 
-// For each byte, its eight pixels as eight bytes, 0xFF where a bit is set
-// (the first pixel in the lowest byte: memory order).
-struct ByteMasks {
-    uint64_t of[256];
-    constexpr ByteMasks() : of() {
-        for (unsigned byte = 0; byte < 256; ++byte)
-            for (unsigned bit = 0; bit < 8; ++bit)
-                if (byte & (0x80 >> bit)) of[byte] |= uint64_t(0xFF) << (8 * bit);
+// Each line is shown twice; a screen the second joins leaves that to it.
+template <bool add>
+void renderHiResLines(const uint8_t* bitmaps, uint64_t inks, uint64_t papers, bool twice, uint8_t* indexPixels) {
+    for (unsigned y = 0; y < PictureHeight; ++y) {
+        uint8_t* line = indexPixels + 2 * y * HiResWidth;
+        const uint8_t* left = bitmaps + RowOffsetTable[y];
+        for (unsigned c = 0; c < 32; ++c) {
+            expandByte<add>(left[c], inks, papers, line + 16 * c);
+            expandByte<add>(left[BitmapBytes + c], inks, papers, line + 16 * c + 8);
+        }
+        if (twice) std::memcpy(line + HiResWidth, line, HiResWidth);
     }
-};
-constexpr ByteMasks byteMasks;
-
-// Eight pixels of a byte, set bits in ink; inks and papers fill all eight
-// bytes. The indexes are added to what `out` holds (zero for a first screen).
-void expandByte(uint8_t byte, uint64_t inks, uint64_t papers, uint8_t* out) {
-    const uint64_t mask = byteMasks.of[byte];
-    uint64_t pixels;
-    std::memcpy(&pixels, out, 8);
-    pixels |= (inks & mask) | (papers & ~mask);
-    std::memcpy(out, &pixels, 8);
 }
 
 // One screen's indexes, shifted into its field (0, or 4 for a second screen).
-void renderHiRes(const uint8_t* bitmaps, uint8_t port, unsigned fieldShift, RenderOptions options,
+void renderHiRes(const uint8_t* bitmaps, uint8_t port, unsigned fieldShift, bool twice, RenderOptions options,
                  const Settings& settings, uint8_t* indexPixels) {
     uint8_t ink, paper;
     hiResColours(port, options, settings, ink, paper);
     const uint64_t inks = 0x0101010101010101u * uint8_t(ink << fieldShift);
     const uint64_t papers = 0x0101010101010101u * uint8_t(paper << fieldShift);
-    for (unsigned y = 0; y < PictureHeight; ++y) {
-        uint8_t* line = indexPixels + 2 * y * HiResWidth;
-        const uint8_t* left = bitmaps + RowOffsetTable[y];
-        if (fieldShift == 0) std::memset(line, 0, HiResWidth);
-        for (unsigned c = 0; c < 32; ++c) {
-            expandByte(left[c], inks, papers, line + 16 * c);
-            expandByte(left[BitmapBytes + c], inks, papers, line + 16 * c + 8);
-        }
-        std::memcpy(line + HiResWidth, line, HiResWidth);
-    }
+    if (fieldShift == 0)
+        renderHiResLines<false>(bitmaps, inks, papers, twice, indexPixels);
+    else
+        renderHiResLines<true>(bitmaps, inks, papers, twice, indexPixels);
 }
 
 uint32_t paperColour(uint8_t port, const Settings& settings) {
@@ -94,7 +81,7 @@ int32_t Format_TimexHiRes::borderHint() const { return borderValue; }
 void Format_TimexHiRes::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                                RenderOptions options, const Settings& settings) const {
     copyPaletteColours(settings, colours, colourCount, borderColours);
-    renderHiRes(data, portByte(), 0, options, settings, indexPixels);
+    renderHiRes(data, portByte(), 0, true, options, settings, indexPixels);
 }
 
 void Format_TimexHiRes::applyPalette(const Settings& settings) {
@@ -123,6 +110,6 @@ void Format_HiResGigascreen::render(uint8_t* indexPixels, uint32_t* colours, int
     mixedPaletteColours(settings, colours, colourCount, borderColours);
     for (unsigned screen = 0; screen < 2; ++screen) {
         const uint8_t* bitmaps = data + screen * HiResBytes;
-        renderHiRes(bitmaps, bitmaps[HiResBytes - 1], 4 * screen, options, settings, indexPixels);
+        renderHiRes(bitmaps, bitmaps[HiResBytes - 1], 4 * screen, screen == 1, options, settings, indexPixels);
     }
 }
