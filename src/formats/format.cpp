@@ -17,3 +17,7 @@ int32_t Format::borderHint() const { return BorderHintPlainIndexes; }
 bool Format::hasFlash(RenderOptions, const Settings&) const { return false; }
 
 void Format::applyPalette(const Settings&) {}
+
+bool Format::takesNeighbourPalette() const { return false; }
+
+void Format::useNeighbourPalette(const uint8_t*, uint32_t) {}

@@ -38,6 +38,10 @@ public:
                         uint32_t* borderColours, RenderOptions options,
                         const Settings& settings) const = 0;
     virtual void applyPalette(const Settings& settings);
+    // Whether a palette file beside the picture would colour it, and its
+    // bytes for the format to keep (they outlive the format's use of them).
+    virtual bool takesNeighbourPalette() const;
+    virtual void useNeighbourPalette(const uint8_t* bytes, uint32_t count);
 
     const uint8_t* attachedBytes() const { return data; }
 

@@ -121,13 +121,30 @@ void readNextPalette(const uint8_t* bytes, unsigned entries, unsigned entryBytes
         colours[i] = entryBytes == 2 ? nextColourOf9Bits(bytes[2 * i], bytes[2 * i + 1]) : nextColourOf8Bits(bytes[i]);
 }
 
-void renderNext(const NextLayout& layout, const uint8_t* data, uint8_t* indexPixels, uint32_t* colours,
-                int32_t& colourCount, RenderOptions options) {
+bool nextPaletteFile(const uint8_t* bytes, uint32_t count, unsigned& entries, unsigned& entryBytes) {
+    if (count == 256 || count == 16) {
+        entries = count;
+        entryBytes = 1;
+        return true;
+    }
+    if (count < 2 || count == 64 || count > 513) return false;
+    entries = count / 2;
+    entryBytes = 2;
+    // A second byte holds only the low blue bit and the priority flag.
+    for (unsigned i = 0; i < entries; ++i)
+        if (bytes[2 * i + 1] & 0x7E) return false;
+    return true;
+}
+
+void renderNext(const NextLayout& layout, const uint8_t* data, const uint8_t* outer, uint32_t outerBytes,
+                uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, RenderOptions options) {
     colourCount = layout.bitsPerPixel == 4 ? 16 : 256;
+    for (int32_t i = 0; i < colourCount; ++i) colours[i] = nextColourOf8Bits(static_cast<uint8_t>(i));
+    unsigned entries = 0, entryBytes = 0;
     if (layout.paletteEntries)
         readNextPalette(data + layout.paletteAt, layout.paletteEntries, layout.entryBytes, colours);
-    else
-        for (int32_t i = 0; i < colourCount; ++i) colours[i] = nextColourOf8Bits(static_cast<uint8_t>(i));
+    else if (outer && nextPaletteFile(outer, outerBytes, entries, entryBytes))
+        readNextPalette(outer, entries < unsigned(colourCount) ? entries : unsigned(colourCount), entryBytes, colours);
     // These pictures have no ink and paper to swap: the inverse is of each colour.
     if (options.invert)
         for (int32_t i = 0; i < colourCount; ++i) colours[i] ^= 0xFFFFFF;

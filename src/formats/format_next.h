@@ -25,8 +25,16 @@ uint32_t nextColourOf9Bits(uint8_t first, uint8_t second);
 // `entries` colours of a stored palette into `colours`.
 void readNextPalette(const uint8_t* bytes, unsigned entries, unsigned entryBytes, uint32_t* colours);
 
-void renderNext(const NextLayout& layout, const uint8_t* data, uint8_t* indexPixels, uint32_t* colours,
-                int32_t& colourCount, RenderOptions options);
+// A palette file's entries (.nxp, .npl, .pal): 256 bytes of 8-bit colours,
+// 16 of 8-bit colours, or any other count of two-byte 9-bit colours (with
+// an odd byte after them, as .npl files have), at most 256; 64 bytes are a
+// ULAplus palette and none of these. False when the bytes are none.
+bool nextPaletteFile(const uint8_t* bytes, uint32_t count, unsigned& entries, unsigned& entryBytes);
+
+// The picture; a layout without a palette of its own takes the entries of
+// `outer` (a palette file's bytes, or null) where it has them.
+void renderNext(const NextLayout& layout, const uint8_t* data, const uint8_t* outer, uint32_t outerBytes,
+                uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, RenderOptions options);
 
 template <const NextLayout& Layout>
 class NextFormat : public Format {
@@ -41,10 +49,18 @@ public:
     }
     void render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t*, RenderOptions options,
                 const Settings&) const override {
-        renderNext(Layout, data, indexPixels, colours, colourCount, options);
+        renderNext(Layout, data, outer, outerBytes, indexPixels, colours, colourCount, options);
+    }
+    bool takesNeighbourPalette() const override { return Layout.paletteEntries == 0; }
+    void useNeighbourPalette(const uint8_t* bytes, uint32_t count) override {
+        outer = bytes;
+        outerBytes = count;
     }
 
 private:
+    const uint8_t* outer = nullptr;
+    uint32_t outerBytes = 0;
+
     // A two-byte entry's second byte holds only the low blue bit and the
     // priority flag: anything else is no palette.
     bool plausiblePalette() const {

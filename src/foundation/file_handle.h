@@ -30,3 +30,7 @@ bool writeFully(FileHandle& f, const void* source, uint64_t count);
 // Reads a whole file of at most MaxFileBytes into `file` (all zero on entry)
 // and hides a valid Hobeta or +3DOS header. A larger file fails quietly.
 Status readWholeFile(FileData& file, const char16_t* path);
+
+// Reads a whole file of at most `capacity` bytes into `buffer`; false when
+// there is none, it is larger, or it cannot be read.
+bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count);

@@ -147,3 +147,12 @@ Status readWholeFile(FileData& file, const char16_t* path) {
     closeFile(f, true);
     return result;
 }
+
+bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
+    FileHandle f;
+    if (failed(openFile(f, path, false, OPEN_EXISTING, capacity, statusQuietFailure, false))) return false;
+    count = static_cast<uint32_t>(f.fileSize);
+    const bool read = readFully(f, buffer, count);
+    closeFile(f, true);
+    return read;
+}

@@ -11,6 +11,7 @@
 #include "settings/settings_store.h"
 #include "view/copy_picture.h"
 #include "view/frame_buffer.h"
+#include "view/neighbour_palette.h"
 #include "view/thumbnail.h"
 
 namespace {
@@ -26,7 +27,9 @@ Status loadFile(ViewerState& state, const wchar_t* path) {
     if (failed(result)) return result;
     // The extension chooses among layouts of one size.
     setFileName(state, reinterpret_cast<const char16_t*>(path));
-    return selectPicture(state);
+    result = selectPicture(state);
+    if (!failed(result)) loadNeighbourPalette(state, reinterpret_cast<const char16_t*>(path));
+    return result;
 }
 
 }  // namespace

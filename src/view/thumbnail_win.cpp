@@ -5,6 +5,7 @@
 #include "foundation/file_handle.h"
 #include "settings/settings_store.h"
 #include "view/frame_buffer.h"
+#include "view/neighbour_palette.h"
 #include "view/paint_geometry.h"
 #include "view/paint_view.h"
 
@@ -20,7 +21,9 @@ bool loadPicture(ViewerState& state, const char16_t* path, const uint8_t* hostBy
         return false;
     }
     setFileName(state, path);
-    return !failed(selectPicture(state));
+    if (failed(selectPicture(state))) return false;
+    loadNeighbourPalette(state, path);
+    return true;
 }
 
 // Paints the record into a new screen-compatible bitmap of the given size.

@@ -49,6 +49,9 @@ struct ViewerState {
     FormatStorage format;
     char16_t fileName[FileNameUnits];
     char extension[4];  // the file name's, lower case; empty unless one to three ASCII letters or digits
+    // A palette file beside a picture that has none of its own; the format reads it here.
+    uint8_t neighbourPalette[513];
+    uint32_t neighbourPaletteBytes;
     // A snapshot's or tape's screen, when the file is one: what the format reads.
     ContainerScreen containerScreen;
     uint32_t screenCount;  // screens in the container; 0 for a plain picture file

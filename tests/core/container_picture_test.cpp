@@ -5,6 +5,7 @@
 #include "container_files.h"
 #include "disk_files.h"
 #include "rgb_picture.h"
+#include "view/neighbour_palette.h"
 #include "formats/format_ulaplus.h"
 #include "view/border_colour.h"
 #include "viewer_fixture.h"
@@ -192,6 +193,35 @@ TEST(ContainerPicture, ADisksPicturesInTurnEachAtItsOwnSize) {
         EXPECT_EQ(viewer.rgbPixels, alone) << i;
     }
     EXPECT_EQ(state.width, 256u) << "LoRes at the screen's size";
+}
+
+}  // namespace
+
+namespace {
+
+// The palette files tried beside a picture: its name with each extension in
+// turn, or with one added; none when the path would not fit.
+TEST(NeighbourPalette, ThePathsTriedBesideAPicture) {
+    const struct {
+        const char16_t* path;
+        int kind;
+        const char16_t* want;  // null: does not fit
+    } cases[] = {
+        {u"C:\\pics\\title.nxi", 0, u"C:\\pics\\title.nxp"},
+        {u"C:\\pics\\title.SL2", 1, u"C:\\pics\\title.npl"},
+        {u"C:\\pics\\title", 2, u"C:\\pics\\title.pal"},
+        {u"C:\\pics.old\\title", 0, u"C:\\pics.old\\title.nxp"},
+        {u"/home/me/a.b.slr", 2, u"/home/me/a.b.pal"},
+    };
+    for (const auto& c : cases) {
+        char16_t out[64];
+        ASSERT_TRUE(neighbourPalettePath(c.path, c.kind, out, 64));
+        EXPECT_EQ(std::u16string(out), std::u16string(c.want));
+    }
+    char16_t exact[13];  // "C:\\title.nxp" and its terminator
+    EXPECT_FALSE(neighbourPalettePath(u"C:\\title.nxi", 0, exact, 12));
+    ASSERT_TRUE(neighbourPalettePath(u"C:\\title.nxi", 0, exact, 13));
+    EXPECT_EQ(std::u16string(exact), u"C:\\title.nxp");
 }
 
 }  // namespace

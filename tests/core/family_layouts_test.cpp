@@ -119,6 +119,51 @@ TEST(NextPictures, EveryLayoutPixelByPixel) {
     }
 }
 
+// A palette file beside a picture without one of its own: its entries
+// replace the default ones it has, by the file's size; a picture with its
+// own palette keeps it; 64 bytes (ULAplus) and implausible 9-bit pairs are
+// no Next palette.
+TEST(NextPictures, APaletteFileBesideThePicture) {
+    const Settings settings = testSettings();
+    const Bytes pixels = randomBytes(49152, 70);
+    auto pairs = [](size_t count, uint32_t seed) {
+        Bytes b = randomBytes(count, seed);
+        for (size_t i = 1; i < count; i += 2) b[i] &= 0x81;
+        return b;
+    };
+    const struct {
+        const char* what;
+        Bytes file;
+        unsigned entries;  // taken from the file
+        bool nineBits;
+    } cases[] = {
+        {".nxp of 512", pairs(512, 71), 256, true},
+        {".npl of 513", pairs(513, 72), 256, true},
+        {".npl of 261 (130 pairs and a byte)", pairs(261, 73), 130, true},
+        {"8-bit colours, 256 bytes", randomBytes(256, 74), 256, false},
+        {"16 8-bit colours", randomBytes(16, 75), 16, false},
+        {"a ULAplus palette", randomBytes(64, 76), 0, false},
+        {"pairs with other bits set", randomBytes(512, 77), 0, false},
+        {"larger than any", pairs(514, 78), 0, false},
+    };
+    for (const auto& c : cases) {
+        Format_NextLayer2 format;
+        format.attach(pixels.data(), pixels.size());
+        ASSERT_TRUE(format.takesNeighbourPalette());
+        format.useNeighbourPalette(c.file.data(), static_cast<uint32_t>(c.file.size()));
+        expectPixels(renderRgb(format, pixels, plain, settings), [&](int x, int y) {
+            const unsigned index = pixels[y * 256 + x];
+            if (index >= c.entries) return rgbOf8Bits(index);
+            if (!c.nineBits) return rgbOf8Bits(c.file[index]);
+            return rgbOf9Bits(c.file[2 * index] << 1 | (c.file[2 * index + 1] & 1));
+        }, c.what);
+    }
+    Format_NextLayer2PaletteFirst own;
+    EXPECT_FALSE(own.takesNeighbourPalette());
+    Format_Standard standard;
+    EXPECT_FALSE(standard.takesNeighbourPalette());
+}
+
 // The checkerboard's odd squares show the ink: the eye mixes the two.
 TEST(AttributesOnly, InkOnTheOddSquaresOfEachCell) {
     const std::vector<uint8_t> bytes = randomBytes(768, 768);

@@ -151,3 +151,47 @@ TEST_F(Lister, HostileDisksAreRefusedQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A palette file of the picture's name beside it colours a picture without
+// its own palette, in the view and the thumbnail: .nxp first, then .npl and
+// .pal; a picture with its own palette keeps it; none beside: the default.
+TEST_F(Lister, APaletteFileBesideANextPicture) {
+    const Bytes pixels = randomBytes(49152, 990);
+    Bytes pairs = randomBytes(512, 991), other = randomBytes(512, 992);
+    for (size_t i = 1; i < 512; i += 2) pairs[i] &= 1, other[i] &= 1;
+    Bytes withOwn = other;
+    withOwn.insert(withOwn.end(), pixels.begin(), pixels.end());
+    const struct {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, Bytes>> besides;
+        const wchar_t* picture;
+        Bytes bytes;
+        Bytes expectedWith;  // the picture alone as it should look: pixels and the palette taken
+        const char* extension;
+    } cases[] = {
+        {".nxp", {{L"a.nxp", pairs}, {L"a.npl", other}}, L"a.nxi", pixels, [&] { Bytes b = pairs; b.insert(b.end(), pixels.begin(), pixels.end()); return b; }(), "nxi"},
+        {".npl", {{L"b.npl", pairs}}, L"b.nxi", pixels, [&] { Bytes b = pairs; b.insert(b.end(), pixels.begin(), pixels.end()); return b; }(), "nxi"},
+        {"none beside", {}, L"c.nxi", pixels, pixels, ""},
+        {"its own palette", {{L"d.nxp", pairs}}, L"d.nxi", withOwn, withOwn, "nxi"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, bytes] : c.besides) writeBytes(temp_.path(name), bytes);
+        uint32_t width, height;
+        const std::vector<uint32_t> picture = shownAlone(c.expectedWith, c.extension, width, height);
+        HWND viewer = open(c.bytes, 0, 256 + 2 * Margin, 192 + 2 * Margin, c.picture);
+        ASSERT_NE(viewer, nullptr) << c.what;
+        expectPicture(painted(viewer), picture, width, height, Margin, Margin, c.what);
+        DestroyWindow(viewer);
+        const std::wstring path = temp_.path(c.picture);
+        HBITMAP bitmap = get<PreviewFn>("ListGetPreviewBitmapW")(const_cast<wchar_t*>(path.c_str()), 256, 192,
+                                                                  reinterpret_cast<char*>(const_cast<uint8_t*>(c.bytes.data())),
+                                                                  8192);
+        const BitmapPixels thumbnail = readBitmap(bitmap);
+        if (bitmap) DeleteObject(bitmap);
+        EXPECT_EQ(thumbnail.pixels, picture) << c.what << " thumbnail";
+    }
+}
+
+}  // namespace
