@@ -109,7 +109,7 @@ uint32_t findSclPictures(const uint8_t* data, uint32_t size, uint32_t index, Con
     static const char Signature[8] = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'};
     if (size < 9 || std::memcmp(data, Signature, 8) != 0) return 0;
     const uint32_t files = data[8];
-    if (files == 0 || files > CatalogueEntries || 9 + files * SclEntryBytes > size) return 0;
+    if (files > CatalogueEntries || 9 + files * SclEntryBytes > size) return 0;
     // The checksum at the end is not read: writers store it in either byte
     // order, and a wrong one loses no picture.
     PictureCount count{test, index, screen, 0};

@@ -59,6 +59,7 @@ std::vector<TrdosFile> mixedFiles() {
         {"giga", 'C', 0, 13824, screenB},
         {"array", 'D', 0, 6912, randomBytes(6912, 813)},
         {"plus", 'C', 16384, 6976, ulaPlus},
+        {"odd", '!', 'A' | 'B' << 8, 6912, screenA},  // a type that is no letter: no three-letter extension
         {"next", 'n', 'x' | 'i' << 8, 49664 & 0xFFFF, nextPicture},
         {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
         {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
@@ -66,7 +67,7 @@ std::vector<TrdosFile> mixedFiles() {
 }
 
 const std::vector<Found> mixedPictures = {
-    {screenA, "c"}, {screenB, "c"}, {ulaPlus, "c"}, {nextPicture, "nxi"}, {widePicture, "sl2"}};
+    {screenA, "c"}, {screenB, "c"}, {ulaPlus, "c"}, {screenA, "!"}, {nextPicture, "nxi"}, {widePicture, "sl2"}};
 
 TEST(TrdosDisks, PicturesInCatalogueOrder) {
     EXPECT_EQ(picturesIn(trdImage(mixedFiles())), mixedPictures);
@@ -113,6 +114,22 @@ TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
         if (c.value != 0 || c.at != entry) want.push_back({screenB, "c"});
         EXPECT_EQ(picturesIn(damaged), want) << c.what;
     }
+}
+
+// A file's continuation must follow it on the disk; one elsewhere is not
+// part of it, and neither alone is a picture.
+TEST(TrdosDisks, AContinuationElsewhereIsNoPart) {
+    std::vector<TrdosFile> files = {
+        {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
+        {"gap", 'C', 0, 256, Bytes(256, 0)},
+        {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+    };
+    Bytes disk = trdImage(files);
+    // The continuation's entry moved up beside the first: its data is still after the gap.
+    std::swap_ranges(disk.begin() + 16, disk.begin() + 32, disk.begin() + 32);
+    EXPECT_TRUE(picturesIn(disk).empty());
+    std::swap_ranges(disk.begin() + 16, disk.begin() + 32, disk.begin() + 32);
+    EXPECT_TRUE(picturesIn(disk).empty()) << "an entry between";
 }
 
 TEST(TrdosDisks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
@@ -212,6 +229,9 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
         {"the first extent's block shared with the second's", artEntry + 16, 41, noArt},
         {"the first extent not full", artEntry + 15, 127, noArt},
         {"attribute bits in the name", screenEntry + 9, 'S' | 0x80, plus3Pictures},
+        {"the second extent another user's", artRest, 3, noArt},
+        {"the second extent read-only", artRest + 9, 'M' | 0x80, plus3Pictures},
+        {"the second extent's high extent byte", artRest + 14, 1, noArt},
     };
     for (const auto& c : cases) {
         Bytes damaged = disk;
@@ -252,6 +272,62 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         {"the header only", Bytes(disk.begin(), disk.begin() + 256), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
+}
+
+// A standard DSK image made extended: the track size table, and each
+// sector's stored length.
+Bytes extendedDsk(const Bytes& standard) {
+    Bytes image = standard;
+    const char info[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
+    std::copy(info, info + 34, image.begin());
+    image[50] = image[51] = 0;
+    for (int t = 0; t < 40; ++t) image[52 + t] = DskTrackBytes / 256;
+    for (int t = 0; t < 40; ++t)
+        for (int s = 0; s < 9; ++s) image[256 + t * DskTrackBytes + 24 + 8 * s + 7] = 2;  // 512 stored
+    return image;
+}
+
+// The screen's blocks 2-8 on tracks 1-2 of a single-sided disk, read
+// through an extended DSK image and through the disk's two sides: taken in
+// turn (alternate) or the second side backwards after the first (successive).
+TEST(Plus3Disks, ExtendedImagesAndDoubleSidedDisks) {
+    Bytes filler = randomBytes(100000, 840);
+    const Bytes single = plus3Disk({{"FILL", "", filler}, {"SCREEN", "SCR", plus3Code(screenA)}});
+    const std::vector<Found> one = {{screenA, "scr"}};
+    const Bytes extended = extendedDsk(single);
+    EXPECT_EQ(picturesIn(extended), one) << "extended";
+    Bytes truncated = extended;
+    truncated[256 + 1 * DskTrackBytes + 24 + 7] = 1;  // track 1's first sector stored as 256 bytes
+    EXPECT_TRUE(picturesIn(truncated).empty()) << "the directory's sector cut short";
+    Bytes notExtended = extended;
+    notExtended[7] = 'X';
+    EXPECT_TRUE(picturesIn(notExtended).empty()) << "EXTENDEX";
+    // 20 cylinders of two sides, the same logical tracks.
+    const uint8_t specOf[2][10] = {{0, 1, 20, 9, 2, 1, 3, 2, 0x2A, 0x52}, {0, 2, 20, 9, 2, 1, 3, 2, 0x2A, 0x52}};
+    for (int successive = 0; successive < 2; ++successive) {
+        Bytes sides = single;
+        sides[48] = 20;
+        sides[49] = 2;
+        for (int block = 0; block < 40; ++block) {
+            const int cylinder = block / 2, side = block % 2;
+            const int logical = !successive ? block : side == 0 ? cylinder : 39 - cylinder;
+            std::copy(single.begin() + 256 + logical * DskTrackBytes, single.begin() + 256 + (logical + 1) * DskTrackBytes,
+                      sides.begin() + 256 + block * DskTrackBytes);
+        }
+        const size_t specAt = 256 + 256;  // logical track 0 is the first block either way
+        std::copy(specOf[successive], specOf[successive] + 10, sides.begin() + specAt);
+        EXPECT_EQ(picturesIn(sides), one) << (successive ? "successive" : "alternate");
+    }
+}
+
+// The first track's sector list may claim more sectors than its header
+// holds: only those it holds are read.
+TEST(Plus3Disks, ASectorListPastItsHeader) {
+    Bytes image = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
+    image.resize(256 + 256 + 512);  // the first track's header and one sector
+    image[256 + 21] = 255;
+    for (int s = 0; s < 9; ++s) image[256 + 24 + 8 * s + 2] = static_cast<uint8_t>(0x10 + s);  // no sector 1
+    EXPECT_TRUE(picturesIn(image).empty());
 }
 
 // The disk's specification in its first sector, when it is not blank:

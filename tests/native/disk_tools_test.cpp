@@ -82,6 +82,26 @@ TEST(DiskTools, Plus3FilesTheToolsWrote) {
     }
 }
 
+// A +3 disk of 2K blocks: each directory entry covers two 16K extents
+// (its extent number counts them), so a picture longer than 16K is one
+// entry. cpmtools takes the format from a diskdefs file in its folder; the
+// disk's specification says the same.
+TEST(DiskTools, DirectoryEntriesOfTwoExtents) {
+    ScratchFolder folder;
+    std::ofstream(folder.file("diskdefs")) << "diskdef p3k2\n seclen 512\n tracks 40\n sectrk 9\n blocksize 2048\n"
+                                              " maxdir 64\n skew 1\n boottrk 1\n os 3\nend\n";
+    Bytes mg1 = randomBytes(19456, 905);
+    mg1[0] = 'M', mg1[1] = 'G', mg1[2] = 'H', mg1[3] = 1, mg1[4] = 1;
+    writeFile(folder.file("art"), plus3Code(mg1));
+    const std::string disk = folder.file("disk.dsk");
+    ASSERT_TRUE(run("dskform -type dsk -format pcw180 " + disk));
+    ASSERT_TRUE(run("cd '" + folder.path + "' && cpmcp -f p3k2 -T dsk disk.dsk art 0:ART.MG1"));
+    Bytes image = readFile(disk);
+    const uint8_t spec[10] = {0, 0, 40, 9, 2, 1, 4, 1, 0x2A, 0x52};  // 2K blocks, one of them the directory
+    std::copy(spec, spec + 10, image.begin() + 512);  // track 0's first sector, id 1
+    EXPECT_EQ(picturesIn(image), std::vector<Bytes>{mg1});
+}
+
 TEST(DiskTools, TheToolsReadTheDisksTheTestsBuild) {
     ScratchFolder folder;
     const std::string disk = folder.file("built.dsk");
