@@ -41,8 +41,9 @@ void storeRows(const NextLayout& layout, const __m128i* rows, int32_t x, int32_t
 }
 
 // Two 16 x 16 blocks at once, one above the other, one in each half of the registers.
-__attribute__((target("avx2"))) void decodeColumnsAvx2(const NextLayout& layout, const uint8_t* pixels,
-                                                       uint8_t* indexPixels, int32_t columns) {
+__attribute__((target("avx2"))) void turnColumnsAvx2Kernel(const NextLayout& layout, const uint8_t* pixels,
+                                                           uint8_t* indexPixels) {
+    const int32_t columns = layout.width * int32_t(layout.bitsPerPixel) / 8;
     for (int32_t x = 0; x < columns; x += 16) {
         for (int32_t y = 0; y < layout.height; y += 32) {
             __m256i rows[16];
@@ -67,22 +68,22 @@ __attribute__((target("avx2"))) void decodeColumnsAvx2(const NextLayout& layout,
     }
 }
 
+void turnColumnsSse2Kernel(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
+    const int32_t columns = layout.width * int32_t(layout.bitsPerPixel) / 8;
+    for (int32_t x = 0; x < columns; x += 16)
+        for (int32_t y = 0; y < layout.height; y += 16) {
+            __m128i rows[16];
+            for (int i = 0; i < 16; ++i) rows[i] = loadBytes(pixels + size_t(x + i) * layout.height + y);
+            transpose16(rows);
+            storeRows(layout, rows, x, y, indexPixels);
+        }
+}
+
 // Columns of `height` bytes turned into rows of pixels, each row shown
 // `scaleY` times.
 void decodeColumns(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
-    const int32_t columns = layout.width * int32_t(layout.bitsPerPixel) / 8;
+    (cpuHasAvx2() ? turnColumnsAvx2 : turnColumnsSse2)(layout, pixels, indexPixels);
     const size_t shownWidth = size_t(layout.width);
-    if (cpuHasAvx2()) {
-        decodeColumnsAvx2(layout, pixels, indexPixels, columns);
-    } else {
-        for (int32_t x = 0; x < columns; x += 16)
-            for (int32_t y = 0; y < layout.height; y += 16) {
-                __m128i rows[16];
-                for (int i = 0; i < 16; ++i) rows[i] = loadBytes(pixels + size_t(x + i) * layout.height + y);
-                transpose16(rows);
-                storeRows(layout, rows, x, y, indexPixels);
-            }
-    }
     for (int32_t y = 0; y < layout.height; ++y)
         for (int32_t copy = 1; copy < layout.scaleY; ++copy) {
             uint8_t* line = indexPixels + size_t(y) * layout.scaleY * shownWidth;
@@ -111,6 +112,9 @@ void decodePixels(const NextLayout& layout, const uint8_t* pixels, uint8_t* inde
 }
 
 }  // namespace
+
+const ColumnTurner turnColumnsSse2 = turnColumnsSse2Kernel;
+const ColumnTurner turnColumnsAvx2 = turnColumnsAvx2Kernel;
 
 uint32_t nextColourOf8Bits(uint8_t value) { return colourOf9Bits(value << 1 | ((value | value >> 1) & 1)); }
 

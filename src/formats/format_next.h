@@ -18,6 +18,12 @@ struct NextLayout {
     int32_t scaleX, scaleY;   // shown pixels per stored one, to keep the screen's shape
 };
 
+// Pictures stored column after column, turned into rows of indexes (row y
+// at y * scaleY lines; the copies of a row are not made).
+using ColumnTurner = void (*)(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels);
+extern const ColumnTurner turnColumnsSse2;
+extern const ColumnTurner turnColumnsAvx2;  // only where cpuHasAvx2()
+
 // The 8-bit colour of the Next's default Layer 2 palette entry `value` (RRRGGGBB) as 0x00RRGGBB.
 uint32_t nextColourOf8Bits(uint8_t value);
 // A 9-bit colour as stored in two bytes.

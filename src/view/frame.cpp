@@ -19,7 +19,10 @@ void setExtension(ViewerState& state, const char16_t* path) {
     for (int k = 0; k < length; ++k) {
         char16_t c = path[dot + 1 + k];
         if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
-        if (!isExtensionUnit(c)) return;
+        if (!isExtensionUnit(c)) {
+            state.extension[0] = 0;
+            return;
+        }
         state.extension[k] = static_cast<char>(c);
     }
     state.extension[length] = 0;

@@ -225,3 +225,25 @@ TEST(NeighbourPalette, ThePathsTriedBesideAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extension kept from a path: its last name's, lower case, of one to
+// three letters, digits or '$'.
+TEST(FileName, TheExtensionThatChoosesALayout) {
+    const struct {
+        const char16_t* path;
+        const char* extension;
+    } cases[] = {
+        {u"C:\\pics\\title.SLR", "slr"}, {u"C:\\pics\\title.Ch$", "ch$"}, {u"C:\\pics\\a.b.nxi", "nxi"},
+        {u"C:\\pics.slr\\title", ""},    {u"/home/me.sl2/title", ""},      {u"C:\\pics\\title.scr2", ""},
+        {u"C:\\pics\\title.", ""},       {u"C:\\pics\\title.s-r", ""},  {u"C:\\pics\\title.\u00e9ab", ""},
+    };
+    for (const auto& c : cases) {
+        ViewerState state{};
+        setFileName(state, c.path);
+        EXPECT_STREQ(state.extension, c.extension);
+    }
+}
+
+}  // namespace

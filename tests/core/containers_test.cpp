@@ -304,6 +304,7 @@ TEST(Tapes, ScreensJoinedFromCodeFiles) {
         {"one block for all", {{0x4000, 14336}}, {{timex, "shc"}, {timex, "shr"}}},
         {"from below the screen", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {{standard, ""}}},
         {"a part missing", {{0x4000, 6144}, {0x6000, 6143}}, {}},
+        {"a part after the halves", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 100}}, {{timex, "shc"}, {timex, "shr"}}},
         {"nothing at the screen", {{0x8000, 6000}, {0x2000, 0x2000}}, {}},
     };
     for (const auto& c : cases) {
@@ -355,6 +356,12 @@ TEST(Tapes, WhatIsNoPart) {
         ContainerScreen screen{};
         EXPECT_EQ(screensIn(tap, screen), 0u) << c.what;
     }
+    Bytes notData;
+    appendCodeFile(notData, 0x4000, bitmap);
+    appendCodeFile(notData, 0x5800, attributes);
+    notData[notData.size() - 770] = 0x00;  // the attributes' block flagged as a header
+    ContainerScreen flagged{};
+    EXPECT_EQ(screensIn(notData, flagged), 0u) << "a block of the data's length flagged as a header";
     Bytes wrongLength;
     appendCodeFile(wrongLength, 0x4000, bitmap);
     appendCodeFile(wrongLength, 0x5800, attributes);

@@ -103,13 +103,13 @@ TEST(NextPictures, EveryLayoutPixelByPixel) {
         }
         EXPECT_FALSE(c.format.hasFlash(plain, settings)) << c.name;
         // A second byte with more than the blue bit and the flag is no 9-bit palette.
-        if (c.nineBits) {
+        for (int bit = 1; c.nineBits && bit < 7; ++bit) {
             std::vector<uint8_t> notPalette = bytes;
-            notPalette[c.paletteAt + 2 * (c.entries - 1) + 1] |= 0x02;
+            notPalette[c.paletteAt + 2 * (c.entries - 1) + 1] |= uint8_t(1 << bit);
             c.format.attach(notPalette.data(), notPalette.size());
             int32_t score = 1;
             c.format.detect(settings, score);
-            EXPECT_EQ(score, 0) << c.name;
+            EXPECT_EQ(score, 0) << c.name << " bit " << bit;
         }
         std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1);
         c.format.attach(shorter.data(), shorter.size());
@@ -142,8 +142,9 @@ TEST(NextPictures, APaletteFileBesideThePicture) {
         {".npl of 261 (130 pairs and a byte)", pairs(261, 73), 130, true},
         {"8-bit colours, 256 bytes", randomBytes(256, 74), 256, false},
         {"16 8-bit colours", randomBytes(16, 75), 16, false},
-        {"a ULAplus palette", randomBytes(64, 76), 0, false},
-        {"pairs with other bits set", randomBytes(512, 77), 0, false},
+        {"a ULAplus palette, though its bytes could be pairs", pairs(64, 76), 0, false},
+        {"pairs with bit 1 set", [&] { Bytes b = pairs(512, 77); b[301] |= 0x02; return b; }(), 0, false},
+        {"pairs with bit 6 set", [&] { Bytes b = pairs(512, 77); b[301] |= 0x40; return b; }(), 0, false},
         {"larger than any", pairs(514, 78), 0, false},
     };
     for (const auto& c : cases) {
@@ -335,6 +336,13 @@ TEST(SxgPictures, RowsOfIndexesIntoTheFilesPalette) {
             }, c.what);
         }
         EXPECT_EQ(format.borderHint(), int32_t(colour(3))) << c.what << ": the background, index 3";
+        if (c.entries == 256) continue;
+        std::vector<uint8_t> pastPalette = bytes;
+        pastPalette[5] = static_cast<uint8_t>(c.entries);
+        format.attach(pastPalette.data(), pastPalette.size());
+        int32_t score = 0;
+        format.detect(settings, score);
+        EXPECT_EQ(format.borderHint(), 0) << c.what << ": a background past the palette is black";
     }
 }
 
@@ -355,7 +363,7 @@ TEST(SxgPictures, WhatIsRefused) {
         {with(8, 0), "no width"},
         {with(10, 0), "no height"},
         {with(11, 9), "taller than any screen"},
-        {with(14, 33), "a palette of odd length"},
+        {[&] { Bytes b = with(14, 33); b.push_back(0); return b; }(), "a palette of odd length"},
         {with(15, 3), "a palette past 256 entries and the file"},
         {with(10, 5), "rows past the end"},
         {[] { auto b = sxgFile(2, 8, 4, 16, 8, 9); b.resize(15); return b; }(), "header cut"},
@@ -450,6 +458,21 @@ TEST(BspPictures, ScreensAndBorderStreams) {
         }
         const uint32_t stated = c.screens == 2 ? mixColours(builtInPalette[3], builtInPalette[5]) : builtInPalette[3];
         if (!c.bordered) EXPECT_EQ(format.borderHint(), int32_t(stated)) << c.what;
+    }
+}
+
+// A counted run of no count fills the rest of its stretch, as a run of
+// count 0 does.
+TEST(BspPictures, ACountOfNoneFillsTheStretch) {
+    Bytes file = bspFile(0x40, 0, {randomBytes(6912, 993)});
+    for (int y = 0; y < 304; ++y)
+        for (int side = 0; side < (y >= 64 && y < 256 ? 2 : 1); ++side) file.insert(file.end(), {uint8_t(1 << 3 | y % 8), 0});
+    Format_Bsp format;
+    const RgbPicture got = renderRgb(format, file, plain, testSettings());
+    ASSERT_EQ(got.width, 384);
+    for (int y = 0; y < 304; y += 37) {
+        EXPECT_EQ(got.rgb[size_t(y) * 384], builtInPalette[y % 8]) << y;
+        EXPECT_EQ(got.rgb[size_t(y) * 384 + 383], builtInPalette[y % 8]) << y;
     }
 }
 

@@ -5,6 +5,8 @@
 // processor picks; these keep the others honest.
 #include <gtest/gtest.h>
 
+#include "formats/format_next.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -193,6 +195,28 @@ TEST(SimdKernels, ColourLookupOfAnyTable) {
     expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
         lookUpFrameColours(in, n, t, 64, out);
     }, low, table);
+}
+
+// Column-stored Next pictures turned into rows: byte (x, y) of 8-bit
+// pictures at x * 256 + y; at 4 bits, each byte two pixels, the left in the
+// high nibble. Rows land every scaleY lines.
+TEST(SimdKernels, ColumnsTurnedIntoRows) {
+    for (const NextLayout* layout : {&Next320, &Next640Palette8}) {
+        const std::vector<uint8_t> bytes = randomBytes(layout->bytes, 47);
+        const size_t shown = size_t(layout->width) * layout->height * layout->scaleY;
+        for (ColumnTurner turn : kernelsOfThisProcessor(turnColumnsSse2, turnColumnsAvx2)) {
+            std::vector<uint8_t> out(shown, 0xEE);
+            turn(*layout, bytes.data(), out.data());
+            int wrong = 0;
+            for (int y = 0; y < layout->height; ++y)
+                for (int x = 0; x < layout->width; ++x) {
+                    const uint8_t byte = bytes[size_t(layout->bitsPerPixel == 8 ? x : x / 2) * 256 + y];
+                    const uint8_t want = layout->bitsPerPixel == 8 ? byte : x % 2 ? byte & 15 : byte >> 4;
+                    wrong += out[size_t(y) * layout->scaleY * layout->width + x] != want;
+                }
+            EXPECT_EQ(wrong, 0) << layout->width;
+        }
+    }
 }
 
 uint32_t plainSmoothed(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t outside,
