@@ -10,10 +10,9 @@ bool isExtensionUnit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' &&
 void setExtension(ViewerState& state, const char16_t* path) {
     state.extension[0] = 0;
     int dot = -1, i = 0;
-    for (; path[i] != 0; ++i) {
+    // A dot in a folder's name leaves a separator after it, which no extension has.
+    for (; path[i] != 0; ++i)
         if (path[i] == '.') dot = i;
-        if (path[i] == '\\' || path[i] == '/') dot = -1;
-    }
     const int length = dot < 0 ? 0 : i - dot - 1;
     if (length < 1 || length > 3) return;
     for (int k = 0; k < length; ++k) {
