@@ -4,10 +4,13 @@
 // format_bench.cpp) as the yardstick.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "container_files.h"
+#include "disk_files.h"
 #include "containers/container_screen.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
@@ -151,5 +154,58 @@ BENCHMARK_CAPTURE(containerToPixels, szx_zlib, szx());
 BENCHMARK_CAPTURE(containerToPixels, tap, tape(false));
 BENCHMARK_CAPTURE(containerToPixels, tzx, tape(true));
 BENCHMARK_CAPTURE(containerToPixels, plus3dos, plus3Dos());
+
+// A disk's catalogue or directory walk: every picture of a disk found (each
+// file offered to the picture test, each picture's bytes pointed at or
+// gathered), beside a memcpy of the pictures' bytes in the same run, as
+// "fastest_ns", "memcpy_fastest_ns" and their "ratio". Each disk holds ten
+// files: a program, seven code files and two screens.
+void diskWalk(benchmark::State& state, const Bytes& disk, size_t pictureBytes) {
+    std::vector<uint8_t> from(pictureBytes, 1), to(pictureBytes);
+    double fastest = 1e18, fastestCopy = 1e18;
+    ContainerScreen screen;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const uint32_t count = findContainerScreen(disk.data(), static_cast<uint32_t>(disk.size()), 1, screen, viewerPictures());
+        benchmark::DoNotOptimize(screen.bytes);
+        benchmark::ClobberMemory();
+        auto middle = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), pictureBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        auto end = std::chrono::steady_clock::now();
+        if (count != 2) {
+            state.SkipWithError("not two pictures");
+            break;
+        }
+        fastest = std::min(fastest, std::chrono::duration<double, std::nano>(middle - start).count());
+        fastestCopy = std::min(fastestCopy, std::chrono::duration<double, std::nano>(end - middle).count());
+    }
+    state.counters["fastest_ns"] = fastest;
+    state.counters["memcpy_fastest_ns"] = fastestCopy;
+    state.counters["ratio"] = fastest / fastestCopy;
+}
+
+std::vector<TrdosFile> trdosFiles() {
+    std::vector<TrdosFile> files = {{"boot", 'B', 120, 120, Bytes(120, 1)}};
+    for (int i = 0; i < 7; ++i) files.push_back({"code", 'C', 32768, 5000, Bytes(5000, uint8_t(i))});
+    files.push_back({"screen", 'C', 16384, 6912, ram48()});
+    files.push_back({"screen2", 'C', 16384, 6912, ram48()});
+    return files;
+}
+
+void trdWalk(benchmark::State& state) { diskWalk(state, trdImage(trdosFiles()), 2 * 6912); }
+void sclWalk(benchmark::State& state) { diskWalk(state, sclArchive(trdosFiles()), 2 * 6912); }
+void plus3Walk(benchmark::State& state) {
+    std::vector<Plus3File> files = {{"DISK", "", Bytes(200, 1)}};
+    for (int i = 0; i < 7; ++i) files.push_back({"CODE", "BIN", plus3Code(Bytes(5000, uint8_t(i)))});
+    const Bytes ram = ram48();
+    files.push_back({"SCREEN", "SCR", plus3Code(Bytes(ram.begin(), ram.begin() + 6912))});
+    files.push_back({"SCREEN2", "SCR", plus3Code(Bytes(ram.begin(), ram.begin() + 6912))});
+    diskWalk(state, plus3Disk(files), 2 * 6912);
+}
+BENCHMARK(trdWalk);
+BENCHMARK(sclWalk);
+BENCHMARK(plus3Walk);
 
 }  // namespace

@@ -10,13 +10,14 @@ uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index,
                              const PictureTest& test) {
     screen.stored = nullptr;
     screen.extension[0] = 0;
-    // Cheapest first: signatures, a tape's block chain, a TR-DOS disk's
-    // information sector, and last the Z80 snapshot, which has no signature
+    // Cheapest first: signatures, a TR-DOS disk's information sector (a
+    // disk's empty sectors would make a long chain of empty tape blocks), a
+    // tape's block chain, and last the Z80 snapshot, which has no signature
     // and may have to be decoded whole.
     if (findSzxScreen(data, size, screen)) return 1;
     if (const uint32_t pictures = findSclPictures(data, size, index, screen, test)) return pictures;
     if (const uint32_t pictures = findPlus3Pictures(data, size, index, screen, test)) return pictures;
-    if (const uint32_t screens = findTapeScreens(data, size, index, screen)) return screens;
     if (const uint32_t pictures = findTrdPictures(data, size, index, screen, test)) return pictures;
+    if (const uint32_t screens = findTapeScreens(data, size, index, screen)) return screens;
     return findZ80Screen(data, size, screen) ? 1 : 0;
 }

@@ -9,6 +9,7 @@ constexpr uint32_t CatalogueEntries = 128;
 constexpr uint32_t TrdEntryBytes = 16, SclEntryBytes = 14;
 constexpr uint32_t InfoSectorAt = 8 * SectorBytes;
 constexpr uint8_t TrdosId = 0x10;
+constexpr uint8_t FirstDiskType = 0x16, LastDiskType = 0x19;  // 80 or 40 tracks, two sides or one
 // Longer files are kept as an entry of the most sectors one can count,
 // followed by entries of this type holding the rest.
 constexpr uint32_t MostSectors = 255;
@@ -78,9 +79,11 @@ bool placeOf(const uint8_t* entry, uint32_t& sector) {
 
 uint32_t findTrdPictures(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen,
                          const PictureTest& test) {
-    // No signature: the disk information sector must be there and say TR-DOS.
-    // Its disk type byte is not checked, as some real disks have none.
+    // No signature: the disk information sector must be there and say
+    // TR-DOS, with a disk type TR-DOS formats, or none, as some real disks have.
     if (size < InfoSectorAt + SectorBytes || data[InfoSectorAt + 231] != TrdosId) return 0;
+    const uint8_t type = data[InfoSectorAt + 227];
+    if (type != 0 && (type < FirstDiskType || type > LastDiskType)) return 0;
     PictureCount count{test, index, screen, 0};
     for (uint32_t i = 0; i < CatalogueEntries && data[i * TrdEntryBytes] != 0; ++i) {
         const uint8_t* entry = data + i * TrdEntryBytes;

@@ -26,11 +26,13 @@ using FormatConstructor = Format* (*)(FormatStorage& storage);
 
 // A class selectFormat tries, and the file extension (lower case) that names
 // its layout, if any. A class whose bytes' size is another layout's is tried
-// only when the extension names it.
+// only when the extension names it. Classes of one size are not tried on
+// bytes of another: a disk's every file is offered to the selection.
 struct FormatChoice {
     FormatConstructor construct;
     const char* extension;
     bool namedOnly;
+    size_t size;  // 0: the class reads sizes of its own
 };
 
 // The classes selectFormat tries, in order; on equal scores the earlier wins.

@@ -74,6 +74,9 @@ TEST(TrdosDisks, PicturesInCatalogueOrder) {
     EXPECT_EQ(picturesIn(trdImage(mixedFiles(), true)), mixedPictures) << "an image cut after its last used sector";
     EXPECT_EQ(picturesIn(trdImage(mixedFiles(), false, 0x00)), mixedPictures) << "no disk type";
     EXPECT_EQ(picturesIn(trdImage(mixedFiles(), false, 0x19)), mixedPictures) << "another disk type";
+    EXPECT_EQ(picturesIn(trdImage(mixedFiles(), false, 0x16)), mixedPictures) << "the first disk type";
+    EXPECT_TRUE(picturesIn(trdImage(mixedFiles(), false, 0x15)).empty()) << "no disk type TR-DOS formats";
+    EXPECT_TRUE(picturesIn(trdImage(mixedFiles(), false, 0x1A)).empty()) << "no disk type TR-DOS formats";
 }
 
 TEST(SclArchives, PicturesInCatalogueOrderWhateverTheChecksum) {
