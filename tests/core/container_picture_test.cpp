@@ -180,7 +180,9 @@ TEST(ContainerPicture, ADisksPicturesInTurnEachAtItsOwnSize) {
         const char* extension;
     } pictures[] = {{screen, ""}, {wide, "sl2"}, {lores, "slr"}};
     for (uint32_t i = 0; i < 3; ++i) {
-        if (i > 0) ASSERT_TRUE(selectContainerScreen(state, i));
+        if (i > 0) {
+            ASSERT_TRUE(selectContainerScreen(state, i));
+        }
         uint32_t width, height;
         const std::vector<uint32_t> alone = shownAlone(pictures[i].bytes, pictures[i].extension, width, height);
         ASSERT_EQ(state.width, width) << i;

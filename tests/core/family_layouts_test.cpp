@@ -457,7 +457,9 @@ TEST(BspPictures, ScreensAndBorderStreams) {
             }, c.what);
         }
         const uint32_t stated = c.screens == 2 ? mixColours(builtInPalette[3], builtInPalette[5]) : builtInPalette[3];
-        if (!c.bordered) EXPECT_EQ(format.borderHint(), int32_t(stated)) << c.what;
+        if (!c.bordered) {
+            EXPECT_EQ(format.borderHint(), int32_t(stated)) << c.what;
+        }
     }
 }
 
