@@ -25,6 +25,8 @@ extern const StripToneRowKernel stripToneRowSse2;
 extern const StripToneRowKernel stripToneRowAvx2;  // only where cpuHasAvx2()
 uint32_t stripChangesWith(StripToneRowKernel rowKernel, const uint8_t* data, AttributeLayout layout,
                           const Settings& settings);
+// The same with the tones kept in registers, only where cpuHasAvx2().
+uint32_t stripChangesAvx2(const uint8_t* data, AttributeLayout layout, const Settings& settings);
 
 // The colours of multicolour pictures: greys of the palette's brightness,
 // or with "Multicolour in colour" set, the palette's own colours.

@@ -197,6 +197,7 @@ bool isMixedTable(const uint32_t* table, int32_t count) {
 void lookUpFrameColours(const uint8_t* indexes, size_t count, const uint32_t* table, int32_t tableSize,
                         uint32_t* out) {
     if (tableSize <= 16) return lookUpColours(indexes, count, table, out);
+    if (cpuHasAvx512Vbmi()) return lookUp256ColoursAvx512(indexes, count, table, tableSize, out);
     if (cpuHasAvx2() && isMixedTable(table, tableSize))
         return (cpuHasAvx512Bw() ? lookUpMixedColoursAvx512 : lookUpMixedColoursAvx2)(indexes, count, table, out);
     if (cpuHasAvx512Vbmi()) return lookUp256ColoursAvx512(indexes, count, table, tableSize, out);

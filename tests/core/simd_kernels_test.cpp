@@ -126,7 +126,10 @@ TEST(SimdKernels, StripTonesMatchTheToneRule) {
         }
         EXPECT_EQ(stripChangesWith(kernel, bytes.data(), AttributeLayout::Interleaved8x1, settings),
                   stripChangesWith(stripToneRowSse2, bytes.data(), AttributeLayout::Interleaved8x1, settings));
-    }
+    }    if (!cpuHasAvx2()) return;
+    for (AttributeLayout layout : {AttributeLayout::RowOrder8x1, AttributeLayout::Interleaved8x1, AttributeLayout::Linear8x1})
+        EXPECT_EQ(stripChangesAvx2(bytes.data(), layout, settings),
+                  stripChangesWith(stripToneRowSse2, bytes.data(), layout, settings));
 }
 
 // Counts below, at and around the vector width: each pixel takes its
