@@ -240,14 +240,16 @@ TEST(ChrPictures, CellsInReadingOrder) {
     Settings settings = testSettings();
     settings.bwattr = 0x0F;
     Format_Chr format;
+    // 37 columns: a run of 32 cells decoded as a screen's row, and five alone.
+    const int columns = 37;
     for (uint8_t cellBytes : {8, 9, 18}) {
-        const std::vector<uint8_t> bytes = chrFile("CHR$", 5, 3, cellBytes, cellBytes);
+        const std::vector<uint8_t> bytes = chrFile("CHR$", columns, 3, cellBytes, cellBytes);
         for (RenderOptions options : {plain, inverted, flashing}) {
             const RgbPicture got = renderRgb(format, bytes, options, settings);
-            ASSERT_EQ(got.width, 40);
+            ASSERT_EQ(got.width, 8 * columns);
             ASSERT_EQ(got.height, 24);
             expectPixels(got, [&](int x, int y) {
-                const size_t cell = 7 + size_t((y / 8) * 5 + x / 8) * cellBytes;
+                const size_t cell = 7 + size_t((y / 8) * columns + x / 8) * cellBytes;
                 uint32_t colours[2];
                 for (unsigned screen = 0; screen < (cellBytes == 18 ? 2u : 1u); ++screen) {
                     const size_t at = cell + 9 * screen;
