@@ -116,7 +116,7 @@ std::vector<uint8_t> bspBordered() {
 const std::vector<LayoutSample>& layoutSamples() {
     static const std::vector<LayoutSample> samples = {
         {"standard", sampleOf(6912, 1), ""},
-        {"bordered standard", sampleOf(6913, 1), ""},
+        {"bordered standard", [] { auto b = sampleOf(6913, 1); b.back() = 1; return b; }(), ""},
         {"bitmap", sampleOf(6144, 1), ""},
         {"three-colour", sampleOf(18432, 1), ""},
         {"Gigascreen", sampleOf(13824, 1), ""},
