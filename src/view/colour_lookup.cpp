@@ -152,26 +152,36 @@ __attribute__((target("avx2"))) void lookUpMixedColoursAvx2(const uint8_t* index
 // Any table of up to 256 colours, 64 pixels at a time: each byte plane's
 // 256 entries in four registers, looked up in two halves of 128 by a byte
 // permute of two registers each, the index's top bit choosing the half.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUp256ColoursAvx512(const uint8_t* indexes,
-                                                                                   size_t count, const uint32_t* table,
-                                                                                   int32_t tableSize, uint32_t* out) {
-    alignas(64) uint8_t planes[4][256] = {};
-    for (int i = 0; i < tableSize && i < 256; ++i)
-        for (int p = 0; p < 4; ++p) planes[p][i] = static_cast<uint8_t>(table[i] >> (8 * p));
-    __m512i quarters[4][4];
-    for (int p = 0; p < 4; ++p)
+// Colours are 0x00RRGGBB almost always: the top plane then needs no look-up.
+template <int Planes>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUpPlanes(const uint8_t* indexes, size_t count,
+                                                                         const uint8_t (*planes)[256], uint32_t* out) {
+    __m512i quarters[Planes][4];
+    for (int p = 0; p < Planes; ++p)
         for (int q = 0; q < 4; ++q) quarters[p][q] = _mm512_load_si512(planes[p] + 64 * q);
-    size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
+    for (size_t i = 0; i + 64 <= count; i += 64) {
         const __m512i index = loadIndexes64(indexes + i);
         const __mmask64 high = _mm512_movepi8_mask(index);
         __m512i plane[4];
-        for (int p = 0; p < 4; ++p)
+        plane[3] = _mm512_setzero_si512();
+        for (int p = 0; p < Planes; ++p)
             plane[p] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(quarters[p][0], index, quarters[p][1]),
                                               _mm512_permutex2var_epi8(quarters[p][2], index, quarters[p][3]));
         storePlanes64(plane[0], plane[1], plane[2], plane[3], out + i);
     }
-    for (; i < count; ++i) out[i] = table[indexes[i]];
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUp256ColoursAvx512(const uint8_t* indexes,
+                                                                                   size_t count, const uint32_t* table,
+                                                                                   int32_t tableSize, uint32_t* out) {
+    alignas(64) uint8_t planes[4][256] = {};
+    uint8_t top = 0;
+    for (int i = 0; i < tableSize && i < 256; ++i) {
+        for (int p = 0; p < 4; ++p) planes[p][i] = static_cast<uint8_t>(table[i] >> (8 * p));
+        top |= planes[3][i];
+    }
+    (top ? lookUpPlanes<4> : lookUpPlanes<3>)(indexes, count, planes, out);
+    for (size_t i = count - count % 64; i < count; ++i) out[i] = table[indexes[i]];
 }
 
 // Eight pixels at a time, each colour fetched from the table by a gather.

@@ -189,10 +189,14 @@ TEST(SimdKernels, ColourLookupOfAnyTable) {
     for (auto& colour : table) colour = uint32_t(random.next()) << 24 | uint32_t(random.next()) << 16 | random.next() << 8 | random.next();
     const std::vector<uint8_t> indexes = randomBytes(PicturePixels + 7, 46);
     if (cpuHasAvx2()) expectEachIndexsEntry(lookUp256ColoursAvx2, indexes, table);
-    if (cpuHasAvx512Vbmi())
+    uint32_t noTop[256];  // the usual colours, 0x00RRGGBB: no top plane looked up
+    for (int i = 0; i < 256; ++i) noTop[i] = table[i] & 0xFFFFFF;
+    for (const uint32_t* colours : {table, noTop}) {
+        if (!cpuHasAvx512Vbmi()) break;
         expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
             lookUp256ColoursAvx512(in, n, t, 256, out);
-        }, indexes, table);
+        }, indexes, colours);
+    }
     std::vector<uint8_t> low = indexes;
     for (auto& index : low) index &= 63;
     expectEachIndexsEntry([&](const uint8_t* in, size_t n, const uint32_t* t, uint32_t* out) {
