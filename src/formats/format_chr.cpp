@@ -1,5 +1,7 @@
 #include "formats/format_chr.h"
 
+#include <cstring>
+
 #include "formats/attribute_decoding.h"
 #include "formats/bit_expansion.h"
 #include "formats/format_gigascreen.h"
@@ -68,17 +70,18 @@ void Format_Chr::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colour
     for (unsigned row = 0; row < rows; ++row) {
         for (unsigned column = 0; column < columns; ++column, cell += cellBytes) {
             uint8_t* out = indexPixels + 8 * row * width + 8 * column;
-            for (unsigned screen = 0; screen < screens; ++screen) {
-                const uint8_t* bits = cell + 9 * screen;
-                uint64_t inks, papers;
-                cellColours(cellBytes != 8 && options.showAttributes ? bits[8] : settings.bwattr, options, 4 * screen,
-                            inks, papers);
-                for (unsigned line = 0; line < 8; ++line) {
-                    if (screen == 0)
-                        expandByte<false>(bits[line], inks, papers, out + line * width);
-                    else
-                        expandByte<true>(bits[line], inks, papers, out + line * width);
+            // Both screens' eight pixels of a line made together and stored once.
+            uint64_t inks[2] = {}, papers[2] = {};
+            for (unsigned screen = 0; screen < screens; ++screen)
+                cellColours(cellBytes != 8 && options.showAttributes ? cell[9 * screen + 8] : settings.bwattr, options,
+                            4 * screen, inks[screen], papers[screen]);
+            for (unsigned line = 0; line < 8; ++line) {
+                uint64_t pixels = 0;
+                for (unsigned screen = 0; screen < screens; ++screen) {
+                    const uint64_t mask = byteMasks.of[cell[9 * screen + line]];
+                    pixels |= (inks[screen] & mask) | (papers[screen] & ~mask);
                 }
+                std::memcpy(out + line * width, &pixels, 8);
             }
         }
     }
