@@ -87,7 +87,7 @@ def plus3dos_code(data):
 def plus3_disk(files, extended=False, spec=None):
     """A +3 180K disk (40 tracks of nine 512-byte sectors, 1K blocks, the
     directory in blocks 0 and 1) holding the files from block 2; with
-    `spec`, the boot sector's specification."""
+    `spec`, the boot sector's format record."""
     track_bytes = 256 + 9 * 512
     info = bytearray(b"EXTENDED CPC DSK File\r\nDisk-Info\r\n" if extended else b"MV - CPCEMU Disk-File\r\nDisk-Info\r\n")
     info = (info + b"Mirel seeds").ljust(48, b"\0") + bytes([40, 1]) + (bytes(2) if extended else struct.pack("<H", track_bytes))

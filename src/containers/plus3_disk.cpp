@@ -17,7 +17,7 @@ constexpr uint32_t MaxFileBlocks = (Plus3DosHeaderBytes + ContainerScreenBytes +
 
 enum class Sidedness { single, alternate, successive };
 
-// The file system's shape, from the disk's specification or its format's.
+// The file system's shape, from the format record in the disk's first sector or from its format's.
 struct Plus3Geometry {
     uint32_t tracks;  // per side
     Sidedness sidedness;
@@ -31,7 +31,7 @@ struct Plus3Geometry {
     uint32_t extentMask;    // logical extents one directory entry covers, less one
 };
 
-bool spec(const uint8_t* bytes, Plus3Geometry& g) {
+bool formatRecord(const uint8_t* bytes, Plus3Geometry& g) {
     if (bytes[0] > 3 || (bytes[1] & 3) == 3 || bytes[4] != 2) return false;  // 512-byte sectors only
     g.sidedness = static_cast<Sidedness>(bytes[1] & 3);
     g.tracks = bytes[2];
@@ -45,7 +45,7 @@ bool spec(const uint8_t* bytes, Plus3Geometry& g) {
 }
 
 // Which format the disk has: CPC formats are known by their sector ids, a
-// +3 disk by the specification in its first sector, or by none at all.
+// +3 disk by the format record in its first sector, or by none at all.
 bool geometryOf(const DskImage& image, Plus3Geometry& g) {
     const int32_t firstId = dskFirstSectorId(image, 0, 0);
     if (firstId < 0) return false;
@@ -58,7 +58,7 @@ bool geometryOf(const DskImage& image, Plus3Geometry& g) {
         static const uint8_t Filler[10] = {0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5, 0xE5};
         if (std::memcmp(first, Filler, sizeof Filler) == 0)
             g = Plus3Geometry{40, Sidedness::single, 9, 1, 1024, 2, 1};
-        else if (!spec(first, g))
+        else if (!formatRecord(first, g))
             return false;
     }
     const uint32_t sides = g.sidedness == Sidedness::single ? 1 : 2;

@@ -333,9 +333,9 @@ TEST(Plus3Disks, ASectorListPastItsHeader) {
     EXPECT_TRUE(picturesIn(image).empty());
 }
 
-// The disk's specification in its first sector, when it is not blank:
+// The format record in the disk's first sector, when it is not blank:
 // what it says must make a file system +3DOS can read.
-TEST(Plus3Disks, TheDisksSpecification) {
+TEST(Plus3Disks, TheDisksFormatRecord) {
     const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
     const uint8_t plus3[10] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
     const std::vector<Found> one = {{screenA, "scr"}};
@@ -362,7 +362,7 @@ TEST(Plus3Disks, TheDisksSpecification) {
     for (const auto& c : cases) {
         Bytes image = disk;
         std::copy(plus3, plus3 + 10, image.begin() + dskSectorAt(0, 0));
-        image[dskSectorAt(0, 0) + c.at] = c.at == 0 && c.value == 0 ? 0 : c.value;
+        image[dskSectorAt(0, 0) + c.at] = c.value;
         EXPECT_EQ(picturesIn(image), c.read ? one : std::vector<Found>{}) << c.what;
     }
 }

@@ -26,6 +26,14 @@ namespace {
 
 const RenderOptions plain{false, false, true}, inverted{true, false, true}, flashing{false, true, true};
 
+// Whether the class takes the bytes as its layout.
+bool accepts(Format& format, const std::vector<uint8_t>& bytes, const Settings& settings) {
+    format.attach(bytes.data(), bytes.size());
+    int32_t score = 0;
+    format.detect(settings, score);
+    return score > 0;
+}
+
 // A 9-bit colour RRRGGGBBB, each 3-bit level scaled to 0-255 and rounded.
 uint32_t rgbOf9Bits(unsigned c) {
     auto level = [](unsigned v) { return uint32_t(std::lround(v * 255.0 / 7)); };
@@ -106,16 +114,10 @@ TEST(NextPictures, EveryLayoutPixelByPixel) {
         for (int bit = 1; c.nineBits && bit < 7; ++bit) {
             std::vector<uint8_t> notPalette = bytes;
             notPalette[c.paletteAt + 2 * (c.entries - 1) + 1] |= uint8_t(1 << bit);
-            c.format.attach(notPalette.data(), notPalette.size());
-            int32_t score = 1;
-            c.format.detect(settings, score);
-            EXPECT_EQ(score, 0) << c.name << " bit " << bit;
+            EXPECT_FALSE(accepts(c.format, notPalette, settings)) << c.name << " bit " << bit;
         }
-        std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1);
-        c.format.attach(shorter.data(), shorter.size());
-        int32_t score = 1;
-        c.format.detect(settings, score);
-        EXPECT_EQ(score, 0) << c.name << " a byte short";
+        EXPECT_FALSE(accepts(c.format, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), settings))
+            << c.name << " a byte short";
     }
 }
 
@@ -281,10 +283,7 @@ TEST(ChrPictures, WhatIsRefused) {
     };
     for (const auto& c : cases) {
         Format_Chr format;
-        format.attach(c.bytes.data(), c.bytes.size());
-        int32_t score = 0;
-        format.detect(settings, score);
-        EXPECT_EQ(score > 0, c.accepted) << c.what;
+        EXPECT_EQ(accepts(format, c.bytes, settings), c.accepted) << c.what;
     }
 }
 
@@ -341,9 +340,7 @@ TEST(SxgPictures, RowsOfIndexesIntoTheFilesPalette) {
         if (c.entries == 256) continue;
         std::vector<uint8_t> pastPalette = bytes;
         pastPalette[5] = static_cast<uint8_t>(c.entries);
-        format.attach(pastPalette.data(), pastPalette.size());
-        int32_t score = 0;
-        format.detect(settings, score);
+        ASSERT_TRUE(accepts(format, pastPalette, settings)) << c.what;
         EXPECT_EQ(format.borderHint(), 0) << c.what << ": a background past the palette is black";
     }
 }
@@ -372,10 +369,7 @@ TEST(SxgPictures, WhatIsRefused) {
     };
     for (const auto& c : cases) {
         Format_Sxg format;
-        format.attach(c.bytes.data(), c.bytes.size());
-        int32_t score = 0;
-        format.detect(settings, score);
-        EXPECT_EQ(score, 0) << c.what;
+        EXPECT_FALSE(accepts(format, c.bytes, settings)) << c.what;
     }
 }
 
@@ -504,10 +498,7 @@ TEST(BspPictures, WhatIsRefused) {
     };
     for (const auto& c : cases) {
         Format_Bsp format;
-        format.attach(c.file.data(), c.file.size());
-        int32_t score = 0;
-        format.detect(settings, score);
-        EXPECT_EQ(score, 0) << c.what;
+        EXPECT_FALSE(accepts(format, c.file, settings)) << c.what;
     }
 }
 

@@ -85,7 +85,7 @@ TEST(DiskTools, Plus3FilesTheToolsWrote) {
 // A +3 disk of 2K blocks: each directory entry covers two 16K extents
 // (its extent number counts them), so a picture longer than 16K is one
 // entry. cpmtools takes the format from a diskdefs file in its folder; the
-// disk's specification says the same.
+// format record in its first sector says the same.
 TEST(DiskTools, DirectoryEntriesOfTwoExtents) {
     ScratchFolder folder;
     std::ofstream(folder.file("diskdefs")) << "diskdef p3k2\n seclen 512\n tracks 40\n sectrk 9\n blocksize 2048\n"
