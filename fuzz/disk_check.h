@@ -1,10 +1,10 @@
 #pragma once
 // What every disk reader must hold to, whatever the bytes: the count does
 // not depend on the picture asked for, a picture is given only when it
-// exists, and every byte the picture test is shown lies inside the image or
-// inside the screen's own room. The test touches each byte it is shown (so
-// AddressSanitizer sees any stray pointer) and accepts by content, so that
-// both answers are taken.
+// exists, and every byte the picture test is shown lies inside the image,
+// or inside a room no larger than the screen's. The test touches each byte
+// it is shown (so AddressSanitizer sees any stray pointer, and a room
+// overrun) and answers by content, so that both answers are taken.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,19 +16,23 @@ namespace diskcheck {
 struct Bounds {
     const uint8_t* begin;
     const uint8_t* end;
-    const ContainerScreen* room;
 };
 
 inline bool accepts(const void* context, const uint8_t* bytes, uint32_t size, const char* extension) {
     const auto* bounds = static_cast<const Bounds*>(context);
-    const bool inImage = bytes >= bounds->begin && size <= size_t(bounds->end - bytes);
-    const bool inRoom = bytes == bounds->room->bytes && size <= ContainerScreenBytes;
-    if (!inImage && !inRoom) __builtin_trap();
+    const bool fromImage = bytes >= bounds->begin && bytes < bounds->end;
+    if (fromImage ? size > size_t(bounds->end - bytes) : size > ContainerScreenBytes) __builtin_trap();
     uint8_t sum = 0;
     for (uint32_t i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
     for (int i = 0; extension[i] != 0; ++i)
         if (i >= 3) __builtin_trap();
     return size > 0 && ((sum ^ size) & 1) == 0;
+}
+
+inline bool mayAccept(const void*, const uint8_t* head, uint32_t size) {
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < size && i < PictureHeadBytes; ++i) sum = static_cast<uint8_t>(sum + head[i]);
+    return sum % 7 != 0;
 }
 
 using Reader = uint32_t (*)(const uint8_t*, uint32_t, uint32_t, ContainerScreen&, const PictureTest&);
@@ -39,15 +43,14 @@ inline void check(Reader read, const uint8_t* data, size_t size) {
     const std::vector<uint8_t> image(data + 1, data + size);
     const uint32_t index = data[0] % 4;
     static ContainerScreen screen, first;
-    Bounds bounds{image.data(), image.data() + image.size(), &screen};
-    const PictureTest test{accepts, &bounds};
+    const Bounds bounds{image.data(), image.data() + image.size()};
+    const PictureTest test{accepts, mayAccept, &bounds};
     screen.size = 0;
     const uint32_t count = read(image.data(), static_cast<uint32_t>(image.size()), index, screen, test);
     const bool given = screen.size != 0;
     if ((index < count) != given) __builtin_trap();
     if (given && screen.stored && (screen.stored < bounds.begin || screen.size > size_t(bounds.end - screen.stored)))
         __builtin_trap();
-    bounds.room = &first;
     first.size = 0;
     if (read(image.data(), static_cast<uint32_t>(image.size()), 0, first, test) != count) __builtin_trap();
 }

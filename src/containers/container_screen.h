@@ -46,8 +46,13 @@ inline const uint8_t* screenBytes(const ContainerScreen& screen) {
 // every kind, and only the formats can tell.
 struct PictureTest {
     bool (*accepts)(const void* context, const uint8_t* bytes, uint32_t size, const char* extension);
+    // A first look from a file's size and its first bytes (PictureHeadBytes
+    // of them, or all it has): false when no format could accept it, so that
+    // a disk need not gather the file's blocks to ask.
+    bool (*mayAccept)(const void* context, const uint8_t* head, uint32_t size);
     const void* context;
 };
+constexpr uint32_t PictureHeadBytes = 16;
 
 // The screens of a container file (a Z80 or SZX snapshot, a TAP or TZX
 // tape, a TR-DOS or +3 disk), each found by the file's content alone: the

@@ -98,7 +98,10 @@ bool readBlock(const DskImage& image, const Plus3Geometry& g, uint32_t block, ui
         const uint8_t* sector = logicalSector(image, g, firstSector + from / SectorBytes);
         if (!sector) return false;
         const uint32_t in = from % SectorBytes;
-        const uint32_t part = SectorBytes - in < count ? SectorBytes - in : count;
+        uint32_t part = SectorBytes - in < count ? SectorBytes - in : count;
+        // Sectors that follow one another in the image are copied as one run.
+        while (part < count && logicalSector(image, g, firstSector + (from + part) / SectorBytes) == sector + in + part)
+            part += SectorBytes < count - part ? SectorBytes : count - part;
         std::memcpy(out, sector + in, part);
         out += part;
         from += part;
@@ -164,28 +167,50 @@ bool fileBlocks(const Directory& directory, const Plus3Geometry& g, const uint8_
     return false;
 }
 
-// The file's data behind a +3DOS CODE header, into `out`; its length, or 0
-// when it has none, is damaged, or is larger than a screen's room.
-uint32_t readPicture(const DskImage& image, const Plus3Geometry& g, const Directory& directory, const uint8_t* first,
-                     uint8_t* out) {
-    uint32_t blocks[MaxFileBlocks], blockCount, records;
-    if (!fileBlocks(directory, g, first, blocks, blockCount, records) || blockCount == 0) return 0;
-    uint8_t header[Plus3DosHeaderBytes];
+// A file with a +3DOS CODE header of no more than a screen's room: its
+// blocks, the length of its data after the header, and the data's first bytes.
+struct CodeFile {
+    uint32_t blocks[MaxFileBlocks];
     uint32_t length;
-    if (!readBlock(image, g, blocks[0], 0, header, sizeof header) || !plus3DosCodeLength(header, sizeof header, length))
-        return 0;
+    uint8_t head[PictureHeadBytes];
+};
+
+// False when the file has no such header, is damaged, or is too large.
+bool codeFile(const DskImage& image, const Plus3Geometry& g, const Directory& directory, const uint8_t* first,
+              CodeFile& file) {
+    uint32_t blockCount, records;
+    if (!fileBlocks(directory, g, first, file.blocks, blockCount, records) || blockCount == 0) return false;
+    // A block holds more than the header and the head, whatever the file's length.
+    uint8_t start[Plus3DosHeaderBytes + PictureHeadBytes];
+    uint32_t& length = file.length;
+    if (!readBlock(image, g, file.blocks[0], 0, start, sizeof start) ||
+        !plus3DosCodeLength(start, Plus3DosHeaderBytes, length))
+        return false;
+    std::memcpy(file.head, start + Plus3DosHeaderBytes, PictureHeadBytes);
     const uint32_t total = Plus3DosHeaderBytes + length;
-    if (length == 0 || length > ContainerScreenBytes || total > records * RecordBytes ||
-        total > blockCount * g.blockBytes)
-        return 0;
+    return length != 0 && length <= ContainerScreenBytes && total <= records * RecordBytes &&
+           total <= blockCount * g.blockBytes;
+}
+
+// The file's data, into `out`; false when a sector is missing.
+bool readCode(const DskImage& image, const Plus3Geometry& g, const CodeFile& file, uint8_t* out) {
+    const uint32_t count = file.length;
     uint32_t from = Plus3DosHeaderBytes, written = 0;
-    for (uint32_t b = 0; written < length; ++b) {
-        const uint32_t part = g.blockBytes - from < length - written ? g.blockBytes - from : length - written;
-        if (!readBlock(image, g, blocks[b], from, out + written, part)) return 0;
+    for (uint32_t b = 0; written < count; ++b) {
+        const uint32_t part = g.blockBytes - from < count - written ? g.blockBytes - from : count - written;
+        if (!readBlock(image, g, file.blocks[b], from, out + written, part)) return false;
         written += part;
         from = 0;
     }
-    return length;
+    return true;
+}
+
+// Whether the file is a picture the test accepts, gathered into `out`. Most
+// files are no picture, and their first bytes tell so before they are gathered.
+bool readPicture(const DskImage& image, const Plus3Geometry& g, const CodeFile& file, const char* extension,
+                 const PictureTest& test, uint8_t* out) {
+    return test.mayAccept(test.context, file.head, file.length) && readCode(image, g, file, out) &&
+           test.accepts(test.context, out, file.length, extension);
 }
 
 void extensionOf(const uint8_t* entry, char* extension) {
@@ -207,25 +232,25 @@ uint32_t findPlus3Pictures(const uint8_t* data, uint32_t size, uint32_t index, C
     if (!openDskImage(data, size, image) || !geometryOf(image, g)) return 0;
     Directory directory;
     if (!readDirectory(image, g, directory)) return 0;
-    // The screen's bytes serve as room to gather each file in; the wanted
-    // one is gathered again at the end.
+    // A file that may be the wanted picture is gathered into the screen's
+    // room; the others, only counted, into a room of their own.
+    uint8_t counted[ContainerScreenBytes];
     uint32_t found = 0;
-    const uint8_t* wanted = nullptr;
     for (uint32_t i = 0; i < directory.count; ++i) {
         const uint8_t* entry = directory.entries + i * EntryBytes;
         // Users 0-15 own files; higher values are free entries, labels and date stamps.
         if (entry[0] >= 16 || extentOf(entry) / (g.extentMask + 1) != 0) continue;
-        const uint32_t length = readPicture(image, g, directory, entry, screen.bytes);
+        CodeFile file;
         char extension[4];
         extensionOf(entry, extension);
-        if (length == 0 || !test.accepts(test.context, screen.bytes, length, extension)) continue;
-        if (found++ == index) wanted = entry;
-    }
-    if (wanted) {
-        screen.size = readPicture(image, g, directory, wanted, screen.bytes);
+        if (!codeFile(image, g, directory, entry, file) ||
+            !readPicture(image, g, file, extension, test, found == index ? screen.bytes : counted))
+            continue;
+        if (found++ != index) continue;
+        screen.size = file.length;
         screen.layout = ContainerLayout::sized;
         screen.stored = nullptr;
-        extensionOf(wanted, screen.extension);
+        std::memcpy(screen.extension, extension, sizeof extension);
     }
     return found;
 }

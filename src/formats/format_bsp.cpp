@@ -50,9 +50,13 @@ bool drawBorder(const uint8_t* data, size_t size, uint32_t at, unsigned fieldShi
 
 }  // namespace
 
+bool Format_Bsp::mayTake(const uint8_t* bytes, size_t count) {
+    return count >= HeaderBytes + 2 && bytes[0] == 'b' && bytes[1] == 's' && bytes[2] == 'p';
+}
+
 Status Format_Bsp::detect(const Settings& settings, int32_t& score) {
     score = 0;
-    if (size < HeaderBytes + 2 || data[0] != 'b' || data[1] != 's' || data[2] != 'p') return statusOk;
+    if (!mayTake(data, size)) return statusOk;
     screens = data[3] & 0x80 ? 2 : 1;
     bordered = (data[3] & 0x40) != 0;
     screensAt = screens == 2 && bordered ? HeaderBytes + 2 : HeaderBytes;

@@ -10,6 +10,8 @@
 // stream of its own.
 class Format_Bsp : public Format {
 public:
+    // A cheap first look: false when detect could not accept these bytes.
+    static bool mayTake(const uint8_t* bytes, size_t count);
     Status detect(const Settings& settings, int32_t& score) override;
     void dimensions(int32_t& width, int32_t& height) const override;
     int32_t borderHint() const override;

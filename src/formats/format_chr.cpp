@@ -33,9 +33,11 @@ void cellColours(uint8_t attribute, RenderOptions options, unsigned shift, uint6
 
 }  // namespace
 
+bool Format_Chr::mayTake(const uint8_t* bytes, size_t count) { return count >= HeaderBytes && isSignature(bytes); }
+
 Status Format_Chr::detect(const Settings&, int32_t& score) {
     score = 0;
-    if (size < HeaderBytes || !isSignature(data)) return statusOk;
+    if (!mayTake(data, size)) return statusOk;
     const unsigned cellBytes = data[6];
     if (cellBytes != 8 && cellBytes != 9 && cellBytes != 18) return statusOk;
     if (data[4] == 0 || data[5] == 0 || size != HeaderBytes + size_t(data[4]) * data[5] * cellBytes) return statusOk;

@@ -41,9 +41,13 @@ size_t multiArtistBytes(unsigned mode) {
     return HeaderBytes + 2 * BitmapBytes + 2 * attributeBytes(mode);
 }
 
+bool Format_MultiArtist::mayTake(const uint8_t* bytes, size_t count) {
+    return count >= HeaderBytes && bytes[0] == 'M' && bytes[1] == 'G' && bytes[2] == 'H' && bytes[3] == 1;
+}
+
 Status Format_MultiArtist::detect(const Settings& settings, int32_t& score) {
     score = 0;
-    if (size < HeaderBytes || data[0] != 'M' || data[1] != 'G' || data[2] != 'H' || data[3] != 1) return statusOk;
+    if (!mayTake(data, size)) return statusOk;
     if (size != multiArtistBytes(data[4])) return statusOk;
     borderValue = static_cast<int32_t>(
         mixColours(settings.paletteColours[data[5] & 7], settings.paletteColours[data[6] & 7]));

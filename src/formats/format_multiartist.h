@@ -9,6 +9,8 @@
 // character cell for the 8 columns on each side.
 class Format_MultiArtist : public Format {
 public:
+    // A cheap first look: false when detect could not accept these bytes.
+    static bool mayTake(const uint8_t* bytes, size_t count);
     Status detect(const Settings& settings, int32_t& score) override;
     int32_t borderHint() const override;
     bool hasFlash(RenderOptions options, const Settings& settings) const override;

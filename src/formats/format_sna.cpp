@@ -28,10 +28,14 @@ size_t snapshotBankOffset(unsigned bank, unsigned pagedBank, size_t fileBytes) {
     return offset + BankBytes <= fileBytes ? offset : 0;
 }
 
+bool Format_SNA::mayTake(const uint8_t*, size_t count) {
+    return count == Snapshot48Bytes || count == Snapshot128Bytes || count == Snapshot128TwiceBytes;
+}
+
 void Format_SNA::attach(const uint8_t* bytes, size_t count) {
     Format::attach(bytes, count);
     screen = nullptr;
-    if (count != Snapshot48Bytes && count != Snapshot128Bytes && count != Snapshot128TwiceBytes) return;
+    if (!mayTake(bytes, count)) return;
     if (count != Snapshot48Bytes) {
         const uint8_t paging = bytes[PagingByte];
         const unsigned pagedBank = paging & 7;

@@ -6,6 +6,8 @@
 // decoded by an embedded standard screen, with the border from header byte 26.
 class Format_SNA : public Format {
 public:
+    // A cheap first look: false when detect could not accept these bytes.
+    static bool mayTake(const uint8_t* bytes, size_t count);
     void attach(const uint8_t* bytes, size_t count) override;
     void detach() override;
     Status detect(const Settings& settings, int32_t& score) override;

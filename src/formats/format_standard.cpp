@@ -4,6 +4,10 @@
 
 constexpr size_t BorderedScreenBytes = StandardScreenBytes + 1;
 
+bool Format_Standard::mayTake(const uint8_t*, size_t count) {
+    return count == StandardScreenBytes || count == BitmapBytes || count == BorderedScreenBytes;
+}
+
 Status Format_Standard::detect(const Settings& settings, int32_t& score) {
     borderValue = BorderHintOneField;
     score = 0;

@@ -20,9 +20,13 @@ uint32_t colourOf(uint32_t word) {
 
 }  // namespace
 
+bool Format_Sxg::mayTake(const uint8_t* bytes, size_t count) {
+    return count >= HeaderBytes && bytes[0] == 0x7F && bytes[1] == 'S' && bytes[2] == 'X' && bytes[3] == 'G';
+}
+
 Status Format_Sxg::detect(const Settings&, int32_t& score) {
     score = 0;
-    if (size < HeaderBytes || data[0] != 0x7F || data[1] != 'S' || data[2] != 'X' || data[3] != 'G') return statusOk;
+    if (!mayTake(data, size)) return statusOk;
     const unsigned bits = data[7] == 1 ? 4 : data[7] == 2 ? 8 : 0;
     width = static_cast<int32_t>(wordAt(data + 8));
     height = static_cast<int32_t>(wordAt(data + 10));

@@ -9,6 +9,8 @@
 // green and blue of 0-24 each; set, plain 5-bit channels.
 class Format_Sxg : public Format {
 public:
+    // A cheap first look: false when detect could not accept these bytes.
+    static bool mayTake(const uint8_t* bytes, size_t count);
     Status detect(const Settings& settings, int32_t& score) override;
     void dimensions(int32_t& width, int32_t& height) const override;
     int32_t borderHint() const override;

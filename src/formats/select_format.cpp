@@ -1,7 +1,6 @@
 #include "formats/select_format.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "formats/attributed_format.h"
 #include "formats/format_3color.h"
@@ -23,10 +22,10 @@ static Format* constructIn(FormatStorage& storage) {
 }
 
 const FormatChoice formatChoices[] = {
-    {constructIn<Format_Standard>, "", false, 0},
+    {constructIn<Format_Standard>, "", false, 0, Format_Standard::mayTake},
     {constructIn<Format_3Color>, "", false, 18432},
     {constructIn<Format_Gigascreen>, "", false, Gigascreen.bytes},
-    {constructIn<Format_SNA>, "", false, 0},
+    {constructIn<Format_SNA>, "", false, 0, Format_SNA::mayTake},
     {constructIn<Format_Multitech>, "", false, Multitech.bytes},
     {constructIn<Format_TimexMulticolor>, "shc", false, TimexMulticolor.bytes},
     {constructIn<Format_LinearMulticolor>, "", false, LinearMulticolor.bytes},
@@ -37,12 +36,12 @@ const FormatChoice formatChoices[] = {
     {constructIn<Format_BorderScreen>, "", false, BorderScreen.bytes},
     {constructIn<Format_BorderMulticolor>, "", false, BorderMulticolor.bytes},
     {constructIn<Format_TimexHiRes>, "", false, 2 * 6144 + 1},
-    {constructIn<Format_MultiArtist>, "", false, 0},
+    {constructIn<Format_MultiArtist>, "", false, 0, Format_MultiArtist::mayTake},
     {constructIn<Format_AttributesOnly>, "atr", true, 768},
     {constructIn<Format_HiResGigascreen>, "", false, 2 * (2 * 6144 + 1)},
-    {constructIn<Format_Chr>, "", false, 0},
-    {constructIn<Format_Bsp>, "", false, 0},
-    {constructIn<Format_Sxg>, "", false, 0},
+    {constructIn<Format_Chr>, "", false, 0, Format_Chr::mayTake},
+    {constructIn<Format_Bsp>, "", false, 0, Format_Bsp::mayTake},
+    {constructIn<Format_Sxg>, "", false, 0, Format_Sxg::mayTake},
     {constructIn<Format_NextLayer2>, "", false, NextLayer2.bytes},
     {constructIn<Format_NextLayer2PaletteFirst>, "nxi", false, NextLayer2PaletteFirst.bytes},
     {constructIn<Format_NextLayer2Palette8>, "", false, NextLayer2Palette8.bytes},
@@ -76,32 +75,36 @@ Status selectFormatOf(FormatConstructor constructor, const uint8_t* bytes, size_
 namespace {
 
 bool names(const char* extensions, const char* extension) {
-    return extension[0] != 0 && std::strcmp(extensions, extension) == 0;
+    return extension[0] != 0 && extensions[0] == extension[0] && std::strcmp(extensions, extension) == 0;
 }
 
-// The best-scoring of the classes in `pass` that accept the bytes, into
-// `storage`; bestScore stays 0 when none does.
-Status selectAmong(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension, bool named,
-                   FormatStorage& storage, int32_t& bestScore) {
-    for (const FormatChoice& choice : formatChoices) {
-        if (choice.size != 0 && choice.size != count) continue;
-        if (names(choice.extension, extension) != named || (choice.namedOnly && !named)) continue;
-        FormatStorage candidate;
-        Format* format = choice.construct(candidate);
-        format->attach(bytes, count);
-        int32_t score = 0;
-        const Status status = format->detect(settings, score);
-        if (failed(status)) {
-            if (bestScore > 0) formatIn(storage)->detach();
-            bestScore = 0;
-            return status;
-        }
-        if (score <= bestScore) continue;
+// Most files offered (a disk's every file) are no picture: they are turned
+// away before any class is made.
+bool mayTake(const FormatChoice& choice, const uint8_t* bytes, size_t count) {
+    return choice.size != 0 ? choice.size == count : choice.mayTake(bytes, count);
+}
+
+// Tries the class on the bytes and keeps it in `storage` when it scores
+// above bestScore.
+Status tryChoice(const FormatChoice& choice, const uint8_t* bytes, size_t count, const Settings& settings,
+                 FormatStorage& storage, int32_t& bestScore) {
+    FormatStorage candidate;
+    Format* format = choice.construct(bestScore > 0 ? candidate : storage);
+    format->attach(bytes, count);
+    int32_t score = 0;
+    const Status status = format->detect(settings, score);
+    if (failed(status)) {
         if (bestScore > 0) formatIn(storage)->detach();
+        bestScore = 0;
+        return status;
+    }
+    if (score <= bestScore) return statusOk;
+    if (bestScore > 0) {
+        formatIn(storage)->detach();
         // Format objects hold no pointer into themselves, so a byte copy moves them.
         std::memcpy(storage.bytes, candidate.bytes, FormatStorageBytes);
-        bestScore = score;
     }
+    bestScore = score;
     return statusOk;
 }
 
@@ -109,15 +112,33 @@ Status selectAmong(const uint8_t* bytes, size_t count, const Settings& settings,
 
 Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension,
                          FormatStorage& storage) {
-    // A layout the extension names beats any other the bytes fit, so the
-    // others are not tried once one does.
+    // One look at the table: a layout the extension names beats any other
+    // the bytes fit, so the others are tried, in order, only when it does not
+    // take them.
+    const FormatChoice* others[sizeof formatChoices / sizeof formatChoices[0]];
+    int otherCount = 0;
     int32_t bestScore = 0;
-    for (bool named : {true, false}) {
-        const Status status = selectAmong(bytes, count, settings, extension, named, storage, bestScore);
+    for (const FormatChoice& choice : formatChoices) {
+        if (!mayTake(choice, bytes, count)) continue;
+        if (!names(choice.extension, extension)) {
+            if (!choice.namedOnly) others[otherCount++] = &choice;
+            continue;
+        }
+        const Status status = tryChoice(choice, bytes, count, settings, storage, bestScore);
         if (failed(status)) return status;
-        if (bestScore > 0) return statusOk;
     }
-    return statusQuietFailure;
+    if (bestScore > 0) return statusOk;
+    for (int i = 0; i < otherCount; ++i) {
+        const Status status = tryChoice(*others[i], bytes, count, settings, storage, bestScore);
+        if (failed(status)) return status;
+    }
+    return bestScore > 0 ? statusOk : statusQuietFailure;
+}
+
+bool anyFormatMayTake(const uint8_t* head, size_t count) {
+    for (const FormatChoice& choice : formatChoices)
+        if (mayTake(choice, head, count)) return true;
+    return false;
 }
 
 Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage) {

@@ -32,7 +32,9 @@ struct FormatChoice {
     FormatConstructor construct;
     const char* extension;
     bool namedOnly;
-    size_t size;  // 0: the class reads sizes of its own
+    size_t size;  // 0: the class reads sizes of its own, and mayTake says which
+    // Reads at most the first FormatHeadBytes bytes.
+    bool (*mayTake)(const uint8_t* bytes, size_t count);
 };
 
 // The classes selectFormat tries, in order; on equal scores the earlier wins.
@@ -45,6 +47,11 @@ extern const int formatChoiceCount;
 // accepts the bytes.
 Status selectNamedFormat(const uint8_t* bytes, size_t count, const Settings& settings, const char* extension,
                          FormatStorage& storage);
+// False when no class could accept `count` bytes that start with `head`,
+// of which it reads at most FormatHeadBytes.
+bool anyFormatMayTake(const uint8_t* head, size_t count);
+constexpr size_t FormatHeadBytes = 4;
+
 // The same without an extension.
 Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings, FormatStorage& storage);
 

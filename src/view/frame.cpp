@@ -36,6 +36,9 @@ bool acceptsPicture(const void* context, const uint8_t* bytes, uint32_t size, co
     return true;
 }
 
+bool mayBePicture(const void*, const uint8_t* head, uint32_t size) { return anyFormatMayTake(head, size); }
+static_assert(PictureHeadBytes >= FormatHeadBytes, "a disk shows the formats too few first bytes");
+
 PictureTest pictureTest(const ViewerState& state) { return pictureTestFor(state.settings); }
 
 // A container's screen is read as its size says, unless the machine's mode names its layout.
@@ -68,7 +71,7 @@ void takeDimensions(ViewerState& state) {
 
 }  // namespace
 
-PictureTest pictureTestFor(const Settings& settings) { return PictureTest{acceptsPicture, &settings}; }
+PictureTest pictureTestFor(const Settings& settings) { return PictureTest{acceptsPicture, mayBePicture, &settings}; }
 
 void setFileName(ViewerState& state, const char16_t* path) {
     int i = 0;

@@ -357,6 +357,7 @@ TEST(SxgPictures, WhatIsRefused) {
         const char* what;
     } cases[] = {
         {with(0, 0x7E), "signature"},
+        {with(3, 'g'), "signature's last letter"},
         {with(6, 1), "packed"},
         {with(7, 3), "neither 16 nor 256 colours"},
         {with(8, 0), "no width"},
@@ -486,6 +487,7 @@ TEST(BspPictures, WhatIsRefused) {
         Bytes file;
     } cases[] = {
         {"no signature", [&] { Bytes b = bspFile(0, 0, {screen}); b[0] = 'B'; return b; }()},
+        {"the signature alone", Bytes{'b', 's', 'p'}},
         {"a screen cut", bspFile(0x00, 0, {Bytes(screen.begin(), screen.end() - 1)})},
         {"two screens and more", bspFile(0x80, 0, {screen, screen, {0}})},
         {"two screens, the second cut", bspFile(0x80, 0, {screen, Bytes(screen.begin(), screen.end() - 1)})},
