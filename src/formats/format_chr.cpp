@@ -5,6 +5,7 @@
 #include "formats/attribute_decoding.h"
 #include "formats/bit_expansion.h"
 #include "formats/format_gigascreen.h"
+#include "foundation/cpu_features.h"
 
 namespace {
 
@@ -31,7 +32,122 @@ void cellColours(uint8_t attribute, RenderOptions options, unsigned shift, uint6
     papers = 0x0101010101010101u * uint8_t(paper << shift);
 }
 
+uint8_t cellAttribute(const ChrCells& picture, const uint8_t* cell, unsigned screen, RenderOptions options,
+                      const Settings& settings) {
+    return picture.cellBytes != 8 && options.showAttributes ? cell[9 * screen + 8] : settings.bwattr;
+}
+
+// The cells of one row from column `first` on.
+template <unsigned Screens>
+void drawRowCells(const ChrCells& picture, unsigned row, unsigned first, uint8_t* indexPixels, RenderOptions options,
+                  const Settings& settings) {
+    const size_t width = 8 * picture.columns;
+    const uint8_t* cell = picture.cells + (size_t(row) * picture.columns + first) * picture.cellBytes;
+    uint8_t* out = indexPixels + 8 * row * width + 8 * first;
+    for (unsigned column = first; column < picture.columns; ++column, cell += picture.cellBytes, out += 8) {
+        // Both screens' eight pixels of a line made together and stored once.
+        uint64_t inks[Screens], papers[Screens];
+        for (unsigned screen = 0; screen < Screens; ++screen)
+            cellColours(cellAttribute(picture, cell, screen, options, settings), options, 4 * screen, inks[screen],
+                        papers[screen]);
+        for (unsigned line = 0; line < 8; ++line) {
+            uint64_t pixels = 0;
+            for (unsigned screen = 0; screen < Screens; ++screen) {
+                const uint64_t mask = byteMasks.of[cell[9 * screen + line]];
+                pixels |= (inks[screen] & mask) | (papers[screen] & ~mask);
+            }
+            std::memcpy(out + line * width, &pixels, 8);
+        }
+    }
+}
+
+template <unsigned Screens>
+void drawCellsScalar(const ChrCells& picture, uint8_t* indexPixels, RenderOptions options, const Settings& settings) {
+    for (unsigned row = 0; row < picture.rows; ++row) drawRowCells<Screens>(picture, row, 0, indexPixels, options, settings);
+}
+
+void drawCellsScalarKernel(const ChrCells& picture, uint8_t* indexPixels, RenderOptions options,
+                           const Settings& settings) {
+    (picture.cellBytes == 18 ? drawCellsScalar<2> : drawCellsScalar<1>)(picture, indexPixels, options, settings);
+}
+
+// Four cells side by side make one 32-pixel store a line: the four cells'
+// eight bytes are loaded once, each line's byte of each spread over its
+// cell's eight pixels as masks, which pick the cell's ink over its paper.
+// Each cell's ink and paper (after the view's switches) from its attribute
+// repeated over its eight bytes, shifted into the screen's field.
+__attribute__((target("avx2"))) void cellColours32(__m256i attributes, RenderOptions options, unsigned shift,
+                                                   __m256i& inks, __m256i& papers) {
+    const __m256i high = _mm256_srli_epi16(attributes, 3);  // bits from the next byte land above bit 4
+    __m256i ink = _mm256_or_si256(_mm256_and_si256(attributes, _mm256_set1_epi8(7)),
+                                  _mm256_and_si256(high, _mm256_set1_epi8(8)));
+    __m256i paper = _mm256_and_si256(high, _mm256_set1_epi8(15));
+    const __m256i flashBit = _mm256_set1_epi8(char(0x80));
+    __m256i swap = options.flashPhase ? _mm256_cmpeq_epi8(_mm256_and_si256(attributes, flashBit), flashBit)
+                                      : _mm256_setzero_si256();
+    if (options.invert) swap = _mm256_xor_si256(swap, _mm256_set1_epi8(-1));
+    inks = _mm256_blendv_epi8(ink, paper, swap);
+    papers = _mm256_blendv_epi8(paper, ink, swap);
+    // Indexes are below 16: a shift of the 16-bit lanes moves no bit into the next byte.
+    inks = _mm256_sll_epi16(inks, _mm_cvtsi32_si128(int(shift)));
+    papers = _mm256_sll_epi16(papers, _mm_cvtsi32_si128(int(shift)));
+}
+
+template <unsigned Screens>
+__attribute__((target("avx2"))) void drawCellsAvx2(const ChrCells& picture, uint8_t* indexPixels,
+                                                   RenderOptions options, const Settings& settings) {
+    const size_t width = 8 * picture.columns;
+    const unsigned step = picture.cellBytes;
+    const unsigned groups = picture.columns / 4;
+    const __m256i firstLine = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8,  //
+                                               0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m256i bitOfPixel = _mm256_set1_epi64x(0x0102040810204080);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const bool attributes = picture.cellBytes != 8 && options.showAttributes;
+    for (unsigned row = 0; row < picture.rows; ++row) {
+        const uint8_t* cell = picture.cells + size_t(row) * picture.columns * step;
+        uint8_t* out = indexPixels + 8 * row * width;
+        for (unsigned group = 0; group < groups; ++group, cell += 4 * step, out += 32) {
+            __m256i papers = _mm256_setzero_si256(), inkChanges[Screens], lines[Screens];
+            for (unsigned screen = 0; screen < Screens; ++screen) {
+                int64_t cellLines[4];
+                for (unsigned c = 0; c < 4; ++c) std::memcpy(&cellLines[c], cell + c * step + 9 * screen, 8);
+                lines[screen] = _mm256_setr_epi64x(cellLines[0], cellLines[1], cellLines[2], cellLines[3]);
+                const uint8_t* at = cell + 9 * screen + 8;
+                const uint32_t word = attributes ? at[0] | uint32_t(at[step]) << 8 | uint32_t(at[2 * step]) << 16 |
+                                                       uint32_t(at[3 * step]) << 24
+                                                 : 0x01010101u * settings.bwattr;
+                __m256i inks, cellPapers;
+                cellColours32(_mm256_shuffle_epi8(_mm256_set1_epi32(int32_t(word)), spread), options, 4 * screen,
+                              inks, cellPapers);
+                papers = _mm256_or_si256(papers, cellPapers);
+                inkChanges[screen] = _mm256_xor_si256(inks, cellPapers);
+            }
+            for (unsigned line = 0; line < 8; ++line) {
+                __m256i pixels = papers;
+                const __m256i pick = _mm256_add_epi8(firstLine, _mm256_set1_epi8(char(line)));
+                for (unsigned screen = 0; screen < Screens; ++screen) {
+                    const __m256i repeated = _mm256_shuffle_epi8(lines[screen], pick);
+                    const __m256i mask = _mm256_cmpeq_epi8(_mm256_and_si256(repeated, bitOfPixel), bitOfPixel);
+                    pixels = _mm256_xor_si256(pixels, _mm256_and_si256(mask, inkChanges[screen]));
+                }
+                storeBytes32(out + line * width, pixels);
+            }
+        }
+        drawRowCells<Screens>(picture, row, 4 * groups, indexPixels, options, settings);
+    }
+}
+
+void drawCellsAvx2Kernel(const ChrCells& picture, uint8_t* indexPixels, RenderOptions options,
+                         const Settings& settings) {
+    (picture.cellBytes == 18 ? drawCellsAvx2<2> : drawCellsAvx2<1>)(picture, indexPixels, options, settings);
+}
+
 }  // namespace
+
+const ChrCellDrawer drawChrCellsScalar = drawCellsScalarKernel;
+const ChrCellDrawer drawChrCellsAvx2 = drawCellsAvx2Kernel;
 
 bool Format_Chr::mayTake(const uint8_t* bytes, size_t count) { return count >= HeaderBytes && isSignature(bytes); }
 
@@ -67,24 +183,6 @@ void Format_Chr::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colour
         mixedPaletteColours(settings, colours, colourCount, borderColours);
     else
         copyPaletteColours(settings, colours, colourCount, borderColours);
-    const size_t width = 8 * columns;
-    const uint8_t* cell = data + HeaderBytes;
-    for (unsigned row = 0; row < rows; ++row) {
-        for (unsigned column = 0; column < columns; ++column, cell += cellBytes) {
-            uint8_t* out = indexPixels + 8 * row * width + 8 * column;
-            // Both screens' eight pixels of a line made together and stored once.
-            uint64_t inks[2] = {}, papers[2] = {};
-            for (unsigned screen = 0; screen < screens; ++screen)
-                cellColours(cellBytes != 8 && options.showAttributes ? cell[9 * screen + 8] : settings.bwattr, options,
-                            4 * screen, inks[screen], papers[screen]);
-            for (unsigned line = 0; line < 8; ++line) {
-                uint64_t pixels = 0;
-                for (unsigned screen = 0; screen < screens; ++screen) {
-                    const uint64_t mask = byteMasks.of[cell[9 * screen + line]];
-                    pixels |= (inks[screen] & mask) | (papers[screen] & ~mask);
-                }
-                std::memcpy(out + line * width, &pixels, 8);
-            }
-        }
-    }
+    const ChrCells picture{data + HeaderBytes, columns, rows, cellBytes};
+    (cpuHasAvx2() ? drawChrCellsAvx2 : drawChrCellsScalar)(picture, indexPixels, options, settings);
 }

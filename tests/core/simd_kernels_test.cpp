@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "formats/attributed_format.h"
 #include "formats/attribute_decoding.h"
 #include "formats/format_3color.h"
+#include "formats/format_chr.h"
 #include "formats/format_gigascreen.h"
 #include "formats/row_offset_table.h"
 #include "formats/multicolor.h"
@@ -269,6 +271,39 @@ TEST(SimdKernels, SmoothingMatchesTheFivePointMean) {
                                     << size.width << "x" << size.height
                                     << (fill ? " full" : " random");
             }
+}
+
+// Widths of whole groups of four cells and of groups and a rest; cells
+// with one screen and two, attributes shown or not, every view switch.
+TEST(SimdKernels, ChrCellsMatchThePixelRule) {
+    for (unsigned cellBytes : {8u, 9u, 18u})
+        for (unsigned columns : {1u, 4u, 7u}) {
+            const unsigned rows = 2, width = 8 * columns;
+            const std::vector<uint8_t> cells = randomBytes(size_t(columns) * rows * cellBytes, 31 + columns);
+            for (ChrCellDrawer draw : kernelsOfThisProcessor(drawChrCellsScalar, drawChrCellsAvx2))
+                for (int switches = 0; switches < 8; ++switches) {
+                    const RenderOptions options{(switches & 1) != 0, (switches & 2) != 0, (switches & 4) != 0};
+                    Settings settings = testSettings();
+                    settings.bwattr = 0x8E;  // flashing, bright: every switch shows
+                    std::vector<uint8_t> out(size_t(width) * 8 * rows, 0xEE);
+                    draw(ChrCells{cells.data(), columns, rows, cellBytes}, out.data(), options, settings);
+                    int wrong = 0;
+                    for (unsigned y = 0; y < 8 * rows; ++y)
+                        for (unsigned x = 0; x < width; ++x) {
+                            const uint8_t* cell = cells.data() + size_t((y / 8) * columns + x / 8) * cellBytes;
+                            unsigned want = 0;
+                            for (unsigned s = 0; s < (cellBytes == 18 ? 2u : 1u); ++s) {
+                                const uint8_t a = cellBytes != 8 && options.showAttributes ? cell[9 * s + 8]
+                                                                                          : settings.bwattr;
+                                unsigned ink = (a & 7) | ((a >> 3) & 8), paper = (a >> 3) & 15;
+                                if (options.invert != (options.flashPhase && (a & 0x80))) std::swap(ink, paper);
+                                want |= ((cell[9 * s + y % 8] >> (7 - x % 8)) & 1 ? ink : paper) << (4 * s);
+                            }
+                            wrong += out[size_t(y) * width + x] != want;
+                        }
+                    EXPECT_EQ(wrong, 0) << cellBytes << " bytes, " << columns << " columns, switches " << switches;
+                }
+        }
 }
 
 }  // namespace
