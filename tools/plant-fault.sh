@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plants one fault in a scratch copy of the work tree and tells whether the
 # native tests (ASan/UBSan), or with MIREL_PLANT_CONFIG=win64 or win32 the
-# Windows tests under 64- or 32-bit Wine, catch it:
+# Windows tests under 64- or 32-bit Wine, or with MIREL_PLANT_CONFIG=linux
+# the Linux module's test inside Double Commander, catch it:
 #   tools/plant-fault.sh FILE 'TEXT' 'REPLACEMENT' [FILE 'TEXT' 'REPLACEMENT'...]
 # A fault may need several edits; each TEXT must occur exactly once in its
 # FILE. MIREL_PLANT_FILTER limits the tests run. Exit 0: caught (a test failed);
@@ -37,12 +38,16 @@ if [ "$config" = win64 ]; then
 elif [ "$config" = win32 ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake)
   run=("$repo/tools/wine-run.sh" 32 "$build/mirel_tests.exe")
+elif [ "$config" = linux ]; then
+  options=(-DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON)
+  target=mirel_gtk
+  run=(/usr/bin/python3 "$scratch/tree/tests/linux/doublecmd_host_test.py" "$build/Mirel.wlx")
 else
   options=(-DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON)
   run=("$build/mirel_tests")
 fi
 [ -f "$build/CMakeCache.txt" ] || (cd "$scratch/tree" && cmake -S . -B "$build" "${options[@]}" >/dev/null)
-if ! cmake --build "$build" -j"$(nproc)" --target mirel_tests >"$scratch/build.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target "${target:-mirel_tests}" >"$scratch/build.log" 2>&1; then
   echo "plant-fault: does not build (see $scratch/build.log)"
   exit 3
 fi
@@ -51,5 +56,5 @@ if "${run[@]}" --gtest_filter="$filter" --gtest_brief=1 >"$scratch/test.log" 2>&
   exit 1
 fi
 echo "plant-fault: caught:"
-grep -E '^\[  FAILED  \]|runtime error|ERROR: AddressSanitizer' "$scratch/test.log" | sort -u | head -20 ||
+grep -E '^\[  FAILED  \]|^FAIL |gave up|runtime error|ERROR: AddressSanitizer' "$scratch/test.log" | sort -u | head -20 ||
   echo "the test program ended without a failed test (a crash?): see $scratch/test.log"

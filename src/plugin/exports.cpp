@@ -16,11 +16,6 @@
 
 namespace {
 
-int32_t hostFitMode(int flags) {
-    if (flags & lcp_fitlargeronly) return 3;
-    return (flags & lcp_fittowindow) ? 2 : 1;
-}
-
 // Reads the file into the record and selects its format.
 Status loadFile(ViewerState& state, const wchar_t* path) {
     Status result = readWholeFile(state.file, reinterpret_cast<const char16_t*>(path));

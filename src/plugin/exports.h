@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "view/lister_interface.h"
+
 // The host's lister interface. The 32-bit build uses the standard-call
 // convention; Mirel.def exports the undecorated names.
 extern "C" {
@@ -14,11 +16,4 @@ HBITMAP __stdcall ListGetPreviewBitmap(char* fileToLoad, int width, int height, 
                                        int contentBufferLength);
 }
 
-// The host's display flags and commands that the module reads.
-constexpr int lcp_fittowindow = 2;
-constexpr int lcp_fitlargeronly = 0x20;
-constexpr int lc_copy = 1;
-constexpr int lc_newparams = 2;
-constexpr int LISTPLUGIN_OK = 0;
-constexpr int LISTPLUGIN_ERROR = 1;
 

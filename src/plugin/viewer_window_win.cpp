@@ -12,15 +12,13 @@
 #include "view/paint_geometry.h"
 #include "view/paint_view.h"
 #include "view/save_picture.h"
+#include "view/viewer_actions.h"
 
 HMENU contextMenu;
 
 namespace {
 
 constexpr ULONG_PTR NoRecordBelow = 64;
-constexpr int32_t PanStep = 32;      // window pixels an arrow key moves the picture
-constexpr int32_t PanPerNotch = 64;  // and one notch of the wheel
-constexpr int32_t PanFar = INT32_MAX / 2;  // Home and End: as far as it goes
 constexpr UINT_PTR ScreenNumberTimerId = 2;
 constexpr UINT ScreenNumberMilliseconds = 1500;
 constexpr int ScreenNumberMargin = 6;
@@ -67,19 +65,22 @@ bool pan(HWND window, ViewerState& state, int32_t dx, int32_t dy) {
     return movable;
 }
 
-// Arrows move the picture (the view goes that way), Home to its top left
-// corner, End to its bottom right. An arrow along which the picture cannot
-// move stays the host's (some hosts page through files with them).
+// An arrow along which the picture cannot move stays the host's (some
+// hosts page through files with them).
 bool panKey(HWND window, ViewerState& state, WPARAM key) {
+    PanKey which;
     switch (key) {
-    case VK_LEFT: return pan(window, state, PanStep, 0);
-    case VK_RIGHT: return pan(window, state, -PanStep, 0);
-    case VK_UP: return pan(window, state, 0, PanStep);
-    case VK_DOWN: return pan(window, state, 0, -PanStep);
-    case VK_HOME: return pan(window, state, PanFar, PanFar);
-    case VK_END: return pan(window, state, -PanFar, -PanFar);
+    case VK_LEFT: which = PanKey::left; break;
+    case VK_RIGHT: which = PanKey::right; break;
+    case VK_UP: which = PanKey::up; break;
+    case VK_DOWN: which = PanKey::down; break;
+    case VK_HOME: which = PanKey::home; break;
+    case VK_END: which = PanKey::end; break;
     default: return false;
     }
+    int32_t dx, dy;
+    panOfKey(which, dx, dy);
+    return pan(window, state, dx, dy);
 }
 
 // The character a key makes, read without disturbing a pending dead key.
@@ -92,14 +93,6 @@ wchar_t typedCharacter(WPARAM key, LPARAM lParam) {
     return n == 1 ? text[0] : 0;
 }
 
-// The characters handleKey acts on now: a tape's steps only towards a
-// screen there is, so that a host may use the keys otherwise.
-bool actsOn(const ViewerState& state, wchar_t c) {
-    if (c == '.') return state.screenIndex + 1 < state.screenCount;
-    if (c == ',') return state.screenIndex > 0;
-    return c != 0 && wcschr(L"+-iIuUbmM", c) != nullptr;
-}
-
 // A key down: the viewer's own keys are answered as handled (a host that
 // asks then leaves them alone); the characters themselves act at WM_CHAR.
 bool keyDown(HWND window, ViewerState& state, WPARAM key, LPARAM lParam) {
@@ -108,7 +101,7 @@ bool keyDown(HWND window, ViewerState& state, WPARAM key, LPARAM lParam) {
         copyPicture(window, state);  // may show a box: the record is not used after it
         return true;
     }
-    return panKey(window, state, key) || actsOn(state, typedCharacter(key, lParam));
+    return panKey(window, state, key) || actsNow(state, actionOfCharacter(typedCharacter(key, lParam)));
 }
 
 // The wheel scrolls (Shift or a tilt: sideways); with Ctrl it zooms about
@@ -123,12 +116,9 @@ void wheel(HWND window, ViewerState& state, int delta, WORD keys, LPARAM screenP
         invalidate(window);
         return;
     }
-    // A tilt right shows what lies right; a wheel turned up (or Shift+wheel
-    // up) shows what lies above (or left).
-    if (sideways || (keys & MK_SHIFT))
-        pan(window, state, wheelUnits(state.panWheelRestX, sideways ? -delta : delta, PanPerNotch), 0);
-    else
-        pan(window, state, 0, wheelUnits(state.panWheelRestY, delta, PanPerNotch));
+    int32_t dx, dy;
+    panOfWheel(state, delta, sideways, (keys & MK_SHIFT) != 0, dx, dy);
+    pan(window, state, dx, dy);
 }
 
 void drag(HWND window, ViewerState& state, UINT message, LPARAM lParam) {
@@ -152,59 +142,31 @@ bool shownFitted(HWND window, const ViewerState& state) {
     return paintGeometry(client.right, client.bottom, state).fitted;
 }
 
+void redo(HWND window, ViewerState& state, ActionOutcome outcome) {
+    // A picture of another size needs another frame, made by the next paint.
+    if (outcome.resized) releaseFrame(state);
+    if (outcome.screenStepped) SetTimer(window, ScreenNumberTimerId, ScreenNumberMilliseconds, nullptr);
+    switch (outcome.redo) {
+    case Redo::nothing: break;
+    case Redo::paint: invalidate(window); break;
+    case Redo::frame: showFrame(window, state); break;
+    case Redo::picture: renderAgain(window, state); break;
+    }
+}
+
 void handleKey(HWND window, ViewerState& state, WPARAM key) {
     if (state.frameState != frameReady) return;  // nothing until the first paint
-    switch (key) {
-    case '+':
-    case '-':
-        changeZoom(window, state, key == '+' ? +1 : -1, nullptr);
+    const ViewerAction action = actionOfCharacter(static_cast<char32_t>(key));
+    switch (action) {
+    case ViewerAction::zoomIn:
+    case ViewerAction::zoomOut:
+        changeZoom(window, state, action == ViewerAction::zoomIn ? +1 : -1, nullptr);
         invalidate(window);
         break;
-    case 'I':
-        state.showAttributes = !state.showAttributes;
-        renderAgain(window, state);
-        break;
-    case 'U':
-        state.settings.filterZoom = !state.settings.filterZoom;
-        state.settingsDirty = true;
-        invalidate(window);
-        break;
-    case 'b':
+    case ViewerAction::save:
         if (ViewerState* still = savePicture(window, state)) showFrame(window, *still);
         break;
-    case '.':
-    case ',': {
-        // A tape's or disk's screens, in turn; keys the Lister leaves to its plug-ins.
-        const uint32_t width = state.width, height = state.height;
-        if (selectContainerScreen(state, key == '.' ? state.screenIndex + 1 : state.screenIndex - 1)) {
-            // A picture of another size needs another frame, made by the next paint.
-            if (state.width != width || state.height != height) {
-                releaseFrame(state);
-                state.panX = state.panY = 0;
-            }
-            state.screenNumberShown = true;
-            SetTimer(window, ScreenNumberTimerId, ScreenNumberMilliseconds, nullptr);
-            renderAgain(window, state);
-        }
-        break;
-    }
-    case 'm':
-    case 'M':
-        // This view only: the options dialog sets what new views start with.
-        state.settings.multicolorInColor = !state.settings.multicolorInColor;
-        renderAgain(window, state);
-        break;
-    case 'i':
-        state.invert = !state.invert;
-        showFrame(window, state);
-        break;
-    case 'u':
-        state.settings.filterSmooth = !state.settings.filterSmooth;
-        state.settingsDirty = true;
-        showFrame(window, state);
-        break;
-    default:
-        break;
+    default: redo(window, state, applyAction(state, action)); break;
     }
 }
 

@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include "foundation/guarded_heap.h"
 #include "foundation/os.h"
 #include "view/colour_lookup.h"
 #include "view/smooth_filter.h"
@@ -121,6 +124,20 @@ void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter) {
     if (!applyFilter || !state.settings.filterSmooth) return;
     if (!smoothFilter(state.rgbPixels, state.width, state.height, state.borderColour) && !state.filterErrorShown)
         state.filterErrorShown = state.filterErrorDue = true;
+}
+
+uint32_t wantedFlashInterval(const ViewerState& state) {
+    const Format* format = formatIn(state.format);
+    return format->hasFlash(viewOptions(state), state.settings) ? state.settings.flashrate : 0;
+}
+
+void releaseViewer(ViewerState* state, bool freeRecord) {
+    if (!state) return;
+    releaseFrame(*state);
+    if (state->formatAttached) viewerFormat(*state)->detach();
+    if (state->file.ownsBuffer && state->file.buffer) guardedFree(state->file.buffer);
+    std::memset(state, 0, sizeof *state);
+    if (freeRecord) guardedFree(state);
 }
 
 void showDueFilterError(ViewerState& state) {

@@ -10,14 +10,6 @@
 // was made (or failed) before is left as it is.
 Status createFrameBuffer(ViewerState& state, HDC dc, bool report, HWND owner);
 
-// Frees the index buffer and the frame, so that the next paint makes them
-// again: for a picture of another size.
-void releaseFrame(ViewerState& state);
-
-// Frees everything the record holds (frame, buffers, the format's hold on
-// the bytes), zero-fills it and, with freeRecord, frees the record itself.
-void releaseViewer(ViewerState* state, bool freeRecord);
-
 // Runs the window's flash timer (id 1) at settings.flashrate while the
 // picture has flashing cells, and stops it otherwise.
 void updateFlashTimer(HWND window, ViewerState& state);

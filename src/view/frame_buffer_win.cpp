@@ -1,7 +1,5 @@
 #include "view/frame_buffer.h"
 
-#include <cstring>
-
 #include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"
 
@@ -57,18 +55,8 @@ void releaseFrame(ViewerState& state) {
     state.frameState = frameNotCreated;
 }
 
-void releaseViewer(ViewerState* state, bool freeRecord) {
-    if (!state) return;
-    releaseFrame(*state);
-    if (state->formatAttached) viewerFormat(*state)->detach();
-    if (state->file.ownsBuffer && state->file.buffer) guardedFree(state->file.buffer);
-    std::memset(state, 0, sizeof *state);
-    if (freeRecord) guardedFree(state);
-}
-
 void updateFlashTimer(HWND window, ViewerState& state) {
-    const uint32_t interval =
-        viewerFormat(state)->hasFlash(viewOptions(state), state.settings) ? state.settings.flashrate : 0;
+    const uint32_t interval = wantedFlashInterval(state);
     if (interval == state.flashInterval) return;
     KillTimer(window, FlashTimerId);
     if (interval != 0)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/file_handle.h"
+
 namespace {
 
 const char16_t* const Extensions[NeighbourPaletteKinds] = {u"nxp", u"npl", u"pal"};
@@ -27,4 +29,15 @@ void useNeighbourPalette(ViewerState& state, const uint8_t* bytes, uint32_t coun
     std::memcpy(state.neighbourPalette, bytes, kept);
     state.neighbourPaletteBytes = kept;
     viewerFormat(state)->useNeighbourPalette(state.neighbourPalette, kept);
+}
+
+void loadNeighbourPalette(ViewerState& state, const char16_t* path) {
+    if (state.screenCount != 0 || !viewerFormat(state)->takesNeighbourPalette()) return;
+    for (int kind = 0; kind < NeighbourPaletteKinds; ++kind) {
+        char16_t palettePath[FileNameUnits + 4];
+        uint8_t bytes[sizeof state.neighbourPalette];
+        uint32_t count = 0;
+        if (!neighbourPalettePath(path, kind, palettePath, FileNameUnits + 4)) return;
+        if (readSmallFile(palettePath, bytes, sizeof bytes, count)) return useNeighbourPalette(state, bytes, count);
+    }
 }

@@ -165,6 +165,16 @@ ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, 
     return change;
 }
 
+ZoomChange zoomSteps(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t steps, int32_t x, int32_t y) {
+    ZoomChange change{};
+    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); ++i) {
+        const ZoomChange one = zoomAbout(state, areaWidth, areaHeight, steps < 0 ? -1 : +1, x, y);
+        change.tellHost |= one.tellHost;
+        change.publishFit |= one.publishFit;
+    }
+    return change;
+}
+
 void thumbnailSize(int32_t maxWidth, int32_t maxHeight, uint32_t width, uint32_t height, uint32_t& thumbWidth,
                    uint32_t& thumbHeight) {
     // The divisions below are unsigned: a negative limit must not reach

@@ -60,6 +60,8 @@ ZoomChange switchFitting(ViewerState& state, bool on);
 // zoom table (whole multiples with crisp zoom) that way; where there is
 // none (smaller than 1:1 is not in the table), nothing changes.
 ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y);
+// zoomAbout `steps` times (negative: out), and what any of them asked of the door.
+ZoomChange zoomSteps(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t steps, int32_t x, int32_t y);
 
 // Where a dialog of `size` starts along one axis: centred over its owner's
 // span, then moved as little as needed to lie inside the work area's span

@@ -76,13 +76,7 @@ void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* abo
     GetClientRect(window, &client);
     const POINT centre{client.right / 2, client.bottom / 2};
     const POINT at = about ? *about : centre;
-    ZoomChange change{};
-    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); ++i) {
-        const ZoomChange one = zoomAbout(state, client.right, client.bottom, steps < 0 ? -1 : +1, at.x, at.y);
-        change.tellHost |= one.tellHost;
-        change.publishFit |= one.publishFit;
-    }
-    tellFitChange(window, state, change);
+    tellFitChange(window, state, zoomSteps(state, client.right, client.bottom, steps, at.x, at.y));
 }
 
 void switchFit(HWND window, ViewerState& state, bool on) {

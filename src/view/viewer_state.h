@@ -99,6 +99,18 @@ bool selectContainerScreen(ViewerState& state, uint32_t index);
 // its first failure on the record is marked due, not shown.
 void renderFrame(ViewerState& state, bool applyViewFlags, bool applyFilter);
 
+// The flash timer's period the picture wants now: settings.flashrate while
+// it has flashing cells, else 0.
+uint32_t wantedFlashInterval(const ViewerState& state);
+
+// Frees the index buffer and the frame, so that the next paint makes them
+// again: for a picture of another size. Each platform's frame defines it.
+void releaseFrame(ViewerState& state);
+
+// Frees everything the record holds (frame, buffers, the format's hold on
+// the bytes), zero-fills it and, with freeRecord, frees the record itself.
+void releaseViewer(ViewerState* state, bool freeRecord);
+
 // Tells the user of a due smoothing failure. Called once the caller is done
 // with the record: the box runs a message loop, in which the host may destroy
 // the viewer and free the record.

@@ -1,0 +1,90 @@
+// The lister functions as Double Commander's GTK2 build calls them: the
+// parent and the returned window are GtkWidget pointers, paths are UTF-8.
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+#include "formats/detect_string.h"
+#include "formats/row_offset_table.h"
+#include "foundation/guarded_heap.h"
+#include "foundation/os.h"
+#include "foundation/posix_file.h"
+#include "plugin/viewer_widget_gtk.h"
+#include "settings/settings_store.h"
+#include "view/lister_interface.h"
+#include "view/neighbour_palette.h"
+
+#define MIREL_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The path's UTF-16 form, for the record's name and extension; false when it does not fit.
+bool widePath(const char* path, char16_t (&wide)[FileNameUnits]) {
+    glong units = 0;
+    gunichar2* converted = g_utf8_to_utf16(path, -1, nullptr, &units, nullptr);
+    const bool fits = converted && units < FileNameUnits;
+    if (fits) std::memcpy(wide, converted, size_t(units + 1) * sizeof(char16_t));
+    g_free(converted);
+    return fits;
+}
+
+Status loadFile(ViewerState& state, const char* path) {
+    Status result = readWholeFileAt(state.file, path);
+    if (failed(result)) return result;
+    char16_t wide[FileNameUnits] = {};
+    // The extension chooses among layouts of one size.
+    if (widePath(path, wide)) setFileName(state, wide);
+    result = selectPicture(state);
+    if (!failed(result) && wide[0] != 0) loadNeighbourPalette(state, wide);
+    return result;
+}
+
+// Once, before the first view (not at load, before the core's own
+// initialisers run). No configuration file is read on this platform yet:
+// views start from the built-in palette and the default settings.
+void startModule() {
+    static const bool started = [] {
+        fillRowOffsetTable();
+        std::memcpy(sharedSettings.paletteColours, builtInPalette, sizeof builtInPalette);
+        return true;
+    }();
+    (void)started;
+}
+
+}  // namespace
+
+MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags) {
+    startModule();
+    auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    if (!state) return nullptr;
+    state->settings = snapshotSettings();
+    if (!failed(loadFile(*state, fileToLoad))) {
+        state->hostFitMode = hostFitMode(showFlags);
+        if (GtkWidget* widget = createViewerWidget(parent, state)) return widget;
+    }
+    releaseViewer(state, true);
+    return nullptr;
+}
+
+MIREL_EXPORT void ListCloseWindow(GtkWidget* listWindow) {
+    if (widgetRecord(listWindow)) gtk_widget_destroy(listWindow);
+}
+
+MIREL_EXPORT int ListSendCommand(GtkWidget* listWindow, int command, int parameter) {
+    ViewerState* state = widgetRecord(listWindow);
+    if (!state) return LISTPLUGIN_ERROR;
+    if (command != lc_newparams) return LISTPLUGIN_ERROR;
+    state->hostFitMode = hostFitMode(parameter);
+    refitViewerWidget(listWindow);
+    return LISTPLUGIN_OK;
+}
+
+MIREL_EXPORT void ListGetDetectString(char* buffer, int bufferSize) {
+    if (bufferSize >= static_cast<int>(sizeof(ExtendedDetectString)))
+        std::memcpy(buffer, ExtendedDetectString, sizeof(ExtendedDetectString));
+    else if (bufferSize >= static_cast<int>(sizeof(DetectString)))
+        std::memcpy(buffer, DetectString, sizeof(DetectString));
+}
+
+// The host's own defaults are not used: the viewer keeps its settings itself.
+MIREL_EXPORT void ListSetDefaultParams(void*) {}

@@ -1,0 +1,311 @@
+#include "plugin/viewer_widget_gtk.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <cstdio>
+
+#include "settings/settings_store.h"
+#include "view/border_colour.h"
+#include "view/frame_memory.h"
+#include "view/paint_geometry.h"
+#include "view/viewer_actions.h"
+
+namespace {
+
+constexpr const char* RecordKey = "mirel-viewer";
+constexpr guint ScreenNumberMilliseconds = 1500;
+constexpr int ScreenNumberMargin = 6;
+constexpr int32_t WheelNotch = 120;
+
+// What the widget keeps besides the record: its timers.
+struct Viewer {
+    ViewerState* state;
+    GtkWidget* widget;
+    guint flashTimer;
+    guint screenNumberTimer;
+};
+
+Viewer* viewerOf(GtkWidget* widget) { return static_cast<Viewer*>(g_object_get_data(G_OBJECT(widget), RecordKey)); }
+
+void redraw(Viewer& v) { gtk_widget_queue_draw(v.widget); }
+
+gboolean flashTick(gpointer data) {
+    Viewer& v = *static_cast<Viewer*>(data);
+    if (v.state->frameState == frameReady) {
+        v.state->flashPhase = !v.state->flashPhase;
+        renderFrame(*v.state, true, true);
+        redraw(v);
+    }
+    return TRUE;
+}
+
+void updateFlashTimer(Viewer& v) {
+    ViewerState& state = *v.state;
+    const uint32_t interval = wantedFlashInterval(state);
+    if (interval == state.flashInterval) return;
+    if (v.flashTimer) g_source_remove(v.flashTimer);
+    v.flashTimer = interval ? g_timeout_add(interval, flashTick, &v) : 0;
+    if (!interval) state.flashPhase = false;  // without a timer the picture shows its first phase
+    state.flashInterval = interval;
+}
+
+gboolean hideScreenNumber(gpointer data) {
+    Viewer& v = *static_cast<Viewer*>(data);
+    v.screenNumberTimer = 0;
+    v.state->screenNumberShown = false;
+    redraw(v);
+    return FALSE;
+}
+
+void areaOf(GtkWidget* widget, int32_t& width, int32_t& height) {
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    width = area.width;
+    height = area.height;
+}
+
+bool pan(Viewer& v, int32_t dx, int32_t dy) {
+    int32_t width, height;
+    areaOf(v.widget, width, height);
+    const bool movable = movePicture(*v.state, width, height, dx, dy);
+    if (movable) redraw(v);
+    return movable;
+}
+
+void zoom(Viewer& v, int32_t steps, int32_t x, int32_t y) {
+    int32_t width, height;
+    areaOf(v.widget, width, height);
+    // The zoom itself reaches the shared settings when the widget closes.
+    if (zoomSteps(*v.state, width, height, steps, x, y).publishFit) mergeFitIntoShared(v.state->settings.fitToWindow);
+    redraw(v);
+}
+
+void switchFit(Viewer& v, bool on) {
+    if (switchFitting(*v.state, on).publishFit) mergeFitIntoShared(v.state->settings.fitToWindow);
+    redraw(v);
+}
+
+bool shownFitted(Viewer& v) {
+    int32_t width, height;
+    areaOf(v.widget, width, height);
+    return paintGeometry(width, height, *v.state).fitted;
+}
+
+void redo(Viewer& v, ActionOutcome outcome) {
+    ViewerState& state = *v.state;
+    // A picture of another size needs another frame, made by the next draw.
+    if (outcome.resized) releaseFrame(state);
+    if (outcome.screenStepped) {
+        if (v.screenNumberTimer) g_source_remove(v.screenNumberTimer);
+        v.screenNumberTimer = g_timeout_add(ScreenNumberMilliseconds, hideScreenNumber, &v);
+    }
+    switch (outcome.redo) {
+    case Redo::nothing: return;
+    case Redo::paint: break;
+    case Redo::frame: renderFrame(state, true, true); break;
+    case Redo::picture:
+        updateFlashTimer(v);
+        renderWithBorderColour(state);
+        break;
+    }
+    redraw(v);
+}
+
+// The viewer's own keys are answered as handled; the rest stay the host's.
+bool act(Viewer& v, ViewerAction action) {
+    if (!actsNow(*v.state, action)) return false;
+    int32_t width, height;
+    areaOf(v.widget, width, height);
+    switch (action) {
+    case ViewerAction::zoomIn:
+    case ViewerAction::zoomOut: zoom(v, action == ViewerAction::zoomIn ? +1 : -1, width / 2, height / 2); return true;
+    case ViewerAction::save: return false;  // no save dialog on this platform yet: the host keeps the key
+    default: redo(v, applyAction(*v.state, action)); return true;
+    }
+}
+
+bool panKeyOf(guint keyval, PanKey& key) {
+    switch (keyval) {
+    case GDK_Left: key = PanKey::left; return true;
+    case GDK_Right: key = PanKey::right; return true;
+    case GDK_Up: key = PanKey::up; return true;
+    case GDK_Down: key = PanKey::down; return true;
+    case GDK_Home: key = PanKey::home; return true;
+    case GDK_End: key = PanKey::end; return true;
+    default: return false;
+    }
+}
+
+gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    Viewer* v = viewerOf(widget);
+    if (!v || v->state->frameState != frameReady) return FALSE;
+    PanKey key;
+    if (panKeyOf(event->keyval, key)) {
+        int32_t dx, dy;
+        panOfKey(key, dx, dy);
+        return pan(*v, dx, dy);
+    }
+    // The keypad's signs zoom as the others do.
+    const guint keyval = event->keyval == GDK_KP_Add ? GDK_plus : event->keyval == GDK_KP_Subtract ? GDK_minus : event->keyval;
+    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+    return act(*v, actionOfCharacter(gdk_keyval_to_unicode(keyval)));
+}
+
+gboolean onScroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
+    Viewer* v = viewerOf(widget);
+    if (!v || v->state->frameState != frameReady) return FALSE;
+    const bool sideways = event->direction == GDK_SCROLL_LEFT || event->direction == GDK_SCROLL_RIGHT;
+    const int32_t delta = event->direction == GDK_SCROLL_UP || event->direction == GDK_SCROLL_RIGHT ? WheelNotch : -WheelNotch;
+    if (event->state & GDK_CONTROL_MASK) {
+        // One quarter step a notch, about the pointer.
+        const int32_t steps = wheelUnits(v->state->zoomWheelRest, delta, 1);
+        if (steps != 0) zoom(*v, steps, int32_t(event->x), int32_t(event->y));
+        return TRUE;
+    }
+    int32_t dx, dy;
+    panOfWheel(*v->state, delta, sideways, (event->state & GDK_SHIFT_MASK) != 0, dx, dy);
+    pan(*v, dx, dy);
+    return TRUE;
+}
+
+gboolean onButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
+    Viewer* v = viewerOf(widget);
+    if (!v || event->button != 1) return FALSE;
+    ViewerState& state = *v->state;
+    gtk_widget_grab_focus(widget);
+    if (state.frameState != frameReady) return TRUE;
+    if (event->type == GDK_2BUTTON_PRESS) {
+        // Back and forth between fitted and the zoom, with no key: in a
+        // host's quick view the keys stay in its file list.
+        switchFit(*v, !shownFitted(*v));
+    } else if (event->type == GDK_BUTTON_PRESS) {
+        state.dragging = true;
+    } else if (event->type == GDK_BUTTON_RELEASE) {
+        state.dragging = false;
+    }
+    state.dragX = int32_t(event->x);
+    state.dragY = int32_t(event->y);
+    return TRUE;
+}
+
+gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer) {
+    Viewer* v = viewerOf(widget);
+    if (!v || !v->state->dragging) return FALSE;
+    ViewerState& state = *v->state;
+    const int32_t x = int32_t(event->x), y = int32_t(event->y);
+    pan(*v, x - state.dragX, y - state.dragY);  // the picture follows the pointer
+    state.dragX = x;
+    state.dragY = y;
+    return TRUE;
+}
+
+void setColour(cairo_t* cr, uint32_t colour) {
+    cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
+}
+
+// Which of a file's screens is shown, over the picture's top left corner:
+// drawn on the widget only, never into the picture saved or copied.
+void drawScreenNumber(cairo_t* cr, const PaintGeometry& g, const ViewerState& state) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u / %u", state.screenIndex + 1, state.screenCount);
+    cairo_text_extents_t extents;
+    cairo_set_font_size(cr, 13);
+    cairo_text_extents(cr, text, &extents);
+    const double left = (g.x > 0 ? g.x : 0) + ScreenNumberMargin, top = (g.y > 0 ? g.y : 0) + ScreenNumberMargin;
+    setColour(cr, 0);
+    cairo_rectangle(cr, left, top, extents.x_advance + ScreenNumberMargin, extents.height + ScreenNumberMargin);
+    cairo_fill(cr);
+    setColour(cr, 0xFFFFFF);
+    cairo_move_to(cr, left + ScreenNumberMargin / 2.0, top - extents.y_bearing + ScreenNumberMargin / 2.0);
+    cairo_show_text(cr, text);
+}
+
+void drawPicture(cairo_t* cr, const PaintGeometry& g, const ViewerState& state) {
+    cairo_surface_t* frame = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(state.rgbPixels), CAIRO_FORMAT_RGB24, int(state.width), int(state.height),
+        int(state.width * sizeof(uint32_t)));
+    cairo_save(cr);
+    cairo_rectangle(cr, g.x, g.y, g.width, g.height);
+    cairo_clip(cr);
+    cairo_translate(cr, g.x, g.y);
+    cairo_scale(cr, double(g.width) / state.width, double(g.height) / state.height);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, g.halftone ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // The picture's edge pixels reach to its edge, not blended with nothing.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(frame);
+}
+
+gboolean onExpose(GtkWidget* widget, GdkEventExpose*, gpointer) {
+    Viewer* v = viewerOf(widget);
+    if (!v) return FALSE;
+    ViewerState& state = *v->state;
+    if (state.frameState == frameNotCreated) {
+        if (failed(createFrameMemory(state))) return TRUE;
+        renderWithBorderColour(state);
+    }
+    if (state.frameState != frameReady) return TRUE;
+    int32_t width, height;
+    areaOf(widget, width, height);
+    const PaintGeometry g = paintGeometry(width, height, state);
+    cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
+    BandRect bands[4];
+    borderBands(width, height, g, bands);
+    setColour(cr, state.borderColour);
+    for (const BandRect& band : bands)
+        if (band.right > band.left && band.bottom > band.top)
+            cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+    cairo_fill(cr);
+    drawPicture(cr, g, state);
+    if (state.screenNumberShown) drawScreenNumber(cr, g, state);
+    cairo_destroy(cr);
+    return TRUE;
+}
+
+void onDestroy(GtkWidget* widget, gpointer) {
+    Viewer* v = viewerOf(widget);
+    if (!v) return;
+    g_object_set_data(G_OBJECT(widget), RecordKey, nullptr);
+    if (v->flashTimer) g_source_remove(v->flashTimer);
+    if (v->screenNumberTimer) g_source_remove(v->screenNumberTimer);
+    // The zoom and the smoothing chosen here are what new views start with.
+    if (v->state->settingsDirty) mergeIntoShared(v->state->settings, false, true);
+    releaseViewer(v->state, true);
+    g_free(v);
+}
+
+}  // namespace
+
+GtkWidget* createViewerWidget(GtkWidget* parent, ViewerState* state) {
+    if (!GTK_IS_CONTAINER(parent)) return nullptr;
+    GtkWidget* widget = gtk_drawing_area_new();
+    Viewer* v = g_new0(Viewer, 1);
+    v->state = state;
+    v->widget = widget;
+    g_object_set_data(G_OBJECT(widget), RecordKey, v);
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+    g_signal_connect(widget, "expose-event", G_CALLBACK(onExpose), nullptr);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(onKey), nullptr);
+    g_signal_connect(widget, "scroll-event", G_CALLBACK(onScroll), nullptr);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(onButton), nullptr);
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(onButton), nullptr);
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(onMotion), nullptr);
+    g_signal_connect(widget, "destroy", G_CALLBACK(onDestroy), nullptr);
+    updateFlashTimer(*v);
+    gtk_container_add(GTK_CONTAINER(parent), widget);
+    gtk_widget_show(widget);
+    return widget;
+}
+
+ViewerState* widgetRecord(GtkWidget* widget) {
+    if (!GTK_IS_WIDGET(widget)) return nullptr;
+    Viewer* v = viewerOf(widget);
+    return v ? v->state : nullptr;
+}
+
+void refitViewerWidget(GtkWidget* widget) { gtk_widget_queue_draw(widget); }

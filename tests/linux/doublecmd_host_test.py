@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Mirel.wlx inside Debian's Double Commander (GTK2), driven as a user would.
+
+A throw-away configuration registers the module with its own detect string;
+the host starts under its own Xvfb in a folder of screens written here. The
+F3 viewer must show each picture exactly as decoded here (pixels of a
+screenshot), change it with the zoom keys, reach a tape's second screen by
+its key, and close and quit without a crash or a stray timer's message.
+Every wait is for something to appear, and bounded.
+
+    doublecmd_host_test.py MODULE
+"""
+import ctypes
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from xml.sax.saxutils import escape
+
+from PIL import Image
+
+MODULE = os.path.abspath(sys.argv[1])
+DISPLAY = ':93'
+PALETTE = [0x000000, 0x0000C0, 0xC00000, 0xC000C0, 0x00C000, 0x00C0C0, 0xC0C000, 0xC0C0C0,
+           0x000000, 0x0000F0, 0xF00000, 0xF000F0, 0x00F000, 0x00F0F0, 0xF0F000, 0xF0F0F0]
+env = dict(os.environ, DISPLAY=DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dc-home-'))
+failures = []
+
+
+def check(ok, what):
+    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def screen(seed, flashing):
+    rng = random.Random(seed)
+    bitmap = bytes(rng.randrange(256) for _ in range(6144))
+    # Flashing cells keep the viewer's flash timer running while it is shown.
+    attributes = bytes((rng.randrange(128) | (0x80 if flashing and i % 7 == 0 else 0)) & 0xFF for i in range(768))
+    return bitmap + attributes
+
+
+def decode(data):
+    """The screen's rows as RGB bytes, from the picture rules (first flash phase)."""
+    rows = []
+    for y in range(192):
+        row = bytearray()
+        for x in range(256):
+            byte = data[2048 * (y // 64) + 256 * (y % 8) + 32 * ((y // 8) % 8) + x // 8]
+            a = data[6144 + 32 * (y // 8) + x // 8]
+            bright = 8 if a & 64 else 0
+            index = (a & 7) + bright if (byte >> (7 - x % 8)) & 1 else ((a >> 3) & 7) + bright
+            c = PALETTE[index]
+            row += bytes((c >> 16, (c >> 8) & 0xFF, c & 0xFF))
+        rows.append(bytes(row))
+    return rows
+
+
+def tap_block(flag, body):
+    checksum = flag
+    for b in body:
+        checksum ^= b
+    block = bytes([flag]) + body + bytes([checksum])
+    return len(block).to_bytes(2, 'little') + block
+
+
+def tap_code(name, data):
+    header = bytes([3]) + name.ljust(10).encode() + len(data).to_bytes(2, 'little') + (16384).to_bytes(2, 'little') \
+        + (32768).to_bytes(2, 'little')
+    return tap_block(0, header) + tap_block(0xFF, data)
+
+
+def find(image, rows):
+    """Where the picture lies whole in the image, or None."""
+    width, height = image.size
+    data = image.convert('RGB').tobytes()
+    stride = width * 3
+    for y in range(height - len(rows) + 1):
+        line = data[y * stride:(y + 1) * stride]
+        at = line.find(rows[0])
+        while at >= 0:
+            if at % 3 == 0 and all(data[(y + k) * stride + at:(y + k) * stride + at + len(rows[k])] == rows[k]
+                                   for k in range(1, len(rows))):
+                return at // 3, y
+            at = line.find(rows[0], at + 1)
+    return None
+
+
+def pixels(image):
+    width, _ = image.size
+    data = image.convert('RGB').tobytes()
+    return lambda x, y: data[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+
+def scaled_match(at, rows, x, y, width, height, points):
+    """The share of `points` (fractions of the picture) where the picture scaled to
+    width x height at (x, y), sampled at pixel centres, shows what the image does."""
+    same = 0
+    for fx, fy in points:
+        i, k = int(fx * width), int(fy * height)
+        sx, sy = min(255, int((i + 0.5) * 256 / width)), min(191, int((k + 0.5) * 192 / height))
+        same += at(x + i, y + k) == rows[sy][3 * sx:3 * sx + 3]
+    return same / len(points)
+
+
+def find_fitted(image, rows, centre):
+    """The fitted picture about the centre the 1:1 one had: its place and
+    size, and how much of it matches, trying every size of its shape."""
+    at = pixels(image)
+    rng = random.Random(7)
+    probe = [(rng.random(), rng.random()) for _ in range(60)]
+    best = (0, None)
+    width_limit, height_limit = image.size
+    for height in range(193, 1000):
+        for width in {256 * height // 192, 256 * height // 192 + 1}:
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    x, y = (2 * centre[0] - width) // 2 + dx, (2 * centre[1] - height) // 2 + dy
+                    if x < 0 or y < 0 or x + width > width_limit or y + height > height_limit:
+                        continue
+                    share = scaled_match(at, rows, x, y, width, height, probe)
+                    if share > best[0]:
+                        best = (share, (x, y, width, height))
+    if best[1] is None:
+        return None
+    whole = [((i + 0.5) / 64, (k + 0.5) / 48) for i in range(64) for k in range(48)]
+    return best[1], scaled_match(at, rows, *best[1], whole)
+
+
+def xdotool(*args):
+    return subprocess.run(['xdotool', *args], env=env, capture_output=True, text=True, timeout=20).stdout.split()
+
+
+def wait_for(what, probe, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.2)
+    raise SystemExit(f'gave up waiting for {what} after {seconds} s')
+
+
+def window(name):
+    return wait_for(f'a window named {name!r}', lambda: xdotool('search', '--onlyvisible', '--name', name), 60)[0]
+
+
+def shot():
+    path = os.path.join(WORK, 'shot.png')
+    subprocess.run(['import', '-window', 'root', path], env=env, check=True, timeout=30)
+    return Image.open(path)
+
+
+def keys(target, *names):
+    # Xvfb has no window manager: the focus is given by hand, and keys go to it.
+    xdotool('windowfocus', '--sync', target)
+    for name in names:
+        xdotool('key', name)
+        time.sleep(0.15)
+
+
+def detect_string():
+    module = ctypes.CDLL(MODULE)
+    buffer = ctypes.create_string_buffer(2048)
+    module.ListGetDetectString(buffer, 2048)
+    return buffer.value.decode()
+
+
+def configure(config):
+    """The host's own configuration, made by one start and quit, with the module added."""
+    first = subprocess.Popen(['doublecmd', f'--config-dir={config}', WORK], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    main = window('Double Commander')
+    xdotool('mousemove', '--window', main, '300', '200', 'click', '1')
+    keys(main, 'alt+x')
+    first.wait(timeout=60)
+    path = os.path.join(config, 'doublecmd.xml')
+    text = open(path, encoding='utf-8').read()
+    entry = (f'<WlxPlugins><WlxPlugin Enabled="True"><Name>Mirel</Name><Path>{escape(MODULE)}</Path>'
+             f'<DetectString>{escape(detect_string())}</DetectString></WlxPlugin></WlxPlugins>')
+    if '<WlxPlugins/>' not in text:
+        raise SystemExit('the host wrote no empty lister plug-in list')
+    open(path, 'w', encoding='utf-8').write(text.replace('<WlxPlugins/>', entry))
+
+
+def open_viewer(main, position, name):
+    keys(main, 'Home', *['Down'] * position, 'F3')
+    viewer = window(name)
+    # Without a window manager the host's own placement may leave it partly off the screen.
+    xdotool('windowmove', '--sync', viewer, '0', '0')
+    xdotool('windowsize', '--sync', viewer, '800', '600')
+    return viewer
+
+
+def main():
+    global WORK
+    WORK = tempfile.mkdtemp(prefix='mirel-dc-')
+    files = os.path.join(WORK, 'files')
+    os.mkdir(files)
+    first, second = screen(1, True), screen(2, False)
+    open(os.path.join(files, 'a.scr'), 'wb').write(first)
+    open(os.path.join(files, 'b.tap'), 'wb').write(tap_code('one', second) + tap_code('two', first))
+    xvfb = subprocess.Popen(['Xvfb', DISPLAY, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for('the display', lambda: os.path.exists(f'/tmp/.X11-unix/X{DISPLAY[1:]}'), 20)
+        config = os.path.join(WORK, 'config')
+        os.mkdir(config)
+        configure(config)
+        log = open(os.path.join(WORK, 'host.log'), 'w')
+        host = subprocess.Popen(['doublecmd', f'--config-dir={config}', files], env=env, stdout=log, stderr=log)
+        main_window = window('Double Commander')
+        xdotool('mousemove', '--window', main_window, '300', '200', 'click', '1')
+
+        viewer = open_viewer(main_window, 1, 'a.scr')
+        rows = decode(first)
+        # The host asks to fit pictures larger than the window, and the
+        # viewer's zoom (3x) makes this one so: zoomed out step by step, it
+        # reaches 1:1.
+        for _ in range(12):
+            if find(shot(), rows):
+                break
+            keys(viewer, 'minus')
+            time.sleep(0.3)
+        at = wait_for('the screen at 1:1', lambda: find(shot(), rows), 10)
+        check(True, f'a screen shown 1:1 in the F3 viewer at {at}')
+        keys(viewer, 'plus')
+        time.sleep(0.5)
+        check(find(shot(), rows) is None, 'the zoom key changes the picture')
+        keys(viewer, 'minus')
+        check(wait_for('the screen at 1:1 again', lambda: find(shot(), rows), 10) == at,
+              'the other zoom key brings it back to 1:1 in the same place')
+        centre = (at[0] + 128, at[1] + 96)
+        # A double click fits the picture to the window.
+        xdotool('mousemove', str(centre[0]), str(centre[1]))
+        xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        time.sleep(0.8)
+        fitted = find_fitted(shot(), rows, centre)
+        check(fitted is not None and fitted[1] > 0.98 and fitted[0][3] > 192,
+              f'a double click shows it fitted, enlarged about the same centre: {fitted}')
+        keys(viewer, 'Escape')
+        time.sleep(1.0)  # a flash timer left behind would fire into a freed record now
+
+        viewer = open_viewer(main_window, 2, 'b.tap')
+        check(wait_for("the tape's first screen", lambda: find(shot(), decode(second))) is not None,
+              "a tape's first screen shown")
+        keys(viewer, 'period')
+        check(wait_for("the tape's second screen", lambda: find(shot(), rows), 10) is not None,
+              "the step key shows the tape's second screen")
+        keys(viewer, 'Escape')
+        time.sleep(0.5)
+
+        keys(main_window, 'alt+x')
+        code = host.wait(timeout=60)
+        log.close()
+        text = open(os.path.join(WORK, 'host.log'), errors='replace').read()
+        check(code == 0, f'the host quits cleanly (status {code})')
+        for sign in ('CRITICAL', 'Segmentation', 'was not found when attempting to remove'):
+            check(sign not in text, f'no {sign!r} in what the host printed')
+    finally:
+        subprocess.run(['pkill', '-f', f'doublecmd --config-dir={WORK}'])
+        xvfb.terminate()
+        xvfb.wait(timeout=20)
+    if failures:
+        print(f'{len(failures)} failed; the host printed:\n' + open(os.path.join(WORK, 'host.log'), errors='replace').read()[-3000:])
+        sys.exit(1)
+    shutil.rmtree(WORK, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()
