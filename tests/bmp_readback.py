@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Reads the BMP files of bmp_samples with Pillow and compares every pixel
-with the picture they must show. Usage: bmp_readback.py FOLDER"""
+"""Reads the BMP and PNG files of bmp_samples with Pillow and compares every
+pixel with the picture they must show. Usage: bmp_readback.py FOLDER"""
 import os
 import sys
 
@@ -24,10 +24,20 @@ def check(folder, name, depth, size):
             problems.append(f"{name}: {bits} bits per pixel, want {depth}")
         got = image.convert("RGB").tobytes()
     want = open(os.path.join(folder, name + ".rgb"), "rb").read()
-    if got != want:
-        first = next(i for i in range(len(want)) if got[i] != want[i]) // 3
-        problems.append(f"{name}: pixel ({first % 256}, {first // 256}) differs")
+    problems += differences(name, got, want)
+    with Image.open(os.path.join(folder, name + ".png")) as image:
+        image.load()  # reads every chunk, with its checksum
+        if image.format != "PNG" or image.size != (256, 192) or image.mode != "P":
+            problems.append(f"{name}.png: {image.format} {image.size} {image.mode}")
+        problems += differences(name + ".png", image.convert("RGB").tobytes(), want)
     return problems
+
+
+def differences(name, got, want):
+    if got == want:
+        return []
+    first = next((i for i in range(min(len(want), len(got))) if got[i] != want[i]), min(len(want), len(got))) // 3
+    return [f"{name}: pixel ({first % 256}, {first // 256}) differs"]
 
 
 def main():

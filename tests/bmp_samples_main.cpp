@@ -1,6 +1,8 @@
-// Writes BMP files made by encodeBmp, each with the pixels it must show, for
-// an independent reader (tests/bmp_readback.py) to check:
-//   NAME.bmp       the file
+// Writes BMP files made by encodeBmp and PNG files made by encodePng, each
+// with the pixels it must show, for an independent reader
+// (tests/bmp_readback.py) to check:
+//   NAME.bmp       the BMP file
+//   NAME.png       the PNG file
 //   NAME.rgb       the expected picture: 256 x 192 RGB triples, top row first
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
 #include "view/bmp.h"
+#include "view/png.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ bool writeSample(const std::string& folder, const std::string& name, size_t file
     if (failed(encodeBmp(pixels.data(), colours, count, PictureWidth, PictureHeight, block, bytes))) return false;
     const bool bmpOk = writeFile(folder + "/" + name + ".bmp", block, bytes);
     guardedFree(block);
+    if (failed(encodePng(pixels.data(), colours, count, PictureWidth, PictureHeight, block, bytes))) return false;
+    const bool pngOk = writeFile(folder + "/" + name + ".png", block, bytes);
+    guardedFree(block);
 
     std::vector<uint8_t> rgb;
     for (uint8_t index : pixels) {
@@ -45,7 +51,7 @@ bool writeSample(const std::string& folder, const std::string& name, size_t file
         rgb.push_back((colours[index] >> 8) & 0xFF);
         rgb.push_back(colours[index] & 0xFF);
     }
-    return bmpOk && writeFile(folder + "/" + name + ".rgb", rgb.data(), rgb.size());
+    return bmpOk && pngOk && writeFile(folder + "/" + name + ".rgb", rgb.data(), rgb.size());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ HRESULT encodeInMemory(uint8_t* rows, uint32_t width, uint32_t height, uint8_t*&
 
 }  // namespace
 
-Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, uint32_t width, uint32_t height,
+Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t, uint32_t width, uint32_t height,
                  uint8_t*& block, size_t& bytes) {
     block = nullptr;
     bytes = 0;

@@ -48,7 +48,7 @@ void writeExport(HWND window, const ViewerState& state, const char16_t* name, Ex
     size_t bytes = 0;
     Status result =
         type == ExportType::png
-            ? encodePng(state.indexPixels, state.colours, state.width, state.height, block, bytes)
+            ? encodePng(state.indexPixels, state.colours, state.colourCount, state.width, state.height, block, bytes)
             : encodeBmp(state.indexPixels, state.colours, state.colourCount, state.width, state.height, block, bytes);
     if (!failed(result)) result = writeWholeFile(name, block, bytes);
     guardedFree(block);

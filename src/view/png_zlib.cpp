@@ -1,0 +1,77 @@
+#include <zlib.h>
+
+#include <cstring>
+
+#include "foundation/guarded_heap.h"
+#include "view/png.h"
+
+namespace {
+
+constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t ChunkFrameBytes = 12;  // length, type, CRC
+
+void putWord(uint8_t* at, uint32_t value) {
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
+
+// A chunk whose data already lies at at + 8: its frame around it; the bytes after it.
+uint8_t* closeChunk(uint8_t* at, const char* type, size_t dataBytes) {
+    putWord(at, uint32_t(dataBytes));
+    std::memcpy(at + 4, type, 4);
+    putWord(at + 8 + dataBytes, uint32_t(crc32(crc32(0, nullptr, 0), at + 4, uInt(dataBytes + 4))));
+    return at + ChunkFrameBytes + dataBytes;
+}
+
+}  // namespace
+
+// An indexed PNG: the picture's own palette and one byte a pixel, each row
+// unfiltered (ZX pictures are runs of few colours, which deflate finds
+// without filters), deflated at its fastest setting.
+Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t colourCount, uint32_t width,
+                 uint32_t height, uint8_t*& block, size_t& bytes) {
+    block = nullptr;
+    bytes = 0;
+    const uint32_t entries = colourCount < 1 ? 1 : colourCount > 256 ? 256 : uint32_t(colourCount);
+    const size_t rawBytes = size_t(width + 1) * height;
+    uint8_t* raw = static_cast<uint8_t*>(guardedAlloc(rawBytes));
+    if (!raw) return statusNoMemory;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw[size_t(y) * (width + 1)] = 0;  // filter: none
+        std::memcpy(raw + size_t(y) * (width + 1) + 1, indexPixels + size_t(y) * width, width);
+    }
+    uLongf packedBytes = compressBound(uLong(rawBytes));
+    const size_t most = sizeof Signature + 4 * ChunkFrameBytes + 13 + 3 * entries + packedBytes;
+    block = static_cast<uint8_t*>(guardedAlloc(most));
+    if (!block) {
+        guardedFree(raw);
+        return statusNoMemory;
+    }
+    uint8_t* at = block;
+    std::memcpy(at, Signature, sizeof Signature);
+    at += sizeof Signature;
+    putWord(at + 8, width);
+    putWord(at + 12, height);
+    const uint8_t header[5] = {8, 3, 0, 0, 0};  // 8 bits, palette, deflate, no filter method, not interlaced
+    std::memcpy(at + 16, header, sizeof header);
+    at = closeChunk(at, "IHDR", 13);
+    for (uint32_t i = 0; i < entries; ++i) {
+        at[8 + 3 * i] = uint8_t(colours[i] >> 16);
+        at[9 + 3 * i] = uint8_t(colours[i] >> 8);
+        at[10 + 3 * i] = uint8_t(colours[i]);
+    }
+    at = closeChunk(at, "PLTE", 3 * entries);
+    const int packed = compress2(at + 8, &packedBytes, raw, uLong(rawBytes), Z_BEST_SPEED);
+    guardedFree(raw);
+    if (packed != Z_OK) {
+        guardedFree(block);
+        block = nullptr;
+        return packed == Z_MEM_ERROR ? statusNoMemory : reportedFailure("Error encoding PNG");
+    }
+    at = closeChunk(at, "IDAT", packedBytes);
+    at = closeChunk(at, "IEND", 0);
+    bytes = size_t(at - block);
+    return statusOk;
+}
