@@ -61,6 +61,24 @@ bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uin
     return read;
 }
 
+Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return osErrorFailure(uint32_t(errno));
+    int error = 0;
+    for (size_t done = 0; done < bytes && error == 0;) {
+        const ssize_t n = write(fd, block + done, bytes - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+    }
+    // A full disk may first show when the file is closed.
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return statusOk;
+    unlink(path);
+    return osErrorFailure(uint32_t(error));
+}
+
 Status readWholeFileAt(FileData& file, const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return statusQuietFailure;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/file_data.h"
@@ -8,3 +9,7 @@
 // (all zero on entry) and hides a valid Hobeta or +3DOS header. A larger
 // file, or one that cannot be opened, fails quietly.
 Status readWholeFileAt(FileData& file, const char* path);
+
+// Writes the whole block to the file, made anew or replaced; a file not
+// written whole is deleted again. Fails with the system's error.
+Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes);

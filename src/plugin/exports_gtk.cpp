@@ -9,6 +9,7 @@
 #include "foundation/guarded_heap.h"
 #include "foundation/os.h"
 #include "foundation/posix_file.h"
+#include "plugin/export_gtk.h"
 #include "plugin/viewer_widget_gtk.h"
 #include "settings/settings_store.h"
 #include "view/lister_interface.h"
@@ -73,6 +74,9 @@ MIREL_EXPORT void ListCloseWindow(GtkWidget* listWindow) {
 MIREL_EXPORT int ListSendCommand(GtkWidget* listWindow, int command, int parameter) {
     ViewerState* state = widgetRecord(listWindow);
     if (!state) return LISTPLUGIN_ERROR;
+    // Before the first draw there is nothing to copy.
+    if (command == lc_copy)
+        return state->frameState == frameReady && copyPictureGtk(*state) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
     if (command != lc_newparams) return LISTPLUGIN_ERROR;
     state->hostFitMode = hostFitMode(parameter);
     refitViewerWidget(listWindow);

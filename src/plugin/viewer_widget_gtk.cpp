@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "plugin/export_gtk.h"
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_memory.h"
@@ -111,6 +112,21 @@ void redo(Viewer& v, ActionOutcome outcome) {
     redraw(v);
 }
 
+// The save dialog and an error box run a main loop, in which the host may
+// destroy the widget: the widget is held, and its record looked up again.
+void save(GtkWidget* widget) {
+    g_object_ref(widget);
+    char path[4096];
+    ExportType type = ExportType::bmp;
+    Viewer* v = viewerOf(widget);
+    if (v && askExportPath(widget, *v->state, path, sizeof path, type) && (v = viewerOf(widget)) != nullptr &&
+        writeExportAt(widget, *v->state, path, type) && (v = viewerOf(widget)) != nullptr) {
+        renderFrame(*v->state, true, true);
+        redraw(*v);
+    }
+    g_object_unref(widget);
+}
+
 // The viewer's own keys are answered as handled; the rest stay the host's.
 bool act(Viewer& v, ViewerAction action) {
     if (!actsNow(*v.state, action)) return false;
@@ -119,9 +135,75 @@ bool act(Viewer& v, ViewerAction action) {
     switch (action) {
     case ViewerAction::zoomIn:
     case ViewerAction::zoomOut: zoom(v, action == ViewerAction::zoomIn ? +1 : -1, width / 2, height / 2); return true;
-    case ViewerAction::save: return false;  // no save dialog on this platform yet: the host keeps the key
+    case ViewerAction::save: save(v.widget); return true;
     default: redo(v, applyAction(*v.state, action)); return true;
     }
+}
+
+// Each menu item's command, with the widget it was opened over.
+struct MenuCommand {
+    GtkWidget* widget;
+    ViewerAction action;  // none: fit, copy
+    bool fit, copy;
+};
+
+void runMenuCommand(GtkMenuItem*, gpointer data) {
+    const MenuCommand& c = *static_cast<const MenuCommand*>(data);
+    Viewer* v = viewerOf(c.widget);
+    if (!v || v->state->frameState != frameReady) return;
+    if (c.copy)
+        copyPictureGtk(*v->state);
+    else if (c.fit)
+        switchFit(*v, !shownFitted(*v));
+    else
+        act(*v, c.action);
+}
+
+void freeCommand(gpointer command, GClosure*) { g_free(command); }
+
+void addItem(GtkWidget* menu, const char* label, MenuCommand command, int tick, bool sensitive = true) {
+    GtkWidget* item = tick < 0 ? gtk_menu_item_new_with_mnemonic(label) : gtk_check_menu_item_new_with_mnemonic(label);
+    if (tick >= 0) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), tick != 0);
+    gtk_widget_set_sensitive(item, sensitive);
+    MenuCommand* held = g_new(MenuCommand, 1);
+    *held = command;
+    g_signal_connect_data(item, "activate", G_CALLBACK(runMenuCommand), held, freeCommand, GConnectFlags(0));
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+}
+
+void menuDone(GtkMenuShell* menu, gpointer widget) {
+    g_object_unref(widget);
+    g_idle_add([](gpointer m) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(m));
+        return FALSE;
+    }, menu);
+}
+
+// The same switches as the keys, their state ticked; a tape's steps for
+// files of several screens, greyed at either end.
+void showMenu(Viewer& v, guint button, guint32 time) {
+    const ViewerState& s = *v.state;
+    GtkWidget* menu = gtk_menu_new();
+    GtkWidget* w = v.widget;
+    addItem(menu, "_Copy", {w, ViewerAction::none, false, true}, -1);
+    addItem(menu, "_Fit to window", {w, ViewerAction::none, true, false}, shownFitted(v));
+    addItem(menu, "_Multicolour in colour", {w, ViewerAction::switchMulticolour, false, false},
+            s.settings.multicolorInColor);
+    addItem(menu, "Save _BMP...", {w, ViewerAction::save, false, false}, -1);
+    addItem(menu, "_Attributes", {w, ViewerAction::switchAttributes, false, false}, s.showAttributes);
+    addItem(menu, "_Invert", {w, ViewerAction::switchInvert, false, false}, s.invert);
+    addItem(menu, "Zoom filter", {w, ViewerAction::switchZoomSmoothing, false, false}, s.settings.filterZoom);
+    addItem(menu, "Smooth filter", {w, ViewerAction::switchSmoothing, false, false}, s.settings.filterSmooth);
+    if (s.screenCount > 1) {
+        addItem(menu, "_Next screen", {w, ViewerAction::nextScreen, false, false}, -1,
+                actsNow(s, ViewerAction::nextScreen));
+        addItem(menu, "_Previous screen", {w, ViewerAction::previousScreen, false, false}, -1,
+                actsNow(s, ViewerAction::previousScreen));
+    }
+    gtk_widget_show_all(menu);
+    g_object_ref(w);  // until the menu is done: a command may come after the host closed the viewer
+    g_signal_connect(menu, "selection-done", G_CALLBACK(menuDone), w);
+    gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, button, time);
 }
 
 bool panKeyOf(guint keyval, PanKey& key) {
@@ -144,6 +226,12 @@ gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
         int32_t dx, dy;
         panOfKey(key, dx, dy);
         return pan(*v, dx, dy);
+    }
+    if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_c || event->keyval == GDK_C))
+        return copyPictureGtk(*v->state);
+    if (event->keyval == GDK_Menu) {
+        showMenu(*v, 0, event->time);
+        return TRUE;
     }
     // The keypad's signs zoom as the others do.
     const guint keyval = event->keyval == GDK_KP_Add ? GDK_plus : event->keyval == GDK_KP_Subtract ? GDK_minus : event->keyval;
@@ -170,6 +258,10 @@ gboolean onScroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
 
 gboolean onButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
     Viewer* v = viewerOf(widget);
+    if (v && event->button == 3 && event->type == GDK_BUTTON_PRESS && v->state->frameState == frameReady) {
+        showMenu(*v, event->button, event->time);
+        return TRUE;
+    }
     if (!v || event->button != 1) return FALSE;
     ViewerState& state = *v->state;
     gtk_widget_grab_focus(widget);

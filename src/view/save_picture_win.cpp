@@ -5,8 +5,7 @@
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"
-#include "view/bmp.h"
-#include "view/png.h"
+#include "view/export_picture.h"
 
 SaveFileDialog saveFileDialog = GetSaveFileNameW;
 
@@ -46,10 +45,7 @@ bool askExportName(HWND window, const ViewerState& state, char16_t (&name)[FileN
 void writeExport(HWND window, const ViewerState& state, const char16_t* name, ExportType type) {
     uint8_t* block = nullptr;
     size_t bytes = 0;
-    Status result =
-        type == ExportType::png
-            ? encodePng(state.indexPixels, state.colours, state.colourCount, state.width, state.height, block, bytes)
-            : encodeBmp(state.indexPixels, state.colours, state.colourCount, state.width, state.height, block, bytes);
+    Status result = encodeExport(state, type, block, bytes);
     if (!failed(result)) result = writeWholeFile(name, block, bytes);
     guardedFree(block);
     reportStatus(result, window);

@@ -4,18 +4,27 @@
 // open and close that must leave no heap, file or timer behind. Runs under
 // the sanitizers, on a display of its own (xvfb-run).
 #include <gtest/gtest.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "container_files.h"
 #include "formats/row_offset_table.h"
+#include "foundation/guarded_heap.h"
+#include "plugin/export_gtk.h"
+#include "plugin/message_box_gtk.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
+#include "view/bmp.h"
+#include "view/png.h"
 
 extern "C" {
 // The sanitizer's count of bytes in use (the GCC build ships no header for it).
@@ -26,6 +35,19 @@ int ListSendCommand(GtkWidget* listWindow, int command, int parameter);
 }
 
 namespace {
+
+// Every error box the door shows, in place of the user; a test that expects
+// none fails when one was shown (see main).
+std::vector<std::string> boxes;
+void recordBox(GtkWidget*, const char* text) { boxes.push_back(text); }
+
+class GtkDoor : public testing::Test {
+protected:
+    void SetUp() override { boxes.clear(); }
+    void TearDown() override {
+        for (const std::string& text : boxes) ADD_FAILURE() << "an error box no test expected: " << text;
+    }
+};
 
 // A host's viewer: a top-level window around the container it hands plug-ins.
 struct Host {
@@ -76,7 +98,7 @@ size_t openFiles() {
 }
 
 // At the viewer's zoom of 3 (its default, no fit asked), centred in 640 x 480.
-TEST(GtkDoor, DrawsTheScreenAtItsZoom) {
+TEST_F(GtkDoor, DrawsTheScreenAtItsZoom) {
     const std::vector<uint8_t> screen = randomBytes(6912, 901);
     Host host;
     GtkWidget* widget = load(host, writeFile("door.scr", screen), 0);
@@ -104,7 +126,7 @@ TEST(GtkDoor, DrawsTheScreenAtItsZoom) {
     EXPECT_EQ(host.children(), 0u);
 }
 
-TEST(GtkDoor, RefusesWhatItCannotShow) {
+TEST_F(GtkDoor, RefusesWhatItCannotShow) {
     Host host;
     const struct {
         const char* what;
@@ -124,8 +146,269 @@ TEST(GtkDoor, RefusesWhatItCannotShow) {
     EXPECT_EQ(ListSendCommand(host.fixed, 2, 0), 1) << "a widget not ours is left alone";
 }
 
+// A key as the host's window system delivers it to the focused widget.
+bool press(GtkWidget* widget, guint keyval, guint modifiers = 0) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+    event->key.keyval = keyval;
+    event->key.state = modifiers;
+    const bool handled = gtk_widget_event(widget, event);
+    gdk_event_free(event);
+    settle();
+    return handled;
+}
+
+// The picture the clipboard holds, as 0x00RRGGBB, top row first.
+std::vector<uint32_t> clipboardPicture(int& width, int& height) {
+    std::vector<uint32_t> rgb;
+    GdkPixbuf* image = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    width = height = 0;
+    if (!image) return rgb;
+    width = gdk_pixbuf_get_width(image);
+    height = gdk_pixbuf_get_height(image);
+    const guchar* pixels = gdk_pixbuf_get_pixels(image);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(image) + x * gdk_pixbuf_get_n_channels(image);
+            rgb.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    g_object_unref(image);
+    return rgb;
+}
+
+// Ctrl+C and the host's copy command put the picture as shown (here
+// inverted) on the clipboard, at 1:1 whatever the zoom.
+TEST_F(GtkDoor, CopyPutsThePictureAsShownOnTheClipboard) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 904);
+    Host host;
+    GtkWidget* widget = load(host, writeFile("copy.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    uint32_t width, height;
+    const std::vector<uint32_t> shown = shownAlone(screen, "scr", width, height);
+    ASSERT_TRUE(press(widget, GDK_i));
+    for (int way = 0; way < 2; ++way) {
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "earlier", -1);
+        if (way == 0)
+            EXPECT_TRUE(press(widget, GDK_c, GDK_CONTROL_MASK));
+        else
+            EXPECT_EQ(ListSendCommand(widget, 1, 0), 0);
+        int w, h;
+        const std::vector<uint32_t> copied = clipboardPicture(w, h);
+        ASSERT_EQ(w, 256) << way;
+        ASSERT_EQ(h, 192) << way;
+        int wrong = 0;
+        for (size_t i = 0; i < copied.size(); ++i) {
+            // Inverted: every pixel takes the other of its cell's two colours.
+            const size_t x = i % 256, y = i / 256;
+            const uint8_t a = screen[6144 + 32 * (y / 8) + x / 8];
+            const uint32_t ink = builtInPalette[(a & 7) + (a & 64 ? 8 : 0)],
+                           paper = builtInPalette[((a >> 3) & 7) + (a & 64 ? 8 : 0)];
+            wrong += copied[i] != (shown[i] == ink ? paper : ink);
+        }
+        EXPECT_EQ(wrong, 0) << way;
+    }
+    ListCloseWindow(widget);
+    settle();
+}
+
+// The menu the right button opens, as its items' labels, ticks and whether
+// they can be chosen; `choose` is activated as a click would.
+struct MenuItem {
+    std::string label;
+    int ticked;  // -1: no tick box
+    bool sensitive;
+    bool operator==(const MenuItem& o) const { return label == o.label && ticked == o.ticked && sensitive == o.sensitive; }
+};
+
+std::vector<MenuItem> rightClick(GtkWidget* widget, const char* choose = nullptr) {
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+    event->button.button = 3;
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+    settle();
+    std::vector<MenuItem> items;
+    GtkWidget* menu = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(child)) menu = child;
+    }
+    g_list_free(windows);
+    if (!menu) return items;
+    GtkWidget* chosen = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* c = children; c; c = c->next) {
+        GtkWidget* item = GTK_WIDGET(c->data);
+        const char* label = gtk_label_get_label(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))));
+        items.push_back({label, GTK_IS_CHECK_MENU_ITEM(item) ? int(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) : -1,
+                         gtk_widget_get_sensitive(item) != 0});
+        if (choose && items.back().label == choose) chosen = item;
+    }
+    g_list_free(children);
+    if (chosen) gtk_menu_item_activate(GTK_MENU_ITEM(chosen));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+    settle();
+    return items;
+}
+
+// The same commands as the keys, their state ticked; a tape's steps only
+// for a file of several screens, greyed where no screen lies that way.
+TEST_F(GtkDoor, TheMenuShowsAndSwitchesTheViewersState) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 906);
+    Host host;
+    GtkWidget* widget = load(host, writeFile("menu.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    const std::vector<MenuItem> plain = {
+        {"_Copy", -1, true},           {"_Fit to window", 0, true}, {"_Multicolour in colour", 0, true},
+        {"Save _BMP...", -1, true},    {"_Attributes", 1, true},    {"_Invert", 0, true},
+        {"Zoom filter", 0, true},      {"Smooth filter", 0, true},
+    };
+    EXPECT_EQ(rightClick(widget, "_Invert"), plain);
+    std::vector<MenuItem> inverted = plain;
+    inverted[5].ticked = 1;
+    EXPECT_EQ(rightClick(widget, "_Fit to window"), inverted) << "the switch took";
+    inverted[1].ticked = 1;
+    EXPECT_EQ(rightClick(widget), inverted) << "fitted now";
+    ListCloseWindow(widget);
+    settle();
+
+    std::vector<uint8_t> tape;
+    for (int i = 0; i < 2; ++i) appendTapBlock(tape, flagged(randomBytes(6912, 907 + i)));
+    widget = load(host, writeFile("menu.tap", tape), 0);
+    ASSERT_NE(widget, nullptr);
+    std::vector<MenuItem> steps = plain;
+    steps.push_back({"_Next screen", -1, true});
+    steps.push_back({"_Previous screen", -1, false});
+    EXPECT_EQ(rightClick(widget, "_Next screen"), steps);
+    steps[8].sensitive = false;
+    steps[9].sensitive = true;
+    EXPECT_EQ(rightClick(widget), steps) << "at the last screen";
+    ListCloseWindow(widget);
+    settle();
+}
+
+// The save dialog is answered here: a path and what the dialog gives.
+struct SaveAnswer {
+    std::string path;
+    ExportType type;
+    bool chosen;
+    GtkWidget* closeFirst;  // the host closes the viewer while the dialog is open
+} answer;
+
+bool answerSave(GtkWidget*, const ViewerState&, char* path, size_t capacity, ExportType& type) {
+    if (answer.closeFirst) ListCloseWindow(answer.closeFirst);
+    if (!answer.chosen || answer.path.size() >= capacity) return false;
+    std::memcpy(path, answer.path.c_str(), answer.path.size() + 1);
+    type = answer.type;
+    return true;
+}
+
+// What the encoders make of the screen as the viewer first shows it.
+std::vector<uint8_t> encoded(const std::vector<uint8_t>& screen, ExportType type) {
+    Settings settings = defaultSettings();
+    std::memcpy(settings.paletteColours, builtInPalette, sizeof builtInPalette);
+    FormatStorage storage;
+    EXPECT_FALSE(failed(selectFormat(screen.data(), screen.size(), settings, storage)));
+    std::vector<uint8_t> indexes(PicturePixels);
+    uint32_t colours[256], border[8];
+    int32_t count = 0;
+    formatIn(storage)->render(indexes.data(), colours, count, border, RenderOptions{false, false, true}, settings);
+    formatIn(storage)->detach();
+    uint8_t* block = nullptr;
+    size_t bytes = 0;
+    const Status made = type == ExportType::png
+                            ? encodePng(indexes.data(), colours, count, PictureWidth, PictureHeight, block, bytes)
+                            : encodeBmp(indexes.data(), colours, count, PictureWidth, PictureHeight, block, bytes);
+    EXPECT_FALSE(failed(made));
+    std::vector<uint8_t> file(block, block + bytes);
+    guardedFree(block);
+    return file;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// 'b' writes what the encoders make of the shown picture, of the chosen
+// type; a cancel writes nothing, a failure is told in a box and leaves no
+// file, and a viewer closed while the dialog was open writes nothing.
+TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 905);
+    uint32_t width, height;
+    const std::vector<uint32_t> shown = shownAlone(screen, "scr", width, height);
+    Host host;
+    const std::string folder = testing::TempDir();
+    const struct {
+        const char* what;
+        SaveAnswer answer;
+        bool written;
+        const char* box;
+    } cases[] = {
+        {"BMP", {folder + "saved.bmp", ExportType::bmp, true, nullptr}, true, nullptr},
+        {"PNG", {folder + "saved.png", ExportType::png, true, nullptr}, true, nullptr},
+        {"cancelled", {folder + "cancelled.bmp", ExportType::bmp, false, nullptr}, false, nullptr},
+        {"no such folder", {folder + "missing/saved.bmp", ExportType::bmp, true, nullptr}, false,
+         "No such file or directory"},
+        {"closed meanwhile", {folder + "closed.bmp", ExportType::bmp, true, nullptr}, false, nullptr},
+        // tools/setup.sh mounts a 16 KiB file system there, which the BMP overflows.
+        {"a full disk", {"/tmp/mirel-full/saved.bmp", ExportType::bmp, true, nullptr}, false,
+         "No space left on device"},
+    };
+    const ExportPathAsker dialog = askExportPath;
+    askExportPath = answerSave;
+    for (const auto& c : cases) {
+        std::remove(c.answer.path.c_str());
+        GtkWidget* widget = load(host, writeFile("save.scr", screen), 0);
+        ASSERT_NE(widget, nullptr);
+        answer = c.answer;
+        if (std::string(c.what) == "closed meanwhile") answer.closeFirst = widget;
+        boxes.clear();
+        EXPECT_TRUE(press(widget, GDK_b)) << c.what;
+        const std::vector<uint8_t> written = readFile(c.answer.path);
+        if (!c.written) {
+            EXPECT_TRUE(written.empty()) << c.what;
+        } else {
+            EXPECT_EQ(written, encoded(screen, c.answer.type)) << c.what;
+        }
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.what;
+        boxes.clear();
+        if (!answer.closeFirst) ListCloseWindow(widget);
+        settle();
+        EXPECT_EQ(host.children(), 0u) << c.what;
+    }
+    askExportPath = dialog;
+}
+
+// A failed status's boxes: the system's text, then the message; nothing for
+// success or a quiet failure.
+TEST_F(GtkDoor, TheBoxesOfAFailure) {
+    const struct {
+        Status status;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {statusOk, {}},
+        {statusQuietFailure, {}},
+        {statusNoMemory, {"Not enough memory"}},
+        {reportedFailure("Error encoding PNG"), {"Error encoding PNG"}},
+        {osErrorFailure(ENOSPC), {"No space left on device"}},
+        {osErrorFailure(EACCES, "Error writing"), {"Permission denied", "Error writing"}},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        showStatusGtk(c.status, nullptr);
+        EXPECT_EQ(boxes, c.boxes);
+    }
+    boxes.clear();
+}
+
 // Flashing pictures run a timer; each cycle opens, draws and closes one.
-TEST(GtkDoor, SoakOfViewersLeavesNothingBehind) {
+TEST_F(GtkDoor, SoakOfViewersLeavesNothingBehind) {
     std::vector<uint8_t> screen = randomBytes(6912, 903);
     for (int i = 6144; i < 6912; i += 5) screen[i] |= 0x80;
     const std::string path = writeFile("flash.scr", screen);
@@ -153,6 +436,7 @@ TEST(GtkDoor, SoakOfViewersLeavesNothingBehind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    showErrorBox = recordBox;
     fillRowOffsetTable();  // the test's own decoding; the module fills its own table
     gtk_init(&argc, &argv);
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,11 @@
+#include "view/export_picture.h"
+
+#include "view/bmp.h"
+#include "view/png.h"
+
+Status encodeExport(const ViewerState& state, ExportType type, uint8_t*& block, size_t& bytes) {
+    return type == ExportType::png ? encodePng(state.indexPixels, state.colours, state.colourCount, state.width,
+                                               state.height, block, bytes)
+                                   : encodeBmp(state.indexPixels, state.colours, state.colourCount, state.width,
+                                               state.height, block, bytes);
+}
