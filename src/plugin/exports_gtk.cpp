@@ -1,8 +1,10 @@
 // The lister functions as Double Commander's GTK2 build calls them: the
 // parent and the returned window are GtkWidget pointers, paths are UTF-8.
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <string>
 
 #include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
@@ -10,6 +12,7 @@
 #include "foundation/os.h"
 #include "foundation/posix_file.h"
 #include "plugin/export_gtk.h"
+#include "plugin/module_gtk.h"
 #include "plugin/viewer_widget_gtk.h"
 #include "settings/settings_store.h"
 #include "view/lister_interface.h"
@@ -40,19 +43,35 @@ Status loadFile(ViewerState& state, const char* path) {
     return result;
 }
 
+// The folder this module was loaded from.
+std::string moduleFolder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&moduleFolder), &info) || !info.dli_fname) return ".";
+    gchar* folder = g_path_get_dirname(info.dli_fname);
+    std::string result = folder;
+    g_free(folder);
+    return result;
+}
+
 // Once, before the first view (not at load, before the core's own
-// initialisers run). No configuration file is read on this platform yet:
-// views start from the built-in palette and the default settings.
+// initialisers run).
 void startModule() {
     static const bool started = [] {
         fillRowOffsetTable();
-        std::memcpy(sharedSettings.paletteColours, builtInPalette, sizeof builtInPalette);
+        ConfigFiles& files = moduleConfigFiles();
+        if (files.read.empty()) files = configFilesFor(moduleFolder(), g_getenv("XDG_CONFIG_HOME"), g_get_home_dir());
+        initSettingsFrom(files);
         return true;
     }();
     (void)started;
 }
 
 }  // namespace
+
+ConfigFiles& moduleConfigFiles() {
+    static ConfigFiles files;
+    return files;
+}
 
 MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags) {
     startModule();

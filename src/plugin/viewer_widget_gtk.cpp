@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "plugin/export_gtk.h"
+#include "plugin/module_gtk.h"
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_memory.h"
@@ -363,8 +364,9 @@ void onDestroy(GtkWidget* widget, gpointer) {
     g_object_set_data(G_OBJECT(widget), RecordKey, nullptr);
     if (v->flashTimer) g_source_remove(v->flashTimer);
     if (v->screenNumberTimer) g_source_remove(v->screenNumberTimer);
-    // The zoom and the smoothing chosen here are what new views start with.
-    if (v->state->settingsDirty) mergeIntoShared(v->state->settings, false, true);
+    // The zoom and the smoothing chosen here are what new views start with,
+    // and are saved; a failed save is not told, as closing cannot wait on a box.
+    if (v->state->settingsDirty) publishSettingsTo(moduleConfigFiles(), v->state->settings, false, true);
     releaseViewer(v->state, true);
     g_free(v);
 }

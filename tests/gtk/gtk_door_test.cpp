@@ -21,6 +21,8 @@
 #include "foundation/guarded_heap.h"
 #include "plugin/export_gtk.h"
 #include "plugin/message_box_gtk.h"
+#include "plugin/module_gtk.h"
+#include "plugin/viewer_widget_gtk.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
 #include "view/bmp.h"
@@ -385,6 +387,33 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
     askExportPath = dialog;
 }
 
+// A zoom chosen in a view is what the next one starts with, and is saved
+// in the configuration file, beside what the file held.
+TEST_F(GtkDoor, TheZoomChosenIsSavedForTheNextView) {
+    const std::string config = moduleConfigFiles().write;
+    const std::vector<uint8_t> screen = randomBytes(6912, 908);
+    Host host;
+    GtkWidget* widget = load(host, writeFile("zoom.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    const int32_t before = widgetRecord(widget)->settings.zoom;
+    EXPECT_TRUE(press(widget, GDK_plus));
+    const int32_t chosen = widgetRecord(widget)->settings.zoom;
+    EXPECT_GT(chosen, before);
+    ListCloseWindow(widget);
+    settle();
+    const std::vector<uint8_t> saved = readFile(config);
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find("[mirel]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("zoom=" + std::to_string(chosen) + "\n"), std::string::npos) << text;
+    widget = load(host, writeFile("zoom.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widgetRecord(widget)->settings.zoom, chosen);
+    // Back as it was, for the tests after this one.
+    EXPECT_TRUE(press(widget, GDK_minus));
+    ListCloseWindow(widget);
+    settle();
+}
+
 // A failed status's boxes: the system's text, then the message; nothing for
 // success or a quiet failure.
 TEST_F(GtkDoor, TheBoxesOfAFailure) {
@@ -437,6 +466,10 @@ TEST_F(GtkDoor, SoakOfViewersLeavesNothingBehind) {
 
 int main(int argc, char** argv) {
     showErrorBox = recordBox;
+    // The settings come from, and are saved to, a file of the tests' own.
+    const std::string config = std::string(testing::TempDir()) + "mirel-door.cfg";
+    std::remove(config.c_str());
+    moduleConfigFiles() = ConfigFiles{config, config};
     fillRowOffsetTable();  // the test's own decoding; the module fills its own table
     gtk_init(&argc, &argv);
     testing::InitGoogleTest(&argc, argv);

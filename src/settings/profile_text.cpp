@@ -1,0 +1,209 @@
+#include "settings/profile_text.h"
+
+namespace {
+
+// One line of the text, without its end and trimmed.
+struct Line {
+    size_t start, end;  // the whole line, its end of line excluded
+    size_t next;        // where the next line starts
+};
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+Line lineAt(const std::string& text, size_t at) {
+    size_t end = text.find('\n', at);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    return {at, end, next};
+}
+
+void trim(const std::string& text, size_t& start, size_t& end) {
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && blank(text[end - 1])) --end;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Whether text[start, end) is the ASCII name, in any case.
+bool sameName(const std::string& text, size_t start, size_t end, const char16_t* name) {
+    size_t i = 0;
+    for (; name[i] != 0; ++i)
+        if (start + i >= end || name[i] > 0x7F || lower(text[start + i]) != lower(char(name[i]))) return false;
+    return start + i == end;
+}
+
+// The line of the section's header, or npos.
+size_t findSection(const std::string& text, const char16_t* section) {
+    for (size_t at = 0; at < text.size();) {
+        const Line line = lineAt(text, at);
+        size_t start = line.start, end = line.end;
+        trim(text, start, end);
+        if (end - start >= 2 && text[start] == '[' && text[end - 1] == ']') {
+            size_t nameStart = start + 1, nameEnd = end - 1;
+            trim(text, nameStart, nameEnd);
+            if (sameName(text, nameStart, nameEnd, section)) return at;
+        }
+        at = line.next;
+    }
+    return std::string::npos;
+}
+
+bool isSectionHeader(const std::string& text, const Line& line) {
+    size_t start = line.start, end = line.end;
+    trim(text, start, end);
+    return start < end && text[start] == '[';
+}
+
+// A key line of the section: its name and value, trimmed.
+struct Entry {
+    Line line;
+    size_t nameStart, nameEnd, valueStart, valueEnd;
+};
+
+// Calls `each` for the section's key lines, in order, until it returns false;
+// returns where the section ends (after its last line that is not blank).
+template <class Each>
+size_t forEachEntry(const std::string& text, size_t header, Each each) {
+    size_t at = lineAt(text, header).next, end = at;
+    while (at < text.size()) {
+        const Line line = lineAt(text, at);
+        if (isSectionHeader(text, line)) break;
+        size_t start = line.start, stop = line.end;
+        trim(text, start, stop);
+        if (start < stop) end = line.next;
+        const size_t equals = text.find('=', start);
+        if (start < stop && text[start] != ';' && equals != std::string::npos && equals < stop) {
+            Entry e{line, start, equals, equals + 1, stop};
+            trim(text, e.nameStart, e.nameEnd);
+            trim(text, e.valueStart, e.valueEnd);
+            if (!each(e)) return end;
+        }
+        at = line.next;
+    }
+    return end;
+}
+
+bool findEntry(const std::string& text, const char16_t* section, const char16_t* key, Entry& found) {
+    const size_t header = findSection(text, section);
+    if (header == std::string::npos) return false;
+    bool there = false;
+    forEachEntry(text, header, [&](const Entry& e) {
+        there = sameName(text, e.nameStart, e.nameEnd, key);
+        if (there) found = e;
+        return !there;
+    });
+    return there;
+}
+
+// UTF-8 to UTF-16, at most capacity - 1 units, terminated; false when it does not fit.
+bool toUtf16(const std::string& text, size_t start, size_t end, char16_t* out, size_t capacity) {
+    size_t n = 0;
+    for (size_t i = start; i < end;) {
+        const uint8_t b = uint8_t(text[i]);
+        const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        uint32_t c = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more && i + k < end; ++k) c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+        i += size_t(more) + 1;
+        const size_t units = c >= 0x10000 ? 2 : 1;
+        if (n + units >= capacity) return false;
+        if (units == 2) {
+            out[n++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out[n++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = char16_t(c);
+        }
+    }
+    out[n] = 0;
+    return true;
+}
+
+std::string toUtf8(const char16_t* text) {
+    std::string out;
+    for (size_t i = 0; text[i] != 0; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool profileString(const std::string& text, const char16_t* section, const char16_t* key, char16_t* out,
+                   size_t capacity) {
+    Entry e;
+    return findEntry(text, section, key, e) && toUtf16(text, e.valueStart, e.valueEnd, out, capacity);
+}
+
+int32_t profileInt(const std::string& text, const char16_t* section, const char16_t* key, int32_t fallback) {
+    Entry e;
+    if (!findEntry(text, section, key, e)) return fallback;
+    size_t i = e.valueStart;
+    const bool negative = i < e.valueEnd && text[i] == '-';
+    if (i < e.valueEnd && (text[i] == '-' || text[i] == '+')) ++i;
+    uint32_t value = 0;
+    for (; i < e.valueEnd && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + uint32_t(text[i] - '0');
+    return negative ? int32_t(0u - value) : int32_t(value);
+}
+
+size_t profileSection(const std::string& text, const char16_t* section, char16_t* out, size_t capacity) {
+    const size_t header = findSection(text, section);
+    if (header == std::string::npos || capacity < 2) return 0;
+    size_t n = 0;
+    bool fits = true;
+    // Each line as "name=value", without the spaces around either.
+    auto append = [&](size_t start, size_t end) {
+        fits = fits && toUtf16(text, start, end, out + n, capacity - 1 - n);
+        if (fits)
+            while (out[n] != 0) ++n;
+    };
+    forEachEntry(text, header, [&](const Entry& e) {
+        append(e.nameStart, e.nameEnd);
+        fits = fits && n + 1 < capacity - 1;
+        if (fits) out[n++] = '=';
+        append(e.valueStart, e.valueEnd);
+        if (fits) ++n;  // past the line's 0
+        return fits;
+    });
+    if (!fits) return 0;
+    out[n] = 0;
+    return n;
+}
+
+void setProfileString(std::string& text, const char16_t* section, const char16_t* key, const char16_t* value) {
+    Entry e;
+    if (findEntry(text, section, key, e)) {
+        // The name as the file spells it.
+        const std::string name = text.substr(e.nameStart, e.nameEnd - e.nameStart);
+        const size_t end = e.line.end > e.line.start && text[e.line.end - 1] == '\r' ? e.line.end - 1 : e.line.end;
+        text.replace(e.line.start, end - e.line.start, name + "=" + toUtf8(value));
+        return;
+    }
+    const std::string line = toUtf8(key) + "=" + toUtf8(value);
+    const size_t header = findSection(text, section);
+    if (header == std::string::npos) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += "[" + toUtf8(section) + "]\n" + line + "\n";
+        return;
+    }
+    const size_t end = forEachEntry(text, header, [](const Entry&) { return true; });
+    const size_t at = end > lineAt(text, header).next ? end : lineAt(text, header).next;
+    // A last line without its end gets one before the new line.
+    const std::string before = at > 0 && text[at - 1] != '\n' ? "\n" : "";
+    text.insert(at, before + line + "\n");
+}

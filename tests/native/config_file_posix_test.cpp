@@ -1,0 +1,125 @@
+// "Mirel.cfg" on Linux: where it is read and written for a module in a
+// folder that can or cannot be written, and the settings read from it and
+// saved into it, keeping what else the file holds.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "settings/config_file_posix.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+std::string folderFor(const char* name) {
+    const std::string folder = testing::TempDir() + "mirel-config-" + name;
+    std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return folder;
+}
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The tests here change the module-wide settings; the others see them as they were.
+class ConfigFilesPosix : public testing::Test {
+    Settings kept = snapshotSettings();
+
+protected:
+    void TearDown() override { sharedSettings = kept; }
+};
+
+TEST_F(ConfigFilesPosix, WhereTheyAre) {
+    const std::string module = folderFor("module"), home = folderFor("home");
+    const std::string system = "/nonexistent/mirel";  // a folder no one can write
+    const std::string xdg = home + "/xdg";
+    mkdir(xdg.c_str(), 0777);
+    const struct {
+        const char* what;
+        std::string folder;
+        const char* configHome;
+        const char* home;
+        std::string read, written;
+    } cases[] = {
+        {"beside a module that can be written", module, "/elsewhere", home.c_str(), module + "/Mirel.cfg",
+         module + "/Mirel.cfg"},
+        {"the user's folder by XDG", system, xdg.c_str(), home.c_str(), system + "/Mirel.cfg",
+         home + "/xdg/mirel/Mirel.cfg"},
+        {"the user's folder by home", system, nullptr, home.c_str(), system + "/Mirel.cfg",
+         home + "/.config/mirel/Mirel.cfg"},
+        {"a relative XDG folder counts as none", system, "relative", home.c_str(), system + "/Mirel.cfg",
+         home + "/.config/mirel/Mirel.cfg"},
+        {"nowhere else", system, nullptr, nullptr, system + "/Mirel.cfg", system + "/Mirel.cfg"},
+    };
+    for (const auto& c : cases) {
+        const ConfigFiles files = configFilesFor(c.folder, c.configHome, c.home);
+        EXPECT_EQ(files.read, c.read) << c.what;
+        EXPECT_EQ(files.write, c.written) << c.what;
+    }
+    mkdir((home + "/.config").c_str(), 0777);
+    mkdir((home + "/.config/mirel").c_str(), 0777);
+    write(home + "/.config/mirel/Mirel.cfg", "[mirel]\n");
+    EXPECT_EQ(configFilesFor(system, nullptr, home.c_str()).read, home + "/.config/mirel/Mirel.cfg")
+        << "the user's own once it exists";
+}
+
+const char* const sample =
+    "; Mirel settings\n"
+    "[mirel]\n"
+    "zoom=8\n"
+    "border=-17\n"
+    "bwattr=999\n"
+    "palette=palette_soft\n"
+    "\n"
+    "[palette_soft]\n"
+    "0=000001\n1=000002\n2=000003\n3=000004\n4=000005\n5=000006\n6=000007\n7=000008\n"
+    "8=000009\n9=00000A\nA=00000B\nB=00000C\nC=00000D\nD=00000E\nE=00000F\nF=000010\n";
+
+TEST_F(ConfigFilesPosix, SettingsReadAndSavedKeepingTheRest) {
+    const std::string module = folderFor("read"), home = folderFor("save-home");
+    write(module + "/Mirel.cfg", sample);
+    const ConfigFiles files{module + "/Mirel.cfg", home + "/made/here/Mirel.cfg"};
+    initSettingsFrom(files);
+    const Settings read = snapshotSettings();
+    EXPECT_EQ(read.zoom, 8);
+    EXPECT_EQ(read.bwattr, 999 & 0xFF) << "its low byte, as the Windows modules read it";
+    EXPECT_EQ(read.flashrate, 320u) << "a missing key keeps its default";
+    EXPECT_EQ(read.paletteColours[0], 0x000001u);
+    EXPECT_EQ(read.paletteColours[15], 0x000010u);
+    EXPECT_EQ(std::u16string(read.paletteName), u"palette_soft");
+
+    Settings changed = read;
+    changed.zoom = 20;
+    changed.flashrate = 100;  // an option: not merged when only the view is published
+    ASSERT_FALSE(failed(publishSettingsTo(files, changed, false, true)));
+    const std::string saved = contents(files.write);
+    EXPECT_NE(saved.find("; Mirel settings\n"), std::string::npos) << "comments kept";
+    EXPECT_NE(saved.find("zoom=20\n"), std::string::npos);
+    EXPECT_NE(saved.find("flashrate=320\n"), std::string::npos);
+    EXPECT_NE(saved.find("[palette_soft]\n0=000001\n"), std::string::npos) << "palettes kept";
+    EXPECT_EQ(contents(files.read), sample) << "the file beside the module untouched";
+    EXPECT_EQ(snapshotSettings().zoom, 20);
+
+    const ConfigFiles again{files.write, files.write};
+    EXPECT_EQ(loadSettingsFrom(again, defaultSettings()).zoom, 20) << "read back";
+}
+
+TEST_F(ConfigFilesPosix, AFileThatCannotBeWrittenIsAFailureToTell) {
+    const std::string folder = folderFor("blocked");
+    write(folder + "/file", "");  // a file where a folder must go
+    const ConfigFiles files{folder + "/none.cfg", folder + "/file/mirel/Mirel.cfg"};
+    const Status saved = publishSettingsTo(files, snapshotSettings(), false, true);
+    EXPECT_TRUE(failed(saved));
+    EXPECT_STREQ(saved.message, "Error saving settings.");
+    const Settings unread = loadSettingsFrom(files, defaultSettings());
+    EXPECT_EQ(unread.zoom, defaultSettings().zoom) << "no file, the defaults";
+}
+
+}  // namespace
