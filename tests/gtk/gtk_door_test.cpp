@@ -91,6 +91,15 @@ GtkWidget* load(Host& host, const std::string& path, int flags) {
     return widget;
 }
 
+// The X windows under the host's window: each viewer has one of its own.
+size_t windowsUnder(GdkWindow* window) {
+    GList* children = gdk_window_get_children(window);
+    size_t n = 0;
+    for (GList* c = children; c; c = c->next) n += 1 + windowsUnder(GDK_WINDOW(c->data));
+    g_list_free(children);
+    return n;
+}
+
 size_t openFiles() {
     size_t n = 0;
     DIR* d = opendir("/proc/self/fd");
@@ -452,8 +461,10 @@ TEST_F(GtkDoor, SoakOfViewersLeavesNothingBehind) {
     };
     for (int i = 0; i < 50; ++i) cycle();
     const size_t files = openFiles(), bytes = __sanitizer_get_current_allocated_bytes();
+    const size_t windows = windowsUnder(gtk_widget_get_window(host.window));
     for (int i = 0; i < 1000; ++i) cycle();
     EXPECT_EQ(openFiles(), files);
+    EXPECT_EQ(windowsUnder(gtk_widget_get_window(host.window)), windows);
     // A leak of the smallest block the door makes (its 32-byte record) a cycle would add 32 000.
     EXPECT_LT(__sanitizer_get_current_allocated_bytes(), bytes + 16 * 1024) << "no growth with the cycles";
     EXPECT_EQ(host.children(), 0u);
