@@ -39,6 +39,27 @@ licence = open(f"{target}/LICENSE.txt").read()
 assert licence.startswith("MIT License") and "Permission is hereby granted" in licence, "no MIT licence"
 print("release zip: contents and pluginst.inf as they should be")
 PY
+/usr/bin/python3 - "$out/Mirel-$version-linux-x86_64.tar.gz" "$out/unpacked-linux" <<'PY'
+import ctypes, shutil, sys, tarfile
+archive, target = sys.argv[1:]
+shutil.rmtree(target, ignore_errors=True)
+with tarfile.open(archive) as tar:
+    names = sorted(tar.getnames())
+    modes = {m.name: m.mode for m in tar.getmembers()}
+    tar.extractall(target)
+want = sorted("mirel/" + n for n in ["Mirel.wlx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
+                                     "LICENSE.txt", "images/viewer.png", "images/options-dialog.png",
+                                     "images/thumbnails.png"])
+assert names == want, f"the archive holds {names}, not {want}"
+assert modes["mirel/Mirel.wlx"] == 0o755, "the module is not executable"
+module = ctypes.CDLL(f"{target}/mirel/Mirel.wlx")
+for name in ("ListLoad", "ListCloseWindow", "ListSendCommand", "ListGetDetectString", "ListSetDefaultParams"):
+    getattr(module, name)
+buffer = ctypes.create_string_buffer(2048)
+module.ListGetDetectString(buffer, 2048)
+assert buffer.value.startswith(b"SIZE=6912|"), buffer.value[:40]
+print("release archive for Linux: contents as they should be; the module loads and gives its detect string")
+PY
 cp "$build/win64/mirel_host.exe" "$unpacked/"
 shown=$("$repo/tools/wine-run.sh" 64 "$unpacked/mirel_host.exe" | tr -d '\r')
 rm "$unpacked/mirel_host.exe"

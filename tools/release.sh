@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Makes the release zip from a clean build of both modules:
+# Makes the release archives from a clean build of the modules:
 #   tools/release.sh [OUTPUT_FOLDER] [--from BUILD_FOLDER]
 # Mirel-<version>.zip holds Mirel.wlx, Mirel.wlx64, pluginst.inf (the file
 # manager's installer reads it), the user guide with its pictures, the
 # licence and Mirel.cfg.sample, never a
-# Mirel.cfg: an upgrade keeps the user's settings. With --from, the modules
-# are taken from BUILD_FOLDER/win32 and BUILD_FOLDER/win64 as built there
-# (the test suite checks the packing of the modules it has just tested).
+# Mirel.cfg: an upgrade keeps the user's settings.
+# Mirel-<version>-linux-x86_64.tar.gz holds, in a folder mirel/, the Linux
+# Mirel.wlx for Double Commander's GTK2 build, its install note, the guide
+# with its pictures, the licence and Mirel.cfg.sample.
+# With --from, the modules are taken from BUILD_FOLDER/win32,
+# BUILD_FOLDER/win64 and BUILD_FOLDER/linux as built there (the test suite
+# checks the packing of the modules it has just tested).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/release}")
@@ -15,14 +19,16 @@ if [ "${2:-}" = --from ]; then from=$(realpath -m "$3"); fi
 version=$(sed -n 's/^project(Mirel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 if [ -z "$from" ]; then
   bash tools/setup.sh
-  rm -rf "$out/win64" "$out/win32"
+  rm -rf "$out/win64" "$out/win32" "$out/linux"
   cmake -S . -B "$out/win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
   cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
+  cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON >/dev/null
   cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin >/dev/null
   cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin >/dev/null
+  cmake --build "$out/linux" -j"$(nproc)" --target mirel_gtk >/dev/null
   from=$out
 fi
-for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64"; do
+for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64" "$from/linux/Mirel.wlx"; do
   [ -f "$module" ] || { echo "release: no $module (build it first)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -41,3 +47,21 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         z.write(f"docs/images/{picture}.png", f"images/{picture}.png")
 PY
 echo "release: $zip"
+tarball=$out/Mirel-$version-linux-x86_64.tar.gz
+/usr/bin/python3 - "$tarball" <<PY
+import sys, tarfile
+def add(tar, path, name, mode):
+    info = tar.gettarinfo(path, "mirel/" + name)
+    info.mode, info.uid, info.gid, info.uname, info.gname = mode, 0, 0, "root", "root"
+    with open(path, "rb") as f:
+        tar.addfile(info, f)
+with tarfile.open(sys.argv[1], "w:gz") as tar:
+    add(tar, "$from/linux/Mirel.wlx", "Mirel.wlx", 0o755)
+    for path, name in (("dist/INSTALL-Double-Commander.txt", "INSTALL-Double-Commander.txt"),
+                       ("dist/Mirel.cfg.sample", "Mirel.cfg.sample"), ("docs/USER-GUIDE.md", "USER-GUIDE.md"),
+                       ("LICENSE", "LICENSE.txt")):
+        add(tar, path, name, 0o644)
+    for picture in ("viewer", "options-dialog", "thumbnails"):
+        add(tar, f"docs/images/{picture}.png", f"images/{picture}.png", 0o644)
+PY
+echo "release: $tarball"
