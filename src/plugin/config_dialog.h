@@ -6,6 +6,7 @@
 
 #include "plugin/resource_ids.h"
 #include "plugin/dialog.h"
+#include "view/about_text.h"
 #include "settings/settings.h"
 
 constexpr int SectionNameUnits = 1024;
@@ -45,5 +46,3 @@ void showOptionsDialog(HWND viewer, const Settings& earlier);
 using ChooseColourDialog = BOOL(WINAPI*)(CHOOSECOLORW* dialog);
 extern ChooseColourDialog chooseColourDialog;
 
-// The dialog's about text: product, version, what it shows and the keys.
-extern const char AboutText[];

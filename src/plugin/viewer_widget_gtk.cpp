@@ -6,6 +6,7 @@
 
 #include "plugin/export_gtk.h"
 #include "plugin/module_gtk.h"
+#include "plugin/options_dialog_gtk.h"
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_memory.h"
@@ -141,23 +142,44 @@ bool act(Viewer& v, ViewerAction action) {
     }
 }
 
+// The options dialog's preview of a change, or of the settings back as they
+// were; the viewer may be gone by then.
+void preview(GtkWidget* widget, const Settings& settings) {
+    Viewer* v = viewerOf(widget);
+    if (!v) return;
+    copySettings(v->state->settings, settings);
+    viewerFormat(*v->state)->applyPalette(settings);
+    redo(*v, {Redo::picture, false, false});
+}
+
+// The dialog runs a main loop, in which the host may destroy the widget.
+void configure(GtkWidget* widget) {
+    g_object_ref(widget);
+    if (Viewer* v = viewerOf(widget)) {
+        const Settings earlier = v->state->settings;
+        showOptionsDialogGtk(widget, earlier, preview);
+    }
+    g_object_unref(widget);
+}
+
 // Each menu item's command, with the widget it was opened over.
+enum class MenuKind : uint8_t { action, fit, copy, options };
 struct MenuCommand {
     GtkWidget* widget;
-    ViewerAction action;  // none: fit, copy
-    bool fit, copy;
+    MenuKind kind;
+    ViewerAction action;
 };
 
 void runMenuCommand(GtkMenuItem*, gpointer data) {
     const MenuCommand& c = *static_cast<const MenuCommand*>(data);
     Viewer* v = viewerOf(c.widget);
     if (!v || v->state->frameState != frameReady) return;
-    if (c.copy)
-        copyPictureGtk(*v->state);
-    else if (c.fit)
-        switchFit(*v, !shownFitted(*v));
-    else
-        act(*v, c.action);
+    switch (c.kind) {
+    case MenuKind::copy: copyPictureGtk(*v->state); break;
+    case MenuKind::fit: switchFit(*v, !shownFitted(*v)); break;
+    case MenuKind::options: configure(c.widget); break;
+    case MenuKind::action: act(*v, c.action); break;
+    }
 }
 
 void freeCommand(gpointer command, GClosure*) { g_free(command); }
@@ -186,19 +208,19 @@ void showMenu(Viewer& v, guint button, guint32 time) {
     const ViewerState& s = *v.state;
     GtkWidget* menu = gtk_menu_new();
     GtkWidget* w = v.widget;
-    addItem(menu, "_Copy", {w, ViewerAction::none, false, true}, -1);
-    addItem(menu, "_Fit to window", {w, ViewerAction::none, true, false}, shownFitted(v));
-    addItem(menu, "_Multicolour in colour", {w, ViewerAction::switchMulticolour, false, false},
-            s.settings.multicolorInColor);
-    addItem(menu, "Save _BMP...", {w, ViewerAction::save, false, false}, -1);
-    addItem(menu, "_Attributes", {w, ViewerAction::switchAttributes, false, false}, s.showAttributes);
-    addItem(menu, "_Invert", {w, ViewerAction::switchInvert, false, false}, s.invert);
-    addItem(menu, "Zoom filter", {w, ViewerAction::switchZoomSmoothing, false, false}, s.settings.filterZoom);
-    addItem(menu, "Smooth filter", {w, ViewerAction::switchSmoothing, false, false}, s.settings.filterSmooth);
+    const auto action = [w](ViewerAction a) { return MenuCommand{w, MenuKind::action, a}; };
+    addItem(menu, "_Copy", {w, MenuKind::copy, ViewerAction::none}, -1);
+    addItem(menu, "_Fit to window", {w, MenuKind::fit, ViewerAction::none}, shownFitted(v));
+    addItem(menu, "_Multicolour in colour", action(ViewerAction::switchMulticolour), s.settings.multicolorInColor);
+    addItem(menu, "_Config...", {w, MenuKind::options, ViewerAction::none}, -1);
+    addItem(menu, "Save _BMP...", action(ViewerAction::save), -1);
+    addItem(menu, "_Attributes", action(ViewerAction::switchAttributes), s.showAttributes);
+    addItem(menu, "_Invert", action(ViewerAction::switchInvert), s.invert);
+    addItem(menu, "Zoom filter", action(ViewerAction::switchZoomSmoothing), s.settings.filterZoom);
+    addItem(menu, "Smooth filter", action(ViewerAction::switchSmoothing), s.settings.filterSmooth);
     if (s.screenCount > 1) {
-        addItem(menu, "_Next screen", {w, ViewerAction::nextScreen, false, false}, -1,
-                actsNow(s, ViewerAction::nextScreen));
-        addItem(menu, "_Previous screen", {w, ViewerAction::previousScreen, false, false}, -1,
+        addItem(menu, "_Next screen", action(ViewerAction::nextScreen), -1, actsNow(s, ViewerAction::nextScreen));
+        addItem(menu, "_Previous screen", action(ViewerAction::previousScreen), -1,
                 actsNow(s, ViewerAction::previousScreen));
     }
     gtk_widget_show_all(menu);

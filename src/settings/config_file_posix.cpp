@@ -56,6 +56,30 @@ ConfigFiles configFilesFor(const std::string& moduleFolder, const char* configHo
     return {access(own.c_str(), F_OK) == 0 ? own : beside, own};
 }
 
+namespace {
+
+bool paletteIn(const std::string& text, const char16_t* name, uint32_t* colours) {
+    char16_t section[PaletteSectionBufferUnits];
+    return profileSection(text, name, section, PaletteSectionBufferUnits) >= PaletteSectionMinimumUnits &&
+           parsePalette(colours, section);
+}
+
+}  // namespace
+
+std::vector<std::u16string> paletteSectionsIn(const ConfigFiles& files) {
+    std::string text;
+    std::vector<std::u16string> sections;
+    if (!readText(files.read, text)) return sections;
+    for (const std::u16string& name : profileSectionNames(text))
+        if (isPaletteSectionName(name.c_str())) sections.push_back(name);
+    return sections;
+}
+
+bool readPaletteSectionFrom(const ConfigFiles& files, const char16_t* name, uint32_t* colours) {
+    std::string text;
+    return readText(files.read, text) && paletteIn(text, name, colours);
+}
+
 Settings loadSettingsFrom(const ConfigFiles& files, const Settings& current) {
     Settings result = current;
     std::string text;
@@ -65,11 +89,8 @@ Settings loadSettingsFrom(const ConfigFiles& files, const Settings& current) {
     // Only a palette that reads and parses replaces the current one.
     char16_t name[PaletteNameLength] = {};
     if (!profileString(text, SettingsSection, PaletteKey, name, PaletteNameLength) || name[0] == 0) return result;
-    char16_t section[PaletteSectionBufferUnits];
     uint32_t colours[16];
-    if (profileSection(text, name, section, PaletteSectionBufferUnits) < PaletteSectionMinimumUnits ||
-        !parsePalette(colours, section))
-        return result;
+    if (!paletteIn(text, name, colours)) return result;
     std::memcpy(result.paletteColours, colours, sizeof colours);
     std::memcpy(result.paletteName, name, sizeof name);
     return result;

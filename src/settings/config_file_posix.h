@@ -5,6 +5,7 @@
 // system-wide install, where the file beside the module is read until the
 // user's own exists (the first save makes it, with that file's comments).
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "settings/settings.h"
@@ -24,6 +25,13 @@ void initSettingsFrom(const ConfigFiles& files);
 
 // The settings the file holds, over `current` (a missing key keeps its value).
 Settings loadSettingsFrom(const ConfigFiles& files, const Settings& current);
+
+// The palette sections the options dialog lists, in file order.
+std::vector<std::u16string> paletteSectionsIn(const ConfigFiles& files);
+
+// Reads a palette section of the file into `colours`; false when it is
+// missing or does not hold sixteen colours.
+bool readPaletteSectionFrom(const ConfigFiles& files, const char16_t* name, uint32_t* colours);
 
 // Merges the chosen field groups into sharedSettings and writes them all;
 // the save's status.

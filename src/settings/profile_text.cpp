@@ -185,6 +185,23 @@ size_t profileSection(const std::string& text, const char16_t* section, char16_t
     return n;
 }
 
+std::vector<std::u16string> profileSectionNames(const std::string& text) {
+    std::vector<std::u16string> names;
+    for (size_t at = 0; at < text.size();) {
+        const Line line = lineAt(text, at);
+        size_t start = line.start, end = line.end;
+        trim(text, start, end);
+        if (end - start >= 2 && text[start] == '[' && text[end - 1] == ']') {
+            size_t nameStart = start + 1, nameEnd = end - 1;
+            trim(text, nameStart, nameEnd);
+            std::u16string name(nameEnd - nameStart + 1, u'\0');
+            if (toUtf16(text, nameStart, nameEnd, &name[0], name.size())) names.push_back(name.c_str());
+        }
+        at = line.next;
+    }
+    return names;
+}
+
 void setProfileString(std::string& text, const char16_t* section, const char16_t* key, const char16_t* value) {
     Entry e;
     if (findEntry(text, section, key, e)) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The key's value, UTF-16, at most capacity - 1 units; false when the
 // section or the key is missing.
@@ -21,6 +22,9 @@ int32_t profileInt(const std::string& text, const char16_t* section, const char1
 // another, as GetPrivateProfileSection gives them; the units written (without
 // the last 0), or 0 when the section is missing or they do not fit.
 size_t profileSection(const std::string& text, const char16_t* section, char16_t* out, size_t capacity);
+
+// The sections' names, in file order, UTF-16.
+std::vector<std::u16string> profileSectionNames(const std::string& text);
 
 // Sets the key's value: in its line where there is one, else as a new line
 // at the end of the section, else in a new section at the end of the text.

@@ -82,6 +82,11 @@ TEST(ProfileText, ASectionsLinesAsGetPrivateProfileSectionGivesThem) {
     EXPECT_EQ(profileSection(sample, u"palette_soft", out, 12), 0u) << "lines that do not fit";
 }
 
+TEST(ProfileText, TheSectionsNames) {
+    EXPECT_EQ(profileSectionNames(sample), (std::vector<std::u16string>{u"Other", u"mirel", u"palette_soft", u"last"}));
+    EXPECT_TRUE(profileSectionNames("; [no]\nx=[1]\n").empty());
+}
+
 TEST(ProfileText, SettingAKeyKeepsEverythingElse) {
     const struct {
         const char* what;

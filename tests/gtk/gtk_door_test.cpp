@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "plugin/viewer_widget_gtk.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
+#include "settings/settings_store.h"
 #include "view/bmp.h"
 #include "view/png.h"
 
@@ -230,6 +233,9 @@ struct MenuItem {
     bool sensitive;
     bool operator==(const MenuItem& o) const { return label == o.label && ticked == o.ticked && sensitive == o.sensitive; }
 };
+void PrintTo(const MenuItem& item, std::ostream* out) {
+    *out << item.label << (item.ticked < 0 ? "" : item.ticked ? " ticked" : " unticked") << (item.sensitive ? "" : " greyed");
+}
 
 std::vector<MenuItem> rightClick(GtkWidget* widget, const char* choose = nullptr) {
     GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
@@ -271,13 +277,13 @@ TEST_F(GtkDoor, TheMenuShowsAndSwitchesTheViewersState) {
     GtkWidget* widget = load(host, writeFile("menu.scr", screen), 0);
     ASSERT_NE(widget, nullptr);
     const std::vector<MenuItem> plain = {
-        {"_Copy", -1, true},           {"_Fit to window", 0, true}, {"_Multicolour in colour", 0, true},
-        {"Save _BMP...", -1, true},    {"_Attributes", 1, true},    {"_Invert", 0, true},
-        {"Zoom filter", 0, true},      {"Smooth filter", 0, true},
+        {"_Copy", -1, true},         {"_Fit to window", 0, true}, {"_Multicolour in colour", 0, true},
+        {"_Config...", -1, true},    {"Save _BMP...", -1, true},  {"_Attributes", 1, true},
+        {"_Invert", 0, true},        {"Zoom filter", 0, true},    {"Smooth filter", 0, true},
     };
     EXPECT_EQ(rightClick(widget, "_Invert"), plain);
     std::vector<MenuItem> inverted = plain;
-    inverted[5].ticked = 1;
+    inverted[6].ticked = 1;
     EXPECT_EQ(rightClick(widget, "_Fit to window"), inverted) << "the switch took";
     inverted[1].ticked = 1;
     EXPECT_EQ(rightClick(widget), inverted) << "fitted now";
@@ -292,8 +298,8 @@ TEST_F(GtkDoor, TheMenuShowsAndSwitchesTheViewersState) {
     steps.push_back({"_Next screen", -1, true});
     steps.push_back({"_Previous screen", -1, false});
     EXPECT_EQ(rightClick(widget, "_Next screen"), steps);
-    steps[8].sensitive = false;
-    steps[9].sensitive = true;
+    steps[9].sensitive = false;
+    steps[10].sensitive = true;
     EXPECT_EQ(rightClick(widget), steps) << "at the last screen";
     ListCloseWindow(widget);
     settle();
@@ -394,6 +400,96 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
         EXPECT_EQ(host.children(), 0u) << c.what;
     }
     askExportPath = dialog;
+}
+
+// The options dialog, driven from inside its own main loop as a user would:
+// what `drive` does to its controls by name, then Save or Cancel.
+struct DialogDrive {
+    std::function<void(GtkWidget* dialog)> drive;
+    gint response;
+    bool found;
+};
+
+GtkWidget* named(GtkWidget* root, const char* name) {
+    if (std::string(gtk_widget_get_name(root)) == name) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    for (GList* c = children; c && !found; c = c->next) found = named(GTK_WIDGET(c->data), name);
+    g_list_free(children);
+    return found;
+}
+
+gboolean driveDialog(gpointer data) {
+    auto& d = *static_cast<DialogDrive*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (!title || std::string(title) != "Mirel options" || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+        d.found = true;
+        d.drive(GTK_WIDGET(w->data));
+        gtk_dialog_response(GTK_DIALOG(w->data), d.response);
+    }
+    g_list_free(windows);
+    return d.found ? FALSE : TRUE;  // again until the dialog is up
+}
+
+void runOptions(GtkWidget* viewer, DialogDrive& drive) {
+    const guint source = g_timeout_add(20, driveDialog, &drive);
+    rightClick(viewer, "_Config...");
+    if (!drive.found) g_source_remove(source);
+}
+
+// Every change shows in the viewer at once; Save writes them all to the
+// file, Cancel shows the viewer as it was.
+TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
+    const std::string config = moduleConfigFiles().write;
+    const Settings kept = snapshotSettings();
+    {
+        std::ofstream(config) << "[mirel]\nzoom=12\n[palette_mono]\n0=000000\n1=111111\n2=222222\n3=333333\n"
+                                 "4=444444\n5=555555\n6=666666\n7=777777\n8=888888\n9=999999\nA=AAAAAA\n"
+                                 "B=BBBBBB\nC=CCCCCC\nD=DDDDDD\nE=EEEEEE\nF=FFFFFF\n";
+    }
+    Host host;
+    GtkWidget* widget = load(host, writeFile("options.scr", randomBytes(6912, 909)), 0);
+    ASSERT_NE(widget, nullptr);
+    Settings seen{};
+    DialogDrive change{[&](GtkWidget* dialog) {
+                           gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(named(dialog, "fit-on")), TRUE);
+                           gtk_spin_button_set_value(GTK_SPIN_BUTTON(named(dialog, "attribute")), 56);
+                           gtk_spin_button_set_value(GTK_SPIN_BUTTON(named(dialog, "flash-rate")), 100);
+                           gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(named(dialog, "border-palette")), TRUE);
+                           gtk_spin_button_set_value(GTK_SPIN_BUTTON(named(dialog, "border-palette-colour")), 2);
+                           gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(named(dialog, "crisp-zoom")), TRUE);
+                           gtk_combo_box_set_active(GTK_COMBO_BOX(named(dialog, "palette")), 1);
+                           settle();
+                           seen = widgetRecord(widget)->settings;
+                       },
+                       GTK_RESPONSE_CANCEL, false};
+    runOptions(widget, change);
+    ASSERT_TRUE(change.found);
+    EXPECT_EQ(seen.fitToWindow, 2) << "previewed";
+    EXPECT_EQ(seen.bwattr, 56);
+    EXPECT_EQ(seen.flashrate, 100u);
+    EXPECT_EQ(seen.border, -16 + 2);
+    EXPECT_TRUE(seen.crispZoom);
+    EXPECT_EQ(seen.paletteColours[10], 0xAAAAAAu) << "the palette section chosen";
+    EXPECT_EQ(widgetRecord(widget)->settings.bwattr, kept.bwattr) << "cancelled: as it was";
+    EXPECT_EQ(widgetRecord(widget)->settings.paletteColours[10], kept.paletteColours[10]);
+
+    change.response = GTK_RESPONSE_ACCEPT;
+    change.found = false;
+    runOptions(widget, change);
+    const std::vector<uint8_t> saved = readFile(config);
+    const std::string text(saved.begin(), saved.end());
+    for (const char* line : {"bwattr=56\n", "flashrate=100\n", "fitToWindow=2\n", "border=-14\n", "crispZoom=1\n",
+                             "palette=palette_mono\n", "[palette_mono]\n0=000000\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(snapshotSettings().bwattr, 56) << "what new views start with";
+    ListCloseWindow(widget);
+    settle();
+    sharedSettings = kept;
+    std::remove(config.c_str());
 }
 
 // A zoom chosen in a view is what the next one starts with, and is saved

@@ -107,6 +107,12 @@ TEST_F(ConfigFilesPosix, SettingsReadAndSavedKeepingTheRest) {
     EXPECT_EQ(contents(files.read), sample) << "the file beside the module untouched";
     EXPECT_EQ(snapshotSettings().zoom, 20);
 
+    EXPECT_EQ(paletteSectionsIn(files), std::vector<std::u16string>{u"palette_soft"}) << "the dialog's list";
+    uint32_t colours[16] = {};
+    EXPECT_TRUE(readPaletteSectionFrom(files, u"palette_soft", colours));
+    EXPECT_EQ(colours[10], 0x00000Bu);
+    EXPECT_FALSE(readPaletteSectionFrom(files, u"mirel", colours)) << "no sixteen colours";
+
     const ConfigFiles again{files.write, files.write};
     EXPECT_EQ(loadSettingsFrom(again, defaultSettings()).zoom, 20) << "read back";
 }
