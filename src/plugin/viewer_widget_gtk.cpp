@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "plugin/export_gtk.h"
+#include "plugin/message_box_gtk.h"
 #include "plugin/module_gtk.h"
 #include "plugin/options_dialog_gtk.h"
 #include "settings/settings_store.h"
@@ -30,7 +31,14 @@ struct Viewer {
 
 Viewer* viewerOf(GtkWidget* widget) { return static_cast<Viewer*>(g_object_get_data(G_OBJECT(widget), RecordKey)); }
 
-void redraw(Viewer& v) { gtk_widget_queue_draw(v.widget); }
+// Redraws, and tells of a smoothing that failed for want of memory (once a
+// record); the box runs a main loop, so nothing may use the record after it.
+void redraw(Viewer& v) {
+    gtk_widget_queue_draw(v.widget);
+    if (!v.state->filterErrorDue) return;
+    v.state->filterErrorDue = false;
+    showErrorBox(v.widget, FilterErrorText);
+}
 
 gboolean flashTick(gpointer data) {
     Viewer& v = *static_cast<Viewer*>(data);

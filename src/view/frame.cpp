@@ -143,5 +143,5 @@ void releaseViewer(ViewerState* state, bool freeRecord) {
 void showDueFilterError(ViewerState& state) {
     if (!state.filterErrorDue) return;
     state.filterErrorDue = false;
-    osShowErrorBox("Not enough memory to perform filtering");
+    osShowErrorBox(FilterErrorText);
 }

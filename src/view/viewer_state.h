@@ -111,6 +111,8 @@ void releaseFrame(ViewerState& state);
 // the bytes), zero-fills it and, with freeRecord, frees the record itself.
 void releaseViewer(ViewerState* state, bool freeRecord);
 
+constexpr char FilterErrorText[] = "Not enough memory to perform filtering";
+
 // Tells the user of a due smoothing failure. Called once the caller is done
 // with the record: the box runs a message loop, in which the host may destroy
 // the viewer and free the record.

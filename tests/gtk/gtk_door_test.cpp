@@ -20,6 +20,7 @@
 
 #include "container_files.h"
 #include "formats/row_offset_table.h"
+#include "foundation/os_posix_testing.h"
 #include "foundation/guarded_heap.h"
 #include "plugin/export_gtk.h"
 #include "plugin/message_box_gtk.h"
@@ -515,6 +516,26 @@ TEST_F(GtkDoor, TheZoomChosenIsSavedForTheNextView) {
     EXPECT_EQ(widgetRecord(widget)->settings.zoom, chosen);
     // Back as it was, for the tests after this one.
     EXPECT_TRUE(press(widget, GDK_minus));
+    ListCloseWindow(widget);
+    settle();
+}
+
+// Smoothing that finds no memory leaves the picture unsmoothed and says so
+// in a box, once a view.
+TEST_F(GtkDoor, SmoothingWithoutMemoryIsToldOnce) {
+    Host host;
+    GtkWidget* widget = load(host, writeFile("smooth.scr", randomBytes(6912, 910)), 0);
+    ASSERT_NE(widget, nullptr);
+    failHeapAllocations(0, 2);
+    EXPECT_TRUE(press(widget, GDK_u));
+    failHeapAllocations(0, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{FilterErrorText});
+    boxes.clear();
+    failHeapAllocations(0, 2);
+    EXPECT_TRUE(press(widget, GDK_i));
+    failHeapAllocations(0, 0);
+    EXPECT_TRUE(boxes.empty()) << "told once";
+    EXPECT_TRUE(press(widget, GDK_u));  // off again, for the settings the next tests start from
     ListCloseWindow(widget);
     settle();
 }
