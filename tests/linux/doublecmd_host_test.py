@@ -4,11 +4,13 @@
 A throw-away configuration registers the module with its own detect string;
 the host starts under its own Xvfb in a folder of screens written here. The
 F3 viewer must show each picture exactly as decoded here (pixels of a
-screenshot), change it with the zoom keys, reach a tape's second screen by
-its key, and close and quit without a crash or a stray timer's message.
-Every wait is for something to appear, and bounded.
+screenshot): 1:1, zoomed by its keys, moved by Home, End and a drag, fitted
+by a double click; quick view must show it too; a tape's second screen is
+reached by its key; and the host must close the viewer and quit without a
+crash or a stray timer's message. Every wait is for something to appear,
+and bounded.
 
-    doublecmd_host_test.py MODULE
+    doublecmd_host_test.py MODULE   (MIREL_DC_DISPLAY: the display, :93)
 """
 import ctypes
 import os
@@ -23,7 +25,7 @@ from xml.sax.saxutils import escape
 from PIL import Image
 
 MODULE = os.path.abspath(sys.argv[1])
-DISPLAY = ':93'
+DISPLAY = os.environ.get('MIREL_DC_DISPLAY', ':93')
 PALETTE = [0x000000, 0x0000C0, 0xC00000, 0xC000C0, 0x00C000, 0x00C0C0, 0xC0C000, 0xC0C0C0,
            0x000000, 0x0000F0, 0xF00000, 0xF000F0, 0x00F000, 0x00F0F0, 0xF0F000, 0xF0F0F0]
 env = dict(os.environ, DISPLAY=DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dc-home-'))
@@ -131,6 +133,48 @@ def find_fitted(image, rows, centre):
     return best[1], scaled_match(at, rows, *best[1], whole)
 
 
+def find_scaled(image, rows):
+    """The picture scaled to any width (its shape kept, sampled at pixel
+    centres), whole in the image: its place and size, or None."""
+    width, height = image.size
+    data = image.convert('RGB').tobytes()
+    stride = width * 3
+    lines = [data[y * stride:(y + 1) * stride] for y in range(height)]
+    for shown in range(width, 255, -1):
+        tall = 192 * shown // 256
+        first = b''.join(rows[0][3 * (int((i + 0.5) * 256 / shown)):3 * (int((i + 0.5) * 256 / shown)) + 3]
+                         for i in range(shown))
+        for y in range(height - tall + 1):
+            at = lines[y].find(first)
+            if at >= 0 and at % 3 == 0:
+                x = at // 3
+                share = scaled_match(pixels(image), rows, x, y, shown, tall,
+                                     [((i + 0.5) / 32, (k + 0.5) / 24) for i in range(32) for k in range(24)])
+                if share > 0.98:
+                    return x, y, shown, tall
+    return None
+
+
+def segment(row, first, count, scale):
+    """Pixels first..first+count of a row, each `scale` times."""
+    return b''.join(row[3 * i:3 * i + 3] * scale for i in range(first, first + count))
+
+
+def find_bytes(image, wanted):
+    """Every place where the run of pixels lies in the image."""
+    width, height = image.size
+    data = image.convert('RGB').tobytes()
+    found = []
+    for y in range(height):
+        line = data[y * width * 3:(y + 1) * width * 3]
+        at = line.find(wanted)
+        while at >= 0:
+            if at % 3 == 0:
+                found.append((at // 3, y))
+            at = line.find(wanted, at + 1)
+    return found
+
+
 def xdotool(*args):
     return subprocess.run(['xdotool', *args], env=env, capture_output=True, text=True, timeout=20).stdout.split()
 
@@ -175,9 +219,7 @@ def configure(config):
     first = subprocess.Popen(['doublecmd', f'--config-dir={config}', WORK], env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     main = window('Double Commander')
-    xdotool('mousemove', '--window', main, '300', '200', 'click', '1')
-    keys(main, 'alt+x')
-    first.wait(timeout=60)
+    quit_host(first, main)
     path = os.path.join(config, 'doublecmd.xml')
     text = open(path, encoding='utf-8').read()
     entry = (f'<WlxPlugins><WlxPlugin Enabled="True"><Name>Mirel</Name><Path>{escape(MODULE)}</Path>'
@@ -185,6 +227,19 @@ def configure(config):
     if '<WlxPlugins/>' not in text:
         raise SystemExit('the host wrote no empty lister plug-in list')
     open(path, 'w', encoding='utf-8').write(text.replace('<WlxPlugins/>', entry))
+
+
+def quit_host(host, main):
+    """Alt+X until the host has quit (a busy host may not have taken the
+    focus or the key yet); its exit status."""
+    for _ in range(6):
+        xdotool('mousemove', '--window', main, '300', '200', 'click', '1')
+        keys(main, 'alt+x')
+        try:
+            return host.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+    raise SystemExit('the host did not quit')
 
 
 def open_viewer(main, position, name):
@@ -214,6 +269,8 @@ def main():
         log = open(os.path.join(WORK, 'host.log'), 'w')
         host = subprocess.Popen(['doublecmd', f'--config-dir={config}', files], env=env, stdout=log, stderr=log)
         main_window = window('Double Commander')
+        xdotool('windowmove', '--sync', main_window, '0', '0')
+        xdotool('windowsize', '--sync', main_window, '1200', '900')
         xdotool('mousemove', '--window', main_window, '300', '200', 'click', '1')
 
         viewer = open_viewer(main_window, 1, 'a.scr')
@@ -234,16 +291,56 @@ def main():
         keys(viewer, 'minus')
         check(wait_for('the screen at 1:1 again', lambda: find(shot(), rows), 10) == at,
               'the other zoom key brings it back to 1:1 in the same place')
+
+        # Quarter steps up to 4:1, larger than the window: Home shows the top
+        # left corner at the window's, a drag moves it with the pointer, End
+        # shows the bottom right corner at the window's. (The host keeps the
+        # arrow keys for its own use in this viewer.) The runs looked for lie in
+        # cells that do not flash (cells 1-6 of the top row, 28-31 of the last).
+        keys(viewer, *['plus'] * 12)
+        top_left, bottom_right = segment(rows[0], 8, 48, 4), segment(rows[191], 224, 32, 4)
+
+        def shown_at(run, x):
+            return lambda: [p for p in find_bytes(shot(), run) if p[0] == x]
+
+        keys(viewer, 'Home')
+        home = wait_for('the top left corner', shown_at(top_left, 32), 10)
+        check(True, f'Home: the top left corner at the window\'s left edge, {home[0]}')
+        xdotool('mousemove', '400', '300', 'mousedown', '1')
+        for x in (390, 380, 368):
+            xdotool('mousemove', str(x), '300')
+            time.sleep(0.1)
+        xdotool('mouseup', '1')
+        moved = wait_for('the picture dragged 32 pixels left', shown_at(top_left, 0), 10)
+        check(moved[0][1] == home[0][1], f'a drag moves the picture with the pointer, {moved[0]}')
+        keys(viewer, 'End')
+        end = wait_for('the bottom right corner', shown_at(bottom_right, 800 - 128), 10)
+        check(end[0][1] > home[0][1] + 192, f'End: the bottom right corner at the window\'s right edge, {end[0]}')
+        keys(viewer, *['minus'] * 12)
+        check(wait_for('the screen at 1:1 after the pan', lambda: find(shot(), rows), 10) == at,
+              'back at 1:1 in the middle')
         centre = (at[0] + 128, at[1] + 96)
         # A double click fits the picture to the window.
         xdotool('mousemove', str(centre[0]), str(centre[1]))
         xdotool('click', '--repeat', '2', '--delay', '80', '1')
-        time.sleep(0.8)
-        fitted = find_fitted(shot(), rows, centre)
-        check(fitted is not None and fitted[1] > 0.98 and fitted[0][3] > 192,
-              f'a double click shows it fitted, enlarged about the same centre: {fitted}')
+        tries = []
+
+        def fitted_now():
+            tries.append(find_fitted(shot(), rows, centre))
+            return tries[-1] if tries[-1] and tries[-1][1] > 0.98 else None
+
+        fitted = wait_for('the fitted picture', fitted_now, 15)
+        check(fitted[0][3] > 192, f'a double click shows it fitted, enlarged about the same centre: {fitted}')
         keys(viewer, 'Escape')
         time.sleep(1.0)  # a flash timer left behind would fire into a freed record now
+
+        # Quick view (Ctrl+Q): the other panel shows the file under the cursor.
+        keys(main_window, 'Home', 'Down', 'ctrl+q')
+        # At the zoom the viewer saved last (1:1 now), fitted where it is larger than the panel.
+        quick = wait_for('the quick view', lambda: find_scaled(shot(), rows), 60)
+        check(quick[0] > 600, f'quick view shows the screen in the other panel: {quick}')
+        keys(main_window, 'ctrl+q')
+        time.sleep(1.0)
 
         viewer = open_viewer(main_window, 2, 'b.tap')
         check(wait_for("the tape's first screen", lambda: find(shot(), decode(second))) is not None,
@@ -254,8 +351,7 @@ def main():
         keys(viewer, 'Escape')
         time.sleep(0.5)
 
-        keys(main_window, 'alt+x')
-        code = host.wait(timeout=60)
+        code = quit_host(host, main_window)
         log.close()
         text = open(os.path.join(WORK, 'host.log'), errors='replace').read()
         check(code == 0, f'the host quits cleanly (status {code})')
