@@ -32,23 +32,30 @@ bool sameName(const std::string& text, size_t start, size_t end, const char16_t*
     return start + i == end;
 }
 
+// Whether the line is a "[name]" header; the name's place, trimmed.
+bool sectionHeader(const std::string& text, const Line& line, size_t& nameStart, size_t& nameEnd) {
+    size_t start = line.start, end = line.end;
+    trim(text, start, end);
+    if (end - start < 2 || text[start] != '[' || text[end - 1] != ']') return false;
+    nameStart = start + 1;
+    nameEnd = end - 1;
+    trim(text, nameStart, nameEnd);
+    return true;
+}
+
 // The line of the section's header, or npos.
 size_t findSection(const std::string& text, const char16_t* section) {
+    size_t nameStart, nameEnd;
     for (size_t at = 0; at < text.size();) {
         const Line line = lineAt(text, at);
-        size_t start = line.start, end = line.end;
-        trim(text, start, end);
-        if (end - start >= 2 && text[start] == '[' && text[end - 1] == ']') {
-            size_t nameStart = start + 1, nameEnd = end - 1;
-            trim(text, nameStart, nameEnd);
-            if (sameName(text, nameStart, nameEnd, section)) return at;
-        }
+        if (sectionHeader(text, line, nameStart, nameEnd) && sameName(text, nameStart, nameEnd, section)) return at;
         at = line.next;
     }
     return std::string::npos;
 }
 
-bool isSectionHeader(const std::string& text, const Line& line) {
+// A line that starts another section ends the one before, even when it is no whole header.
+bool startsSection(const std::string& text, const Line& line) {
     size_t start = line.start, end = line.end;
     trim(text, start, end);
     return start < end && text[start] == '[';
@@ -67,7 +74,7 @@ size_t forEachEntry(const std::string& text, size_t header, Each each) {
     size_t at = lineAt(text, header).next, end = at;
     while (at < text.size()) {
         const Line line = lineAt(text, at);
-        if (isSectionHeader(text, line)) break;
+        if (startsSection(text, line)) break;
         size_t start = line.start, stop = line.end;
         trim(text, start, stop);
         if (start < stop) end = line.next;
@@ -187,13 +194,10 @@ size_t profileSection(const std::string& text, const char16_t* section, char16_t
 
 std::vector<std::u16string> profileSectionNames(const std::string& text) {
     std::vector<std::u16string> names;
+    size_t nameStart, nameEnd;
     for (size_t at = 0; at < text.size();) {
         const Line line = lineAt(text, at);
-        size_t start = line.start, end = line.end;
-        trim(text, start, end);
-        if (end - start >= 2 && text[start] == '[' && text[end - 1] == ']') {
-            size_t nameStart = start + 1, nameEnd = end - 1;
-            trim(text, nameStart, nameEnd);
+        if (sectionHeader(text, line, nameStart, nameEnd)) {
             std::u16string name(nameEnd - nameStart + 1, u'\0');
             if (toUtf16(text, nameStart, nameEnd, &name[0], name.size())) names.push_back(name.c_str());
         }

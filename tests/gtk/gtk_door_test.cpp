@@ -104,6 +104,18 @@ size_t windowsUnder(GdkWindow* window) {
     return n;
 }
 
+// A picture's pixels as 0x00RRGGBB, top row first.
+std::vector<uint32_t> rgbOf(GdkPixbuf* image) {
+    std::vector<uint32_t> rgb;
+    const guchar* pixels = gdk_pixbuf_get_pixels(image);
+    for (int y = 0; y < gdk_pixbuf_get_height(image); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(image); ++x) {
+            const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(image) + x * gdk_pixbuf_get_n_channels(image);
+            rgb.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    return rgb;
+}
+
 size_t openFiles() {
     size_t n = 0;
     DIR* d = opendir("/proc/self/fd");
@@ -123,17 +135,12 @@ TEST_F(GtkDoor, DrawsTheScreenAtItsZoom) {
     ASSERT_NE(shown, nullptr);
     uint32_t width, height;
     const std::vector<uint32_t> want = shownAlone(screen, "scr", width, height);
-    const guchar* pixels = gdk_pixbuf_get_pixels(shown);
-    const int stride = gdk_pixbuf_get_rowstride(shown), channels = gdk_pixbuf_get_n_channels(shown);
+    const std::vector<uint32_t> got = rgbOf(shown);
     int wrong = 0;
     // 768 x 576 does not fit 640 x 480: the middle of the picture shows.
     const int left = (768 - 640) / 2, top = (576 - 480) / 2;
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            const uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-            wrong += got != want[size_t((y + top) / 3) * width + (x + left) / 3];
-        }
+        for (int x = 0; x < 640; ++x) wrong += got[size_t(y) * 640 + x] != want[size_t((y + top) / 3) * width + (x + left) / 3];
     EXPECT_EQ(wrong, 0);
     g_object_unref(shown);
     ListCloseWindow(widget);
@@ -173,20 +180,14 @@ bool press(GtkWidget* widget, guint keyval, guint modifiers = 0) {
     return handled;
 }
 
-// The picture the clipboard holds, as 0x00RRGGBB, top row first.
+// The picture the clipboard holds.
 std::vector<uint32_t> clipboardPicture(int& width, int& height) {
-    std::vector<uint32_t> rgb;
     GdkPixbuf* image = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     width = height = 0;
-    if (!image) return rgb;
+    if (!image) return {};
     width = gdk_pixbuf_get_width(image);
     height = gdk_pixbuf_get_height(image);
-    const guchar* pixels = gdk_pixbuf_get_pixels(image);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(image) + x * gdk_pixbuf_get_n_channels(image);
-            rgb.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-        }
+    std::vector<uint32_t> rgb = rgbOf(image);
     g_object_unref(image);
     return rgb;
 }
