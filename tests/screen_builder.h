@@ -48,6 +48,12 @@ inline std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
     return bytes;
 }
 
+// Without flashing cells, so that pictures do not depend on the phase.
+inline std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0) {
+    for (size_t i = screen + 6144; i < screen + 6912; ++i) bytes[i] &= 0x7F;
+    return bytes;
+}
+
 inline Settings testSettings() {
     Settings s = defaultSettings();
     for (int i = 0; i < 16; ++i) s.paletteColours[i] = builtInPalette[i];

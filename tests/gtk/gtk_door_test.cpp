@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "container_files.h"
+#include "kinds_of_files.h"
 #include "formats/row_offset_table.h"
 #include "foundation/os_posix_testing.h"
 #include "foundation/guarded_heap.h"
@@ -59,9 +60,9 @@ protected:
 struct Host {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* fixed = gtk_fixed_new();
-    Host() {
+    explicit Host(int width = 800, int height = 600) {
         gtk_container_add(GTK_CONTAINER(window), fixed);
-        gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+        gtk_window_set_default_size(GTK_WINDOW(window), width, height);
         gtk_widget_show_all(window);
     }
     ~Host() { gtk_widget_destroy(window); }
@@ -87,10 +88,10 @@ std::string writeFile(const char* name, const std::vector<uint8_t>& bytes) {
     return path;
 }
 
-GtkWidget* load(Host& host, const std::string& path, int flags) {
+GtkWidget* load(Host& host, const std::string& path, int flags, int width = 640, int height = 480) {
     std::string copy = path;
     GtkWidget* widget = ListLoad(host.fixed, copy.data(), flags);
-    if (widget) gtk_widget_set_size_request(widget, 640, 480);  // as the host sizes it
+    if (widget) gtk_widget_set_size_request(widget, width, height);  // as the host sizes it
     settle();
     return widget;
 }
@@ -146,6 +147,41 @@ TEST_F(GtkDoor, DrawsTheScreenAtItsZoom) {
     ListCloseWindow(widget);
     settle();
     EXPECT_EQ(host.children(), 0u);
+}
+
+// Every kind of file at 1:1, a margin of border around it, each pixel as
+// the core shows the same bytes alone under the file's name.
+TEST_F(GtkDoor, EveryKindIsShownAsTheCoreShowsIt) {
+    const Settings kept = snapshotSettings();
+    sharedSettings.zoom = 4;
+    constexpr int Margin = 10;
+    const Bytes standard = steady(randomBytes(6912, 911)), gigascreen = steady(steady(randomBytes(13824, 912)), 6912);
+    Bytes snapshot = steady(randomBytes(49179, 913), 27);
+    Bytes tape;
+    appendTapBlock(tape, flagged(standard));
+    std::vector<KindOfFile> kinds = {
+        {"screen.scr", standard, standard, ""},
+        {"giga.img", gigascreen, gigascreen, ""},
+        {"snapshot.sna", snapshot, Bytes(snapshot.begin() + 27, snapshot.begin() + 27 + 6912), ""},
+        {"tape.tap", tape, standard, ""},
+        {"multicolour.mlt", randomBytes(12288, 914), randomBytes(12288, 914), ""},
+    };
+    for (KindOfFile& k : everyNewKindOfFile()) kinds.push_back(std::move(k));
+    Host host(1000, 800);
+    for (const KindOfFile& k : kinds) {
+        uint32_t width, height;
+        const std::vector<uint32_t> want = shownAlone(k.picture, k.extension, width, height);
+        GtkWidget* widget = load(host, writeFile(k.name, k.file), 0, int(width) + 2 * Margin, int(height) + 2 * Margin);
+        ASSERT_NE(widget, nullptr) << k.name;
+        GdkPixbuf* shown = gdk_pixbuf_get_from_drawable(nullptr, gtk_widget_get_window(widget), nullptr, Margin, Margin,
+                                                        0, 0, int(width), int(height));
+        ASSERT_NE(shown, nullptr) << k.name;
+        EXPECT_EQ(rgbOf(shown), want) << k.name;
+        g_object_unref(shown);
+        ListCloseWindow(widget);
+        settle();
+    }
+    sharedSettings = kept;
 }
 
 TEST_F(GtkDoor, RefusesWhatItCannotShow) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "disk_files.h"
+#include "kinds_of_files.h"
 #include "lister_fixture.h"
 #include "message_box_catcher.h"
 #include "rgb_picture.h"
@@ -24,76 +25,24 @@ void expectPicture(const BitmapPixels& got, const std::vector<uint32_t>& picture
             ASSERT_EQ(got.at(left + int(x), top + int(y)), picture[y * width + x]) << what << " at " << x << "," << y;
 }
 
-Bytes nextWithPalette(size_t pixels, size_t paletteAt, uint32_t seed) {
-    Bytes bytes = randomBytes(pixels + 512, seed);
-    for (size_t i = paletteAt + 1; i < paletteAt + 512; i += 2) bytes[i] &= 0x81;
-    return bytes;
-}
-
-Bytes sxg256(uint16_t width, uint16_t height) {
-    Bytes bytes = {0x7F, 'S', 'X', 'G', 2, 0, 0, 2, uint8_t(width), uint8_t(width >> 8), uint8_t(height), 0, 2, 0, 0, 2};
-    const Bytes rest = randomBytes(512 + size_t(width) * height, width);
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    for (size_t i = 17; i < 16 + 512; i += 2) bytes[i] &= 0x63;  // levels of at most 24
-    return bytes;
-}
-
 TEST_F(Lister, EveryNewKindIsShownAndMadeAThumbnailOf) {
-    const Bytes screen = steady(randomBytes(6912, 950)), wide = randomBytes(82176, 951);
-    Bytes mg1 = steady(randomBytes(19456, 952), 0);
-    mg1[0] = 'M', mg1[1] = 'G', mg1[2] = 'H', mg1[3] = 1, mg1[4] = 1;
-    for (size_t i = 256 + 12288; i < mg1.size(); ++i) mg1[i] &= 0x7F;
-    Bytes chr = randomBytes(7 + 4 * 3 * 9, 953);
-    chr[0] = 'c', chr[1] = 'h', chr[2] = 'r', chr[3] = '$', chr[4] = 4, chr[5] = 3, chr[6] = 9;
-    for (size_t i = 15; i < chr.size(); i += 9) chr[i] &= 0x7F;
-    Bytes atr = randomBytes(768, 954);
-    for (uint8_t& a : atr) a &= 0x7F;
-    // A .bsp of one screen in a border of one colour a line.
-    Bytes bsp = {'b', 's', 'p', 0x40, 0, 0};
-    bsp.resize(70, ' ');
-    bsp.insert(bsp.end(), screen.begin(), screen.end());
-    for (int y = 0; y < 304; ++y)
-        for (int side = 0; side < (y >= 64 && y < 256 ? 2 : 1); ++side) bsp.push_back(uint8_t(y % 8));
-    const Bytes trd = trdImage({{"boot", 'B', 10, 10, randomBytes(10, 955)}, {"screen", 'C', 16384, 6912, screen}});
-    const Bytes scl = sclArchive({{"screen", 'C', 16384, 6912, screen}}, SclChecksum::bigEndian);
-    const Bytes dsk = plus3Disk({{"ART", "MG1", plus3Code(mg1)}});
-    const struct {
-        const wchar_t* name;
-        Bytes file;
-        Bytes picture;  // what the core shows alone, under the name's extension
-        const char* extension;
-    } cases[] = {
-        {L"disk.trd", trd, screen, ""},
-        {L"archive.scl", scl, screen, ""},
-        {L"plus3.dsk", dsk, mg1, ""},
-        {L"picture.nxi", nextWithPalette(49152, 0, 956), nextWithPalette(49152, 0, 956), "nxi"},
-        {L"picture.sl2", nextWithPalette(49152, 49152, 957), nextWithPalette(49152, 49152, 957), "sl2"},
-        {L"WIDE.SL2", wide, wide, "sl2"},
-        {L"hires.sl2", randomBytes(81936, 958), randomBytes(81936, 958), ""},
-        {L"lores.slr", randomBytes(12288, 959), randomBytes(12288, 959), "slr"},
-        {L"hires.shr", randomBytes(12288, 960), randomBytes(12288, 960), "shr"},
-        {L"picture.sxg", sxg256(100, 60), sxg256(100, 60), ""},
-        {L"cells.atr", atr, atr, "atr"},
-        {L"giga.hrg", randomBytes(24578, 961), randomBytes(24578, 961), ""},
-        {L"picture.ch$", chr, chr, ""},
-        {L"picture.bsp", bsp, bsp, ""},
-    };
-    for (const auto& c : cases) {
-        const std::string what(c.name, c.name + wcslen(c.name));
+    for (const KindOfFile& c : everyNewKindOfFile()) {
+        const std::string what = c.name;
+        const std::wstring name(what.begin(), what.end());
         uint32_t width, height;
         const std::vector<uint32_t> picture = shownAlone(c.picture, c.extension, width, height);
         std::vector<CaughtBox> boxes;
         HWND viewer;
         {
             MessageBoxCatcher catcher(boxes);
-            viewer = open(c.file, 0, int(width) + 2 * Margin, int(height) + 2 * Margin, c.name);
+            viewer = open(c.file, 0, int(width) + 2 * Margin, int(height) + 2 * Margin, name.c_str());
         }
         ASSERT_NE(viewer, nullptr) << what;
         EXPECT_TRUE(boxes.empty()) << what;
         expectPicture(painted(viewer), picture, width, height, Margin, Margin, what);
         DestroyWindow(viewer);
         // The thumbnail of the picture's own size, from the file (no host bytes).
-        const std::wstring path = temp_.path(c.name);
+        const std::wstring path = temp_.path(name.c_str());
         HBITMAP bitmap = get<PreviewFn>("ListGetPreviewBitmapW")(const_cast<wchar_t*>(path.c_str()), int(width),
                                                                   int(height), nullptr, 0);
         const BitmapPixels thumbnail = readBitmap(bitmap);

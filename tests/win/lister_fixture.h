@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "screen_builder.h"
 #include "plugin_module.h"
 #include "temp_folder.h"
 
@@ -21,12 +22,6 @@ using PreviewFn = HBITMAP(__stdcall*)(wchar_t*, int, int, char*, int);
 
 constexpr int lcp_fittowindow = 2, lcp_fitlargeronly = 0x20, lc_newparams = 2;
 constexpr UINT MN_GETHMENU_ = 0x01E1;
-
-// Without flashing cells, so that pictures do not depend on the phase.
-inline std::vector<uint8_t> steady(std::vector<uint8_t> bytes, size_t screen = 0) {
-    for (size_t i = screen + 6144; i < screen + 6912; ++i) bytes[i] &= 0x7F;
-    return bytes;
-}
 
 // A key press as the host's message loop delivers it: the answer is 1 for
 // the viewer's own keys.

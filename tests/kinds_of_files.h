@@ -1,0 +1,67 @@
+#pragma once
+// One file of every kind the disks, the Next and the small layouts brought,
+// under a name that chooses its layout, and the bytes the core shows alone
+// for it: one table for every door's tests.
+#include <string>
+#include <vector>
+
+#include "disk_files.h"
+#include "screen_builder.h"
+
+struct KindOfFile {
+    const char* name;
+    Bytes file;
+    Bytes picture;  // what the core shows alone, under the name's extension
+    const char* extension;
+};
+
+inline Bytes nextWithPalette(size_t pixels, size_t paletteAt, uint32_t seed) {
+    Bytes bytes = randomBytes(pixels + 512, seed);
+    for (size_t i = paletteAt + 1; i < paletteAt + 512; i += 2) bytes[i] &= 0x81;
+    return bytes;
+}
+
+inline Bytes sxg256(uint16_t width, uint16_t height) {
+    Bytes bytes = {0x7F, 'S', 'X', 'G', 2, 0, 0, 2, uint8_t(width), uint8_t(width >> 8), uint8_t(height), 0, 2, 0, 0, 2};
+    const Bytes rest = randomBytes(512 + size_t(width) * height, width);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    for (size_t i = 17; i < 16 + 512; i += 2) bytes[i] &= 0x63;  // levels of at most 24
+    return bytes;
+}
+
+inline std::vector<KindOfFile> everyNewKindOfFile() {
+    const Bytes screen = steady(randomBytes(6912, 950)), wide = randomBytes(82176, 951);
+    Bytes mg1 = steady(randomBytes(19456, 952), 0);
+    mg1[0] = 'M', mg1[1] = 'G', mg1[2] = 'H', mg1[3] = 1, mg1[4] = 1;
+    for (size_t i = 256 + 12288; i < mg1.size(); ++i) mg1[i] &= 0x7F;
+    Bytes chr = randomBytes(7 + 4 * 3 * 9, 953);
+    chr[0] = 'c', chr[1] = 'h', chr[2] = 'r', chr[3] = '$', chr[4] = 4, chr[5] = 3, chr[6] = 9;
+    for (size_t i = 15; i < chr.size(); i += 9) chr[i] &= 0x7F;
+    Bytes atr = randomBytes(768, 954);
+    for (uint8_t& a : atr) a &= 0x7F;
+    // A .bsp of one screen in a border of one colour a line.
+    Bytes bsp = {'b', 's', 'p', 0x40, 0, 0};
+    bsp.resize(70, ' ');
+    bsp.insert(bsp.end(), screen.begin(), screen.end());
+    for (int y = 0; y < 304; ++y)
+        for (int side = 0; side < (y >= 64 && y < 256 ? 2 : 1); ++side) bsp.push_back(uint8_t(y % 8));
+    const Bytes trd = trdImage({{"boot", 'B', 10, 10, randomBytes(10, 955)}, {"screen", 'C', 16384, 6912, screen}});
+    const Bytes scl = sclArchive({{"screen", 'C', 16384, 6912, screen}}, SclChecksum::bigEndian);
+    const Bytes dsk = plus3Disk({{"ART", "MG1", plus3Code(mg1)}});
+    return {
+        {"disk.trd", trd, screen, ""},
+        {"archive.scl", scl, screen, ""},
+        {"plus3.dsk", dsk, mg1, ""},
+        {"picture.nxi", nextWithPalette(49152, 0, 956), nextWithPalette(49152, 0, 956), "nxi"},
+        {"picture.sl2", nextWithPalette(49152, 49152, 957), nextWithPalette(49152, 49152, 957), "sl2"},
+        {"WIDE.SL2", wide, wide, "sl2"},
+        {"hires.sl2", randomBytes(81936, 958), randomBytes(81936, 958), ""},
+        {"lores.slr", randomBytes(12288, 959), randomBytes(12288, 959), "slr"},
+        {"hires.shr", randomBytes(12288, 960), randomBytes(12288, 960), "shr"},
+        {"picture.sxg", sxg256(100, 60), sxg256(100, 60), ""},
+        {"cells.atr", atr, atr, "atr"},
+        {"giga.hrg", randomBytes(24578, 961), randomBytes(24578, 961), ""},
+        {"picture.ch$", chr, chr, ""},
+        {"picture.bsp", bsp, bsp, ""},
+    };
+}
