@@ -9,9 +9,9 @@
 #include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
-#include "foundation/os.h"
 #include "foundation/posix_file.h"
 #include "plugin/export_gtk.h"
+#include "plugin/message_box_gtk.h"
 #include "plugin/module_gtk.h"
 #include "plugin/viewer_widget_gtk.h"
 #include "settings/settings_store.h"
@@ -76,13 +76,19 @@ ConfigFiles& moduleConfigFiles() {
 MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags) {
     startModule();
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
-    if (!state) return nullptr;
+    if (!state) {
+        showStatusGtk(statusNoMemory, parent);
+        return nullptr;
+    }
     state->settings = snapshotSettings();
-    if (!failed(loadFile(*state, fileToLoad))) {
+    const Status loaded = loadFile(*state, fileToLoad);
+    if (!failed(loaded)) {
         state->hostFitMode = hostFitMode(showFlags);
         if (GtkWidget* widget = createViewerWidget(parent, state)) return widget;
     }
     releaseViewer(state, true);
+    // A file that is no picture is the next plug-in's quietly; a failure worth telling is told.
+    showStatusGtk(loaded, parent);
     return nullptr;
 }
 

@@ -557,6 +557,22 @@ TEST_F(GtkDoor, TheZoomChosenIsSavedForTheNextView) {
     settle();
 }
 
+// A view that finds no memory for its record or for the file's bytes says so
+// and shows nothing.
+TEST_F(GtkDoor, NoMemoryForAViewIsTold) {
+    const std::string path = writeFile("memory.scr", randomBytes(6912, 915));
+    Host host;
+    for (int after : {0, 1}) {
+        boxes.clear();
+        failHeapAllocations(after, 1);
+        EXPECT_EQ(load(host, path, 0), nullptr) << after;
+        failHeapAllocations(0, 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Not enough memory"}) << after;
+        EXPECT_EQ(host.children(), 0u) << after;
+    }
+    boxes.clear();
+}
+
 // Smoothing that finds no memory leaves the picture unsmoothed and says so
 // in a box, once a view.
 TEST_F(GtkDoor, SmoothingWithoutMemoryIsToldOnce) {
