@@ -8,6 +8,7 @@
 
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -23,33 +24,10 @@ bool readAll(int fd, uint8_t* buffer, uint32_t count) {
     return true;
 }
 
-// UTF-16 to UTF-8; false when it does not fit `capacity` bytes with its end.
-bool utf8Path(const char16_t* path, char* out, size_t capacity) {
-    size_t n = 0;
-    for (size_t i = 0; path[i] != 0; ++i) {
-        uint32_t c = path[i];
-        if (c >= 0xD800 && c < 0xDC00 && path[i + 1] >= 0xDC00 && path[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[++i] - 0xDC00);
-        const int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (n + size_t(bytes) >= capacity) return false;
-        if (bytes == 1) {
-            out[n++] = char(c);
-            continue;
-        }
-        static const uint8_t Lead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
-        out[n++] = char(Lead[bytes] | (c >> (6 * (bytes - 1))));
-        for (int k = bytes - 2; k >= 0; --k) out[n++] = char(0x80 | ((c >> (6 * k)) & 0x3F));
-    }
-    out[n] = 0;
-    return true;
-}
-
 }  // namespace
 
 bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
-    char name[4 * 260 + 1];
-    if (!utf8Path(path, name, sizeof name)) return false;
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    const int fd = open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat about{};
     bool read = fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size <= off_t(capacity);

@@ -1,0 +1,71 @@
+#include "cli/cli_options.h"
+
+#include <cstdlib>
+
+const char CliHelp[] =
+    "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--config FILE]\n"
+    "       mirel info FILE...\n"
+    "       mirel --help\n"
+    "\n"
+    "convert  writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp);\n"
+    "         folders are walked; every screen of a tape, disk or snapshot with --screen all\n"
+    "         (outputs numbered NAME-1, NAME-2...); outputs beside each file unless -o names a\n"
+    "         folder (made when missing) or, for one picture, a file; existing outputs are\n"
+    "         kept unless --force.\n"
+    "info     one line a file: its picture's size and how many screens it holds.\n"
+    "--config the settings of a Mirel.cfg (palette, border, attribute...).\n"
+    "\n"
+    "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
+
+namespace {
+
+bool screenNumber(const std::string& word, CliOptions& o) {
+    if (word == "all") {
+        o.allScreens = true;
+        return true;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != 0 || n < 1 || n > 100000) return false;
+    o.screen = uint32_t(n);
+    return true;
+}
+
+}  // namespace
+
+CliOptions readCliOptions(const std::vector<std::string>& words) {
+    CliOptions o;
+    if (words.empty() || words[0] == "--help" || words[0] == "-h") return o;
+    if (words[0] == "convert")
+        o.command = CliCommand::convert;
+    else if (words[0] == "info")
+        o.command = CliCommand::info;
+    else
+        return o.error = "no command '" + words[0] + "'", o;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const bool hasValue = i + 1 < words.size();
+        if (w == "--help" || w == "-h") {
+            o.command = CliCommand::help;
+            return o;
+        } else if ((w == "-o" || w == "--output") && hasValue) {
+            o.output = words[++i];
+        } else if (w == "--screen" && hasValue) {
+            if (!screenNumber(words[++i], o)) return o.error = "--screen takes a number from 1 or all", o;
+        } else if (w == "--config" && hasValue) {
+            o.config = words[++i];
+        } else if (w == "--bmp") {
+            o.bmp = true;
+        } else if (w == "--force") {
+            o.force = true;
+        } else if (!w.empty() && w[0] == '-' && w != "-") {
+            return o.error = "no option '" + w + "'" + (hasValue ? "" : " (or it lacks its value)"), o;
+        } else {
+            o.inputs.push_back(w);
+        }
+    }
+    if (o.inputs.empty()) o.error = "no file given";
+    else if (o.command == CliCommand::info && (!o.output.empty() || o.bmp || o.force || o.allScreens))
+        o.error = "info takes files only";
+    return o;
+}

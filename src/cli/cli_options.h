@@ -1,0 +1,24 @@
+#pragma once
+// The command line's words, read into what a run does.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class CliCommand { help, convert, info };
+
+struct CliOptions {
+    CliCommand command = CliCommand::help;
+    std::vector<std::string> inputs;  // files and folders
+    std::string output;               // a folder (or, for one picture, a file); empty: beside each input
+    bool allScreens = false;          // every screen of a tape, disk or snapshot
+    uint32_t screen = 1;              // else this one, from 1
+    bool bmp = false;                 // BMP, not PNG (also when the output file's name says .bmp)
+    bool force = false;               // outputs that exist are replaced
+    std::string config;               // settings from this Mirel.cfg
+    std::string error;                // why the words make no run; empty when they do
+};
+
+// argv without the program's name.
+CliOptions readCliOptions(const std::vector<std::string>& words);
+
+extern const char CliHelp[];

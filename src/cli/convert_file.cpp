@@ -1,0 +1,109 @@
+#include "cli/convert_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "foundation/guarded_heap.h"
+#include "foundation/posix_file.h"
+#include "foundation/utf.h"
+#include "view/export_picture.h"
+#include "view/frame_memory.h"
+#include "view/neighbour_palette.h"
+#include "view/viewer_state.h"
+
+namespace {
+
+// A viewer record for the file, its picture selected; null (and why) when none.
+ViewerState* openPicture(const std::string& path, const Settings& settings, std::string& error) {
+    auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    if (!state) {
+        error = "not enough memory";
+        return nullptr;
+    }
+    state->settings = settings;
+    Status loaded = readWholeFileAt(state->file, path.c_str());
+    // The name: its extension chooses among layouts of one size, and a palette file may lie beside it.
+    char16_t wide[FileNameUnits] = {};
+    if (!toUtf16(path, 0, path.size(), wide, FileNameUnits)) wide[0] = 0;
+    if (!failed(loaded)) {
+        setFileName(*state, wide);
+        loaded = selectPicture(*state);
+        if (!failed(loaded) && wide[0] != 0) loadNeighbourPalette(*state, wide);
+    }
+    if (failed(loaded)) {
+        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError)) : "not a picture Mirel reads";
+        releaseViewer(state, true);
+        return nullptr;
+    }
+    return state;
+}
+
+bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool force, std::string& error) {
+    if (!force && access(path.c_str(), F_OK) == 0) {
+        error = path + " exists (--force replaces it)";
+        return false;
+    }
+    const Status written = writeWholeFileAt(path.c_str(), block, bytes);
+    if (failed(written)) error = path + ": " + std::strerror(int(written.osError));
+    return !failed(written);
+}
+
+// The shown screen, plainly rendered, encoded and written.
+bool writeScreen(ViewerState& state, const std::string& path, ExportType type, bool force, std::string& error) {
+    if (failed(createFrameMemory(state))) {
+        error = "not enough memory";
+        return false;
+    }
+    renderFrame(state, false, false);
+    uint8_t* block = nullptr;
+    size_t bytes = 0;
+    const Status encoded = encodeExport(state, type, block, bytes);
+    const bool ok = !failed(encoded) && writeNew(path, block, bytes, force, error);
+    if (failed(encoded)) error = "not enough memory";
+    guardedFree(block);
+    return ok;
+}
+
+}  // namespace
+
+FileReport inspectFile(const std::string& path, const Settings& settings) {
+    FileReport report;
+    ViewerState* state = openPicture(path, settings, report.error);
+    if (!state) return report;
+    report.picture = true;
+    report.width = state->width;
+    report.height = state->height;
+    report.screens = state->screenCount;
+    releaseViewer(state, true);
+    return report;
+}
+
+FileReport convertFile(const std::string& path, const std::string& outputBase, ExportType type, bool allScreens,
+                       uint32_t screen, bool force, const Settings& settings) {
+    FileReport report;
+    ViewerState* state = openPicture(path, settings, report.error);
+    if (!state) return report;
+    report.picture = true;
+    report.screens = state->screenCount;
+    const uint32_t count = state->screenCount > 0 ? state->screenCount : 1;
+    const char* extension = type == ExportType::png ? ".png" : ".bmp";
+    if (!allScreens && screen > count) {
+        report.error = "no screen " + std::to_string(screen) + " (it holds " + std::to_string(count) + ")";
+    } else {
+        for (uint32_t i = allScreens ? 0 : screen - 1; i < (allScreens ? count : screen); ++i) {
+            const uint32_t width = state->width, height = state->height;
+            if (i != state->screenIndex && !selectContainerScreen(*state, i)) {
+                report.error = "screen " + std::to_string(i + 1) + " cannot be read";
+                break;
+            }
+            if (state->width != width || state->height != height) releaseFrame(*state);
+            const std::string name = outputBase + (allScreens && count > 1 ? "-" + std::to_string(i + 1) : "") + extension;
+            if (!writeScreen(*state, name, type, force, report.error)) break;
+            report.written.push_back(name);
+        }
+    }
+    releaseViewer(state, true);
+    return report;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// One input file's pictures written as image files, and what it holds.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+#include "view/export_name.h"
+
+struct FileReport {
+    bool picture = false;     // some format or container read it
+    uint32_t width = 0, height = 0;
+    uint32_t screens = 0;     // a container's screens; 0 for a plain picture file
+    std::vector<std::string> written;
+    std::string error;        // why nothing (or not everything) was written
+};
+
+// What the file holds, nothing written.
+FileReport inspectFile(const std::string& path, const Settings& settings);
+
+// Writes the file's picture, its screen `screen` (from 1), or with
+// allScreens every one, to `outputBase` + ("-N" for each of several screens)
+// + ".png" or ".bmp". An output that exists is kept, and is an error, unless
+// `force`.
+FileReport convertFile(const std::string& path, const std::string& outputBase, ExportType type, bool allScreens,
+                       uint32_t screen, bool force, const Settings& settings);

@@ -1,0 +1,187 @@
+// mirel: the command line's door to the viewer's core. It walks the inputs,
+// converts or describes each file on every core, and reports as it goes:
+// a progress line on a terminal, plain lines otherwise, a summary at the end.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/convert_file.h"
+#include "formats/row_offset_table.h"
+#include "settings/config_file_posix.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// One file to do, and where its outputs go (without extension).
+struct Job {
+    std::string input;
+    std::string outputBase;
+};
+
+bool isFolder(const std::string& path) {
+    struct stat about{};
+    return stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
+}
+
+std::string withoutExtension(const std::string& name) {
+    const size_t slash = name.rfind('/'), dot = name.rfind('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot > slash + 1 ? name.substr(0, dot)
+                                                                                                      : name;
+}
+
+// The files under a folder, in name order, with their paths below it.
+void walk(const std::string& folder, const std::string& below, std::vector<std::pair<std::string, std::string>>& files) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name, relative = below.empty() ? name : below + "/" + name;
+        if (isFolder(path))
+            walk(path, relative, files);
+        else
+            files.push_back({path, relative});
+    }
+}
+
+bool makeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        if (mkdir(folder.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+// The jobs of the inputs: a file's outputs beside it, or in the output
+// folder (with a walked folder's paths below it), or the one output file named.
+std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& input : o.inputs) {
+        if (isFolder(input))
+            walk(input, "", files);
+        else
+            files.push_back({input, input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1)});
+    }
+    const std::string& out = o.output;
+    outputIsFile = !out.empty() && !isFolder(out) && files.size() == 1 && !o.allScreens &&
+                   (withoutExtension(out) != out);
+    std::vector<Job> jobs;
+    for (const auto& [path, relative] : files) {
+        std::string base = out.empty() ? withoutExtension(path) : out + "/" + withoutExtension(relative);
+        if (outputIsFile) base = withoutExtension(out);
+        jobs.push_back({path, base});
+    }
+    return jobs;
+}
+
+Settings settingsFor(const CliOptions& o) {
+    if (o.config.empty()) {
+        Settings s = snapshotSettings();
+        std::memcpy(s.paletteColours, builtInPalette, sizeof builtInPalette);
+        return s;
+    }
+    initSettingsFrom(ConfigFiles{o.config, o.config});
+    return snapshotSettings();
+}
+
+struct Progress {
+    std::mutex lock;
+    size_t done = 0, total = 0, refused = 0, written = 0;
+    bool terminal = isatty(STDERR_FILENO) != 0;
+
+    void finished(const Job& job, const FileReport& report) {
+        std::lock_guard<std::mutex> hold(lock);
+        ++done;
+        written += report.written.size();
+        if (!report.error.empty()) {
+            ++refused;
+            std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\033[K" : "", job.input.c_str(), report.error.c_str());
+        }
+        if (terminal) {
+            const size_t width = 30, filled = total ? width * done / total : width;
+            std::fprintf(stderr, "\r[%s%s] %zu/%zu", std::string(filled, '#').c_str(),
+                         std::string(width - filled, ' ').c_str(), done, total);
+        } else {
+            for (const std::string& name : report.written) std::printf("%s -> %s\n", job.input.c_str(), name.c_str());
+        }
+        std::fflush(stdout);
+    }
+};
+
+int convert(const CliOptions& o) {
+    bool outputIsFile = false;
+    const std::vector<Job> jobs = jobsFor(o, outputIsFile);
+    if (!o.output.empty() && !outputIsFile && !makeFolders(o.output)) {
+        std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
+        return 2;
+    }
+    const Settings settings = settingsFor(o);
+    const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
+    Progress progress;
+    progress.total = jobs.size();
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            const Job& job = jobs[i];
+            const size_t slash = job.outputBase.rfind('/');
+            if (slash != std::string::npos && slash > 0) makeFolders(job.outputBase.substr(0, slash));
+            progress.finished(job, convertFile(job.input, job.outputBase, bmp ? ExportType::bmp : ExportType::png,
+                                               o.allScreens, o.screen, o.force, settings));
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned c = 0; c < std::min<size_t>(cores, jobs.size()); ++c) workers.emplace_back(work);
+    for (std::thread& t : workers) t.join();
+    if (progress.terminal) std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "%zu files: %zu pictures written, %zu refused\n", jobs.size(), progress.written,
+                 progress.refused);
+    return progress.refused ? 1 : 0;
+}
+
+int info(const CliOptions& o) {
+    const Settings settings = settingsFor(o);
+    int status = 0;
+    for (const std::string& path : o.inputs) {
+        const FileReport r = inspectFile(path, settings);
+        if (!r.picture) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), r.error.c_str());
+            status = 1;
+            continue;
+        }
+        const uint32_t screens = r.screens ? r.screens : 1;
+        std::printf("%s\t%ux%u\t%u %s\n", path.c_str(), r.width, r.height, screens, screens == 1 ? "screen" : "screens");
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fillRowOffsetTable();
+    const CliOptions o = readCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "mirel: %s\n\n%s", o.error.c_str(), CliHelp);
+        return 2;
+    }
+    switch (o.command) {
+    case CliCommand::help: std::fputs(CliHelp, stdout); return 0;
+    case CliCommand::convert: return convert(o);
+    case CliCommand::info: return info(o);
+    }
+    return 2;
+}

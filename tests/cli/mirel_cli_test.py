@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""The command line as a script would use it: the PNG and BMP files it
+writes read back by Pillow and compared with the pictures decoded here; a
+damaged file among good ones told in one line while the others are written
+(status 1); outputs kept unless --force; every screen of a tape numbered;
+usage errors (status 2); a progress bar on a terminal and none otherwise.
+
+    mirel_cli_test.py MIREL
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from zx_pictures import decode, screen, tap_code  # noqa: E402
+
+MIREL = os.path.abspath(sys.argv[1])
+failures = []
+
+
+def check(ok, what):
+    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def run(*args, cwd):
+    return subprocess.run([MIREL, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
+
+
+def shows(path, data):
+    with Image.open(path) as image:
+        image.load()
+        return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data))
+
+
+def scl(files):
+    """An SCL archive of (name, type, bytes) files."""
+    head = b'SINCLAIR' + bytes([len(files)])
+    body = b''
+    for name, kind, data in files:
+        sectors = (len(data) + 255) // 256
+        head += name.ljust(8).encode() + kind.encode() + (0).to_bytes(2, 'little') + len(data).to_bytes(2, 'little') \
+            + bytes([sectors])
+        body += data.ljust(sectors * 256, b'\0')
+    return head + body + bytes(4)
+
+
+def sxg(width, height):
+    """A 256-colour SXG picture of one colour a row."""
+    palette = b''.join((i * 0x0421 & 0x7FFF).to_bytes(2, 'little') for i in range(256))
+    header = b'\x7fSXG' + bytes([2, 0, 0, 2]) + width.to_bytes(2, 'little') + height.to_bytes(2, 'little') \
+        + (2).to_bytes(2, 'little') + (2 + 512 - 2).to_bytes(2, 'little')
+    return header + palette + b''.join(bytes([y]) * width for y in range(height))
+
+
+def main():
+    work = tempfile.mkdtemp(prefix='mirel-cli-')
+    first, second, third = screen(1, False), screen(2, False), screen(3, True)
+    os.makedirs(f'{work}/in/deeper')
+    open(f'{work}/in/a.scr', 'wb').write(first)
+    open(f'{work}/in/deeper/b.scr', 'wb').write(second)
+    open(f'{work}/in/damaged.z80', 'wb').write(b'\x00' * 40)
+    open(f'{work}/in/tape.tap', 'wb').write(tap_code('one', second) + tap_code('two', third))
+
+    r = run('convert', 'in', '-o', 'out', cwd=work)
+    check(r.returncode == 1, f'a damaged file among good ones: status 1 ({r.returncode})')
+    check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: not a picture Mirel reads'],
+          f'one clear line for it on stderr: {r.stderr!r}')
+    check(shows(f'{work}/out/a.png', first) and shows(f'{work}/out/deeper/b.png', second),
+          'the others written, folders kept, PNG pixels as decoded here')
+    check(shows(f'{work}/out/tape.png', second), "a tape's first screen by default")
+    check('\r' not in r.stderr and '#' not in r.stderr, 'no progress bar when stderr is no terminal')
+    check(r.stderr.strip().endswith('4 files: 3 pictures written, 1 refused'), f'a summary at the end: {r.stderr!r}')
+    check('in/a.scr -> out/a.png' in r.stdout.splitlines(), f'plain lines on stdout: {r.stdout!r}')
+
+    open(f'{work}/out/a.png', 'wb').write(b'mine')
+    r = run('convert', 'in/a.scr', '-o', 'out', cwd=work)
+    check(r.returncode == 1 and open(f'{work}/out/a.png', 'rb').read() == b'mine', 'an output that exists is kept')
+    r = run('convert', 'in/a.scr', '-o', 'out', '--force', cwd=work)
+    check(r.returncode == 0 and shows(f'{work}/out/a.png', first), '--force replaces it')
+
+    r = run('convert', 'in/tape.tap', '--screen', 'all', '-o', 'screens', cwd=work)
+    check(r.returncode == 0 and shows(f'{work}/screens/tape-1.png', second) and shows(f'{work}/screens/tape-2.png', third),
+          'every screen of a tape, numbered')
+    r = run('convert', 'in/tape.tap', '--screen', '2', '-o', 'second.bmp', cwd=work)
+    check(r.returncode == 0 and open(f'{work}/second.bmp', 'rb').read(2) == b'BM' and shows(f'{work}/second.bmp', third),
+          'one screen to one file, BMP by its name')
+    r = run('convert', 'in/tape.tap', '--screen', '3', '-o', 'none', cwd=work)
+    check(r.returncode == 1 and 'no screen 3 (it holds 2)' in r.stderr, f'a screen that is not there: {r.stderr!r}')
+    # Screens of two sizes, the second larger: each written at its own.
+    open(f'{work}/disk.scl', 'wb').write(scl([('shot', 'C', first), ('wide', 'C', sxg(320, 200))]))
+    r = run('convert', 'disk.scl', '--screen', 'all', '-o', 'disk', cwd=work)
+    sizes = [Image.open(f'{work}/disk/disk-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
+    check(sizes == [(256, 192), (320, 200)] and shows(f'{work}/disk/disk-1.png', first),
+          f"a disk's pictures each at its size: {sizes}")
+    r = run('convert', 'in/a.scr', '--bmp', cwd=work)
+    check(r.returncode == 0 and shows(f'{work}/in/a.bmp', first), 'beside the input without -o')
+
+    # On a terminal (script gives the program one) a bar shows how far the run is.
+    bar = subprocess.run(['script', '-qec', f'{MIREL} convert in/a.scr -o bar', '/dev/null'], cwd=work,
+                         capture_output=True, timeout=120).stdout
+    check(b'\r[' in bar and b'] 1/1' in bar, f'a progress bar on a terminal: {bar!r}')
+
+    r = run('info', 'in/a.scr', 'in/tape.tap', 'in/damaged.z80', cwd=work)
+    check(r.returncode == 1 and r.stdout.splitlines() == ['in/a.scr\t256x192\t1 screen', 'in/tape.tap\t256x192\t2 screens'],
+          f'info: a line a file, and status 1 for the damaged one: {r.stdout!r}')
+
+    for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
+                  ['info', 'x', '--force']):
+        r = run(*words, cwd=work)
+        check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
+    r = run('--help', cwd=work)
+    check(r.returncode == 0 and r.stdout.startswith('Usage: mirel convert'), '--help')
+
+    if failures:
+        print(f'{len(failures)} failed')
+        sys.exit(1)
+
+
+if __name__ == '__main__':
+    main()
