@@ -5,6 +5,7 @@
 const char CliHelp[] =
     "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--config FILE]\n"
     "       mirel info FILE...\n"
+    "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
     "       mirel --help\n"
     "\n"
     "convert  writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp);\n"
@@ -13,6 +14,8 @@ const char CliHelp[] =
     "         folder (made when missing) or, for one picture, a file; existing outputs are\n"
     "         kept unless --force.\n"
     "info     one line a file: its picture's size and how many screens it holds.\n"
+    "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
+    "         for the desktop's thumbnailers; OUT.png is replaced.\n"
     "--config the settings of a Mirel.cfg (palette, border, attribute...).\n"
     "\n"
     "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
@@ -40,6 +43,8 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
         o.command = CliCommand::convert;
     else if (words[0] == "info")
         o.command = CliCommand::info;
+    else if (words[0] == "thumbnail")
+        o.command = CliCommand::thumbnail;
     else
         return o.error = "no command '" + words[0] + "'", o;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -54,6 +59,11 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             if (!screenNumber(words[++i], o)) return o.error = "--screen takes a number from 1 or all", o;
         } else if (w == "--config" && hasValue) {
             o.config = words[++i];
+        } else if ((w == "-s" || w == "--size") && hasValue && o.command == CliCommand::thumbnail) {
+            char* end = nullptr;
+            const long size = std::strtol(words[++i].c_str(), &end, 10);
+            if (*end != 0 || size < 1 || size > 4096) return o.error = "-s takes a size from 1 to 4096", o;
+            o.thumbnailSize = uint32_t(size);
         } else if (w == "--bmp") {
             o.bmp = true;
         } else if (w == "--force") {
@@ -65,6 +75,7 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
         }
     }
     if (o.inputs.empty()) o.error = "no file given";
+    else if (o.command == CliCommand::thumbnail && o.inputs.size() != 2) o.error = "thumbnail takes a file and the PNG to write";
     else if (o.command == CliCommand::info && (!o.output.empty() || o.bmp || o.force || o.allScreens))
         o.error = "info takes files only";
     return o;

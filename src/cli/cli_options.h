@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class CliCommand { help, convert, info };
+enum class CliCommand { help, convert, info, thumbnail };
 
 struct CliOptions {
     CliCommand command = CliCommand::help;
@@ -15,6 +15,7 @@ struct CliOptions {
     bool bmp = false;                 // BMP, not PNG (also when the output file's name says .bmp)
     bool force = false;               // outputs that exist are replaced
     std::string config;               // settings from this Mirel.cfg
+    uint32_t thumbnailSize = 128;     // thumbnail: the largest side
     std::string error;                // why the words make no run; empty when they do
 };
 

@@ -11,6 +11,9 @@
 #include "view/export_picture.h"
 #include "view/frame_memory.h"
 #include "view/neighbour_palette.h"
+#include "view/paint_geometry.h"
+#include "view/png.h"
+#include "view/shrink.h"
 #include "view/viewer_state.h"
 
 namespace {
@@ -76,6 +79,32 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     report.width = state->width;
     report.height = state->height;
     report.screens = state->screenCount;
+    releaseViewer(state, true);
+    return report;
+}
+
+FileReport thumbnailFile(const std::string& path, const std::string& output, uint32_t size, const Settings& settings) {
+    FileReport report;
+    ViewerState* state = openPicture(path, settings, report.error);
+    if (!state) return report;
+    report.picture = true;
+    // As thumbnails are shown on Windows: the second flash phase tells flashing cells.
+    state->flashPhase = true;
+    if (failed(createFrameMemory(*state))) {
+        report.error = "not enough memory";
+    } else {
+        renderFrame(*state, true, false);
+        uint32_t width, height;
+        thumbnailSize(int32_t(size), int32_t(size), state->width, state->height, width, height);
+        const std::vector<uint32_t> small = shrinkPicture(state->rgbPixels, state->width, state->height, width, height);
+        uint8_t* block = nullptr;
+        size_t bytes = 0;
+        if (failed(encodeRgbPng(small.data(), width, height, block, bytes)))
+            report.error = "not enough memory";
+        else if (writeNew(output, block, bytes, true, report.error))
+            report.written.push_back(output);
+        guardedFree(block);
+    }
     releaseViewer(state, true);
     return report;
 }

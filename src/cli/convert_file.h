@@ -18,6 +18,11 @@ struct FileReport {
 // What the file holds, nothing written.
 FileReport inspectFile(const std::string& path, const Settings& settings);
 
+// Writes the picture (a container's first screen, flashing cells in their
+// second phase) shrunk to at most size x size, its shape kept, as a PNG at
+// `output`, replacing it.
+FileReport thumbnailFile(const std::string& path, const std::string& output, uint32_t size, const Settings& settings);
+
 // Writes the file's picture, its screen `screen` (from 1), or with
 // allScreens every one, to `outputBase` + ("-N" for each of several screens)
 // + ".png" or ".bmp". An output that exists is kept, and is an error, unless

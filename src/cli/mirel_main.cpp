@@ -169,6 +169,15 @@ int info(const CliOptions& o) {
     return status;
 }
 
+int thumbnail(const CliOptions& o) {
+    const FileReport r = thumbnailFile(o.inputs[0], o.inputs[1], o.thumbnailSize, settingsFor(o));
+    if (r.written.empty()) {
+        std::fprintf(stderr, "%s: %s\n", o.inputs[0].c_str(), r.error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +191,7 @@ int main(int argc, char** argv) {
     case CliCommand::help: std::fputs(CliHelp, stdout); return 0;
     case CliCommand::convert: return convert(o);
     case CliCommand::info: return info(o);
+    case CliCommand::thumbnail: return thumbnail(o);
     }
     return 2;
 }

@@ -25,23 +25,10 @@ uint8_t* closeChunk(uint8_t* at, const char* type, size_t dataBytes) {
     return at + ChunkFrameBytes + dataBytes;
 }
 
-}  // namespace
-
-// An indexed PNG: the picture's own palette and one byte a pixel, each row
-// unfiltered (ZX pictures are runs of few colours, which deflate finds
-// without filters), deflated at its fastest setting.
-Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t colourCount, uint32_t width,
-                 uint32_t height, uint8_t*& block, size_t& bytes) {
-    block = nullptr;
-    bytes = 0;
-    const uint32_t entries = colourCount < 1 ? 1 : colourCount > 256 ? 256 : uint32_t(colourCount);
-    const size_t rawBytes = size_t(width + 1) * height;
-    uint8_t* raw = static_cast<uint8_t*>(guardedAlloc(rawBytes));
-    if (!raw) return statusNoMemory;
-    for (uint32_t y = 0; y < height; ++y) {
-        raw[size_t(y) * (width + 1)] = 0;  // filter: none
-        std::memcpy(raw + size_t(y) * (width + 1) + 1, indexPixels + size_t(y) * width, width);
-    }
+// A PNG of rows laid out with their filter bytes: the header, the palette
+// when there is one, the rows deflated at the fastest setting.
+Status finishPng(uint8_t* raw, size_t rawBytes, uint32_t width, uint32_t height, uint8_t colourType,
+                 const uint32_t* palette, uint32_t entries, uint8_t*& block, size_t& bytes) {
     uLongf packedBytes = compressBound(uLong(rawBytes));
     const size_t most = sizeof Signature + 4 * ChunkFrameBytes + 13 + 3 * entries + packedBytes;
     block = static_cast<uint8_t*>(guardedAlloc(most));
@@ -54,15 +41,17 @@ Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t co
     at += sizeof Signature;
     putWord(at + 8, width);
     putWord(at + 12, height);
-    const uint8_t header[5] = {8, 3, 0, 0, 0};  // 8 bits, palette, deflate, no filter method, not interlaced
+    const uint8_t header[5] = {8, colourType, 0, 0, 0};  // 8 bits, deflate, no filter method, not interlaced
     std::memcpy(at + 16, header, sizeof header);
     at = closeChunk(at, "IHDR", 13);
-    for (uint32_t i = 0; i < entries; ++i) {
-        at[8 + 3 * i] = uint8_t(colours[i] >> 16);
-        at[9 + 3 * i] = uint8_t(colours[i] >> 8);
-        at[10 + 3 * i] = uint8_t(colours[i]);
+    if (entries > 0) {
+        for (uint32_t i = 0; i < entries; ++i) {
+            at[8 + 3 * i] = uint8_t(palette[i] >> 16);
+            at[9 + 3 * i] = uint8_t(palette[i] >> 8);
+            at[10 + 3 * i] = uint8_t(palette[i]);
+        }
+        at = closeChunk(at, "PLTE", 3 * entries);
     }
-    at = closeChunk(at, "PLTE", 3 * entries);
     const int packed = compress2(at + 8, &packedBytes, raw, uLong(rawBytes), Z_BEST_SPEED);
     guardedFree(raw);
     if (packed != Z_OK) {
@@ -74,4 +63,46 @@ Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t co
     at = closeChunk(at, "IEND", 0);
     bytes = size_t(at - block);
     return statusOk;
+}
+
+// Rows of `rowBytes` each after a filter byte of 0 (none: ZX pictures are
+// runs of few colours, which deflate finds without filters).
+uint8_t* rawRows(uint32_t height, size_t rowBytes) {
+    uint8_t* raw = static_cast<uint8_t*>(guardedAlloc((rowBytes + 1) * height));
+    if (raw)
+        for (uint32_t y = 0; y < height; ++y) raw[y * (rowBytes + 1)] = 0;
+    return raw;
+}
+
+}  // namespace
+
+// An indexed PNG: the picture's own palette and one byte a pixel.
+Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t colourCount, uint32_t width,
+                 uint32_t height, uint8_t*& block, size_t& bytes) {
+    block = nullptr;
+    bytes = 0;
+    const uint32_t entries = colourCount < 1 ? 1 : colourCount > 256 ? 256 : uint32_t(colourCount);
+    uint8_t* raw = rawRows(height, width);
+    if (!raw) return statusNoMemory;
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(raw + size_t(y) * (width + 1) + 1, indexPixels + size_t(y) * width, width);
+    return finishPng(raw, size_t(width + 1) * height, width, height, 3, colours, entries, block, bytes);
+}
+
+Status encodeRgbPng(const uint32_t* rgb, uint32_t width, uint32_t height, uint8_t*& block, size_t& bytes) {
+    block = nullptr;
+    bytes = 0;
+    const size_t rowBytes = size_t(width) * 3;
+    uint8_t* raw = rawRows(height, rowBytes);
+    if (!raw) return statusNoMemory;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = raw + y * (rowBytes + 1) + 1;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t c = rgb[size_t(y) * width + x];
+            row[3 * x] = uint8_t(c >> 16);
+            row[3 * x + 1] = uint8_t(c >> 8);
+            row[3 * x + 2] = uint8_t(c);
+        }
+    }
+    return finishPng(raw, (rowBytes + 1) * height, width, height, 2, nullptr, 0, block, bytes);
 }

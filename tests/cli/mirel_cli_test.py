@@ -7,7 +7,10 @@ usage errors (status 2); a progress bar on a terminal and none otherwise.
 
     mirel_cli_test.py MIREL
 """
+import configparser
 import os
+import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from zx_pictures import decode, screen, tap_code  # noqa: E402
 
 MIREL = os.path.abspath(sys.argv[1])
+DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
 failures = []
 
 
@@ -109,8 +113,52 @@ def main():
     check(r.returncode == 1 and r.stdout.splitlines() == ['in/a.scr\t256x192\t1 screen', 'in/tape.tap\t256x192\t2 screens'],
           f'info: a line a file, and status 1 for the damaged one: {r.stdout!r}')
 
+    # The thumbnail: 4:1 each way, every pixel the mean of its 4 x 4 block.
+    r = run('thumbnail', '-s', '64', 'in/a.scr', 'thumb.png', cwd=work)
+    rows = decode(first)
+    with Image.open(f'{work}/thumb.png') as thumb:
+        got = thumb.convert('RGB')
+        means = all(got.getpixel((x, y)) == tuple((sum(rows[4 * y + j][3 * (4 * x + i) + k] for i in range(4) for j in range(4))
+                                                  + 8) // 16 for k in range(3))
+                    for y in range(48) for x in range(64))
+        check(r.returncode == 0 and thumb.size == (64, 48) and means, f'a thumbnail of 64: {thumb.size}, area means')
+    r = run('thumbnail', '-s', '400', 'in/a.scr', 'thumb.png', cwd=work)
+    check(r.returncode == 0 and Image.open(f'{work}/thumb.png').size == (256, 192), 'never larger than the picture')
+    r = run('thumbnail', 'in/damaged.z80', 'none.png', cwd=work)
+    check(r.returncode == 1 and not os.path.exists(f'{work}/none.png'), 'no thumbnail of a damaged file')
+
+    # The desktop's thumbnailer entry, run as the thumbnailers run it: mirel
+    # found on the PATH, %s the size, %i the input, %o the output.
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.read(os.path.join(DIST, 'mirel.thumbnailer'))
+    section = entry['Thumbnailer Entry']
+    os.makedirs(f'{work}/bin')
+    os.symlink(MIREL, f'{work}/bin/{section["TryExec"]}')
+    command = [{'%s': '96', '%i': f'{work}/in/tape.tap', '%o': f'{work}/entry.png'}.get(w, w)
+               for w in shlex.split(section['Exec'])]
+    done = subprocess.run(command, env=dict(os.environ, PATH=f'{work}/bin:' + os.environ['PATH']), timeout=60)
+    check(done.returncode == 0 and Image.open(f'{work}/entry.png').size == (96, 72),
+          "the thumbnailer entry's command writes the thumbnail")
+
+    # The MIME definitions in a private data folder: names and signatures.
+    shutil.copytree(DIST, f'{work}/data/mime/packages', ignore=lambda d, names: [n for n in names if n != 'mirel-mime.xml'])
+    subprocess.run(['update-mime-database', f'{work}/data/mime'], check=True, capture_output=True, timeout=60)
+    open(f'{work}/noname', 'wb').write(b'SINCLAIR\0')
+    types = {}
+    for name in ('in/a.scr', 'in/tape.tap', 'disk.scl', 'noname'):
+        out = subprocess.run(['gio', 'info', '-a', 'standard::content-type', name], cwd=work, capture_output=True,
+                             text=True, env=dict(os.environ, XDG_DATA_HOME=f'{work}/data'), timeout=60).stdout
+        types[name] = out.split('standard::content-type: ')[-1].strip()
+    check(types == {'in/a.scr': 'image/x-zx-spectrum-screen', 'in/tape.tap': 'application/x-zx-spectrum-tape',
+                    'disk.scl': 'application/x-zx-spectrum-disk', 'noname': 'application/x-zx-spectrum-disk'},
+          f'the MIME types by name and by signature: {types}')
+    section_types = set(filter(None, section['MimeType'].split(';')))
+    defined = set(open(os.path.join(DIST, 'mirel-mime.xml')).read().split('mime-type type="')[i].split('"')[0]
+                  for i in range(1, 7))
+    check(section_types == defined, 'the thumbnailer takes every type defined')
+
     for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
-                  ['info', 'x', '--force']):
+                  ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y']):
         r = run(*words, cwd=work)
         check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
     r = run('--help', cwd=work)
