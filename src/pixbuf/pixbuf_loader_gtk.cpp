@@ -1,0 +1,128 @@
+// The gdk-pixbuf loader: GTK image viewers and the desktop's thumbnailers
+// open ZX pictures through it. The library hands the file's bytes in parts
+// and no name; the picture is decoded once they are all there.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
+
+#include "formats/row_offset_table.h"
+#include "foundation/file_data.h"
+#include "foundation/guarded_heap.h"
+#include "settings/settings.h"
+#include "settings/settings_store.h"
+#include "view/frame_memory.h"
+#include "view/viewer_state.h"
+
+namespace {
+
+struct Load {
+    GdkPixbufModuleSizeFunc size;
+    GdkPixbufModulePreparedFunc prepared;
+    GdkPixbufModuleUpdatedFunc updated;
+    gpointer user;
+    GByteArray* bytes;
+};
+
+gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc prepared,
+                   GdkPixbufModuleUpdatedFunc updated, gpointer user, GError**) {
+    static const bool started = [] {
+        fillRowOffsetTable();
+        return true;
+    }();
+    (void)started;
+    Load* load = g_new0(Load, 1);
+    *load = Load{size, prepared, updated, user, g_byte_array_new()};
+    return load;
+}
+
+gboolean loadIncrement(gpointer context, const guchar* data, guint count, GError**) {
+    g_byte_array_append(static_cast<Load*>(context)->bytes, data, count);
+    return TRUE;
+}
+
+void freePixels(guchar* pixels, gpointer) { g_free(pixels); }
+
+// The picture as a pixbuf of 8-bit RGB, or null with the library's error.
+GdkPixbuf* decode(const GByteArray* bytes, GError** error) {
+    auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    if (!state) {
+        g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOMEM, "Not enough memory");
+        return nullptr;
+    }
+    state->settings = snapshotSettings();
+    std::memcpy(state->settings.paletteColours, builtInPalette, sizeof builtInPalette);
+    // The bytes stay the library's; a Hobeta or +3DOS header is looked past.
+    stripHobetaHeader(state->file, bytes->data, bytes->len, false);
+    stripPlus3DosHeader(state->file);
+    GdkPixbuf* pixbuf = nullptr;
+    if (failed(selectPicture(*state))) {
+        g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "Not a ZX Spectrum picture Mirel reads");
+    } else if (failed(createFrameMemory(*state))) {
+        g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory");
+    } else {
+        renderFrame(*state, false, false);
+        const size_t count = size_t(state->width) * state->height;
+        guchar* rgb = static_cast<guchar*>(g_try_malloc(count * 3));
+        if (rgb) {
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t c = state->rgbPixels[i];
+                rgb[3 * i] = guchar(c >> 16), rgb[3 * i + 1] = guchar(c >> 8), rgb[3 * i + 2] = guchar(c);
+            }
+            pixbuf = gdk_pixbuf_new_from_data(rgb, GDK_COLORSPACE_RGB, FALSE, 8, int(state->width), int(state->height),
+                                              int(state->width * 3), freePixels, nullptr);
+        } else {
+            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory");
+        }
+    }
+    releaseViewer(state, true);
+    return pixbuf;
+}
+
+gboolean stopLoad(gpointer context, GError** error) {
+    Load* load = static_cast<Load*>(context);
+    GdkPixbuf* pixbuf = decode(load->bytes, error);
+    if (pixbuf) {
+        int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+        // The size asked for is a wish the library scales to itself.
+        if (load->size) load->size(&width, &height, load->user);
+        if (load->prepared) load->prepared(pixbuf, nullptr, load->user);
+        if (load->updated)
+            load->updated(pixbuf, 0, 0, gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), load->user);
+        g_object_unref(pixbuf);
+    }
+    g_byte_array_unref(load->bytes);
+    g_free(load);
+    return pixbuf != nullptr;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
+    module->begin_load = beginLoad;
+    module->stop_load = stopLoad;
+    module->load_increment = loadIncrement;
+}
+
+extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
+    static GdkPixbufModulePattern signatures[] = {
+        {const_cast<gchar*>("chr$"), nullptr, 100},    {const_cast<gchar*>("bsp"), nullptr, 80},
+        {const_cast<gchar*>("MGH"), nullptr, 80},      {const_cast<gchar*>("\x7fSXG"), nullptr, 100},
+        {const_cast<gchar*>("ZXST"), nullptr, 100},    {const_cast<gchar*>("ZXTape!"), nullptr, 100},
+        {const_cast<gchar*>("SINCLAIR"), nullptr, 100}, {nullptr, nullptr, 0},
+    };
+    static const gchar* mimeTypes[] = {"image/x-zx-spectrum-screen", "image/x-zx-spectrum-next",
+                                       "image/x-zx-evolution-sxg", "application/x-zx-spectrum-snapshot",
+                                       "application/x-zx-spectrum-tape", "application/x-zx-spectrum-disk", nullptr};
+    static const gchar* extensions[] = {"scr", "mlt", "mc", "mc4", "bmc4", "ifl", "bsc", "atr", "hrg", "shc",
+                                        "shr", "ch$", "ch4", "ch6", "ch8", "bsp", "nxi", "sl2", "slr", "sxg",
+                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", nullptr};
+    info->name = const_cast<gchar*>("mirel");
+    info->signature = signatures;
+    info->description = const_cast<gchar*>("ZX Spectrum pictures");
+    info->mime_types = const_cast<gchar**>(mimeTypes);
+    info->extensions = const_cast<gchar**>(extensions);
+    info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+    info->license = const_cast<gchar*>("MIT");
+}
