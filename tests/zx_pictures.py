@@ -15,8 +15,9 @@ def screen(seed, flashing):
     return bitmap + attributes
 
 
-def decode(data):
-    """The screen's rows as RGB bytes, from the picture rules (first flash phase)."""
+def decode(data, second_phase=False):
+    """The screen's rows as RGB bytes, from the picture rules (the first flash
+    phase, or the second: ink and paper swapped in flashing cells)."""
     rows = []
     for y in range(192):
         row = bytearray()
@@ -24,7 +25,10 @@ def decode(data):
             byte = data[2048 * (y // 64) + 256 * (y % 8) + 32 * ((y // 8) % 8) + x // 8]
             a = data[6144 + 32 * (y // 8) + x // 8]
             bright = 8 if a & 64 else 0
-            index = (a & 7) + bright if (byte >> (7 - x % 8)) & 1 else ((a >> 3) & 7) + bright
+            ink = (byte >> (7 - x % 8)) & 1
+            if second_phase and a & 0x80:
+                ink = 1 - ink
+            index = (a & 7) + bright if ink else ((a >> 3) & 7) + bright
             c = PALETTE[index]
             row += bytes((c >> 16, (c >> 8) & 0xFF, c & 0xFF))
         rows.append(bytes(row))

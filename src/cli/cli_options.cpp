@@ -4,7 +4,8 @@
 
 const char CliHelp[] =
     "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--config FILE]\n"
-    "       mirel info FILE...\n"
+    "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
+    "       mirel info [--json] FILE...\n"
     "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
     "       mirel --help\n"
     "\n"
@@ -17,6 +18,9 @@ const char CliHelp[] =
     "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
     "         for the desktop's thumbnailers; OUT.png is replaced.\n"
     "--config the settings of a Mirel.cfg (palette, border, attribute...).\n"
+    "--scale N each pixel N x N (1-16); --smooth the viewer's smoothing filter; both write PNG.\n"
+    "--flash-phase flashing cells in their second phase; --multicolour colour or grey.\n"
+    "--json   info as one JSON object a line.\n"
     "\n"
     "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
 
@@ -64,6 +68,21 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             const long size = std::strtol(words[++i].c_str(), &end, 10);
             if (*end != 0 || size < 1 || size > 4096) return o.error = "-s takes a size from 1 to 4096", o;
             o.thumbnailSize = uint32_t(size);
+        } else if (w == "--scale" && hasValue) {
+            char* end = nullptr;
+            const long scale = std::strtol(words[++i].c_str(), &end, 10);
+            if (*end != 0 || scale < 1 || scale > 16) return o.error = "--scale takes 1 to 16", o;
+            o.scale = uint32_t(scale);
+        } else if (w == "--multicolour" && hasValue) {
+            const std::string& how = words[++i];
+            if (how != "colour" && how != "grey") return o.error = "--multicolour takes colour or grey", o;
+            o.multicolour = how == "colour";
+        } else if (w == "--smooth") {
+            o.smooth = true;
+        } else if (w == "--flash-phase") {
+            o.flashPhase = true;
+        } else if (w == "--json" && o.command == CliCommand::info) {
+            o.json = true;
         } else if (w == "--bmp") {
             o.bmp = true;
         } else if (w == "--force") {
@@ -78,5 +97,7 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
     else if (o.command == CliCommand::thumbnail && o.inputs.size() != 2) o.error = "thumbnail takes a file and the PNG to write";
     else if (o.command == CliCommand::info && (!o.output.empty() || o.bmp || o.force || o.allScreens))
         o.error = "info takes files only";
+    else if (o.bmp && (o.smooth || o.scale > 1))
+        o.error = "--scale and --smooth write PNG";
     return o;
 }

@@ -16,6 +16,11 @@ struct CliOptions {
     bool force = false;               // outputs that exist are replaced
     std::string config;               // settings from this Mirel.cfg
     uint32_t thumbnailSize = 128;     // thumbnail: the largest side
+    bool smooth = false;              // the viewer's smoothing filter
+    uint32_t scale = 1;               // each pixel this many pixels a side
+    bool flashPhase = false;          // flashing cells in their second phase
+    int multicolour = -1;             // multicolour pictures: 1 in colour, 0 in greys, -1 as the settings say
+    bool json = false;                // info: one JSON object a line
     std::string error;                // why the words make no run; empty when they do
 };
 

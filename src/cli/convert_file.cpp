@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/guarded_heap.h"
@@ -14,6 +15,7 @@
 #include "view/paint_geometry.h"
 #include "view/png.h"
 #include "view/shrink.h"
+#include "view/smooth_filter.h"
 #include "view/viewer_state.h"
 
 namespace {
@@ -26,6 +28,12 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
         return nullptr;
     }
     state->settings = settings;
+    // A file that cannot be opened says why, not that it is no picture.
+    if (access(path.c_str(), R_OK) != 0) {
+        error = std::strerror(errno);
+        releaseViewer(state, true);
+        return nullptr;
+    }
     Status loaded = readWholeFileAt(state->file, path.c_str());
     // The name: its extension chooses among layouts of one size, and a palette file may lie beside it.
     char16_t wide[FileNameUnits] = {};
@@ -53,17 +61,30 @@ bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool 
     return !failed(written);
 }
 
-// The shown screen, plainly rendered, encoded and written.
-bool writeScreen(ViewerState& state, const std::string& path, ExportType type, bool force, std::string& error) {
+// The frame smoothed and scaled, as 24-bit colour.
+Status encodeFiltered(const ViewerState& state, const Conversion& how, uint8_t*& block, size_t& bytes) {
+    const uint32_t width = state.width, height = state.height, scale = how.scale;
+    std::vector<uint32_t> frame(state.rgbPixels, state.rgbPixels + size_t(width) * height);
+    if (how.smooth && !smoothFilter(frame.data(), width, height, state.borderColour)) return statusNoMemory;
+    std::vector<uint32_t> scaled(size_t(width) * scale * height * scale);
+    for (size_t y = 0; y < size_t(height) * scale; ++y)
+        for (size_t x = 0; x < size_t(width) * scale; ++x) scaled[y * width * scale + x] = frame[(y / scale) * width + x / scale];
+    return encodeRgbPng(scaled.data(), width * scale, height * scale, block, bytes);
+}
+
+// The shown screen rendered (in the flash phase asked for), encoded and written.
+bool writeScreen(ViewerState& state, const std::string& path, const Conversion& how, std::string& error) {
     if (failed(createFrameMemory(state))) {
         error = "not enough memory";
         return false;
     }
-    renderFrame(state, false, false);
+    state.flashPhase = how.flashPhase;
+    renderFrame(state, true, false);
     uint8_t* block = nullptr;
     size_t bytes = 0;
-    const Status encoded = encodeExport(state, type, block, bytes);
-    const bool ok = !failed(encoded) && writeNew(path, block, bytes, force, error);
+    const Status encoded = how.smooth || how.scale > 1 ? encodeFiltered(state, how, block, bytes)
+                                                       : encodeExport(state, how.type, block, bytes);
+    const bool ok = !failed(encoded) && writeNew(path, block, bytes, how.force, error);
     if (failed(encoded)) error = "not enough memory";
     guardedFree(block);
     return ok;
@@ -109,15 +130,17 @@ FileReport thumbnailFile(const std::string& path, const std::string& output, uin
     return report;
 }
 
-FileReport convertFile(const std::string& path, const std::string& outputBase, ExportType type, bool allScreens,
-                       uint32_t screen, bool force, const Settings& settings) {
+FileReport convertFile(const std::string& path, const std::string& outputBase, const Conversion& how,
+                       const Settings& settings) {
+    const bool allScreens = how.allScreens;
+    const uint32_t screen = how.screen;
     FileReport report;
     ViewerState* state = openPicture(path, settings, report.error);
     if (!state) return report;
     report.picture = true;
     report.screens = state->screenCount;
     const uint32_t count = state->screenCount > 0 ? state->screenCount : 1;
-    const char* extension = type == ExportType::png ? ".png" : ".bmp";
+    const char* extension = how.type == ExportType::png ? ".png" : ".bmp";
     if (!allScreens && screen > count) {
         report.error = "no screen " + std::to_string(screen) + " (it holds " + std::to_string(count) + ")";
     } else {
@@ -129,7 +152,7 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, E
             }
             if (state->width != width || state->height != height) releaseFrame(*state);
             const std::string name = outputBase + (allScreens && count > 1 ? "-" + std::to_string(i + 1) : "") + extension;
-            if (!writeScreen(*state, name, type, force, report.error)) break;
+            if (!writeScreen(*state, name, how, report.error)) break;
             report.written.push_back(name);
         }
     }

@@ -23,9 +23,18 @@ FileReport inspectFile(const std::string& path, const Settings& settings);
 // `output`, replacing it.
 FileReport thumbnailFile(const std::string& path, const std::string& output, uint32_t size, const Settings& settings);
 
-// Writes the file's picture, its screen `screen` (from 1), or with
-// allScreens every one, to `outputBase` + ("-N" for each of several screens)
-// + ".png" or ".bmp". An output that exists is kept, and is an error, unless
-// `force`.
-FileReport convertFile(const std::string& path, const std::string& outputBase, ExportType type, bool allScreens,
-                       uint32_t screen, bool force, const Settings& settings);
+struct Conversion {
+    ExportType type;
+    bool allScreens;
+    uint32_t screen;  // from 1, unless allScreens
+    bool force;
+    bool smooth;      // the viewer's smoothing filter, then
+    uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
+    bool flashPhase;  // flashing cells in their second phase
+};
+
+// Writes the file's picture, its screen `screen`, or with allScreens every
+// one, to `outputBase` + ("-N" for each of several screens) + ".png" or
+// ".bmp". An output that exists is kept, and is an error, unless `force`.
+FileReport convertFile(const std::string& path, const std::string& outputBase, const Conversion& how,
+                       const Settings& settings);

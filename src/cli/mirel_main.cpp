@@ -89,13 +89,15 @@ std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
 }
 
 Settings settingsFor(const CliOptions& o) {
+    Settings s = snapshotSettings();
     if (o.config.empty()) {
-        Settings s = snapshotSettings();
         std::memcpy(s.paletteColours, builtInPalette, sizeof builtInPalette);
-        return s;
+    } else {
+        initSettingsFrom(ConfigFiles{o.config, o.config});
+        s = snapshotSettings();
     }
-    initSettingsFrom(ConfigFiles{o.config, o.config});
-    return snapshotSettings();
+    if (o.multicolour >= 0) s.multicolorInColor = o.multicolour == 1;
+    return s;
 }
 
 struct Progress {
@@ -131,6 +133,8 @@ int convert(const CliOptions& o) {
     }
     const Settings settings = settingsFor(o);
     const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
+    const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.smooth, o.scale,
+                         o.flashPhase};
     Progress progress;
     progress.total = jobs.size();
     std::atomic<size_t> next{0};
@@ -139,8 +143,7 @@ int convert(const CliOptions& o) {
             const Job& job = jobs[i];
             const size_t slash = job.outputBase.rfind('/');
             if (slash != std::string::npos && slash > 0) makeFolders(job.outputBase.substr(0, slash));
-            progress.finished(job, convertFile(job.input, job.outputBase, bmp ? ExportType::bmp : ExportType::png,
-                                               o.allScreens, o.screen, o.force, settings));
+            progress.finished(job, convertFile(job.input, job.outputBase, how, settings));
         }
     };
     std::vector<std::thread> workers;
@@ -151,6 +154,24 @@ int convert(const CliOptions& o) {
     std::fprintf(stderr, "%zu files: %zu pictures written, %zu refused\n", jobs.size(), progress.written,
                  progress.refused);
     return progress.refused ? 1 : 0;
+}
+
+// A string's characters as a JSON string's.
+std::string jsonText(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 int info(const CliOptions& o) {
@@ -164,7 +185,11 @@ int info(const CliOptions& o) {
             continue;
         }
         const uint32_t screens = r.screens ? r.screens : 1;
-        std::printf("%s\t%ux%u\t%u %s\n", path.c_str(), r.width, r.height, screens, screens == 1 ? "screen" : "screens");
+        if (o.json)
+            std::printf("{\"file\": \"%s\", \"width\": %u, \"height\": %u, \"screens\": %u}\n", jsonText(path).c_str(),
+                        r.width, r.height, screens);
+        else
+            std::printf("%s\t%ux%u\t%u %s\n", path.c_str(), r.width, r.height, screens, screens == 1 ? "screen" : "screens");
     }
     return status;
 }

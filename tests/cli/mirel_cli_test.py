@@ -8,6 +8,7 @@ usage errors (status 2); a progress bar on a terminal and none otherwise.
     mirel_cli_test.py MIREL
 """
 import configparser
+import json
 import os
 import shlex
 import shutil
@@ -157,8 +158,41 @@ def main():
                   for i in range(1, 7))
     check(section_types == defined, 'the thumbnailer takes every type defined')
 
+    # What the viewer's settings do: scale, the second flash phase, smoothing, multicolour in colour or grey.
+    r = run('convert', 'in/a.scr', '--scale', '2', '-o', 'big.png', cwd=work)
+    with Image.open(f'{work}/big.png') as big:
+        pixels = big.convert('RGB').tobytes()
+        doubled = b''.join(b''.join(row[3 * (x // 2):3 * (x // 2) + 3] for x in range(512)) * 2 for row in decode(first))
+        check(r.returncode == 0 and big.size == (512, 384) and pixels == doubled, '--scale 2: every pixel 2 x 2')
+    r = run('convert', 'in/tape.tap', '--screen', '2', '--flash-phase', '-o', 'phase.png', cwd=work)
+    with Image.open(f'{work}/phase.png') as phase:
+        check(r.returncode == 0 and phase.convert('RGB').tobytes() == b''.join(decode(third, True))
+              and b''.join(decode(third, True)) != b''.join(decode(third)), '--flash-phase: the second phase')
+    r = run('convert', 'in/a.scr', '--smooth', '-o', 'smooth.png', cwd=work)
+    with Image.open(f'{work}/smooth.png') as smooth:
+        check(r.returncode == 0 and smooth.size == (256, 192) and smooth.convert('RGB').tobytes() != b''.join(decode(first)),
+              '--smooth: the smoothing filter ran')
+    open(f'{work}/multi.mlt', 'wb').write(screen(5, False)[:6144] + screen(6, False)[:6144])
+    grey = run('convert', 'multi.mlt', '--multicolour', 'grey', '-o', 'grey.png', cwd=work)
+    colour = run('convert', 'multi.mlt', '--multicolour', 'colour', '-o', 'colour.png', cwd=work)
+    with Image.open(f'{work}/grey.png') as g, Image.open(f'{work}/colour.png') as c:
+        greys = all(p[0] == p[1] == p[2] for p in g.convert('RGB').getdata())
+        check(grey.returncode == colour.returncode == 0 and greys and g.convert('RGB').tobytes() != c.convert('RGB').tobytes(),
+              '--multicolour grey and colour')
+
+    # info's machine-readable form, a name with a quote in it.
+    shutil.copy(f'{work}/in/a.scr', f'{work}/q"uote.scr')
+    r = run('info', '--json', 'q"uote.scr', 'in/tape.tap', cwd=work)
+    check(r.returncode == 0 and [json.loads(l) for l in r.stdout.splitlines()] ==
+          [{'file': 'q"uote.scr', 'width': 256, 'height': 192, 'screens': 1},
+           {'file': 'in/tape.tap', 'width': 256, 'height': 192, 'screens': 2}], f'info --json: {r.stdout!r}')
+    r = run('convert', 'missing.scr', cwd=work)
+    check(r.returncode == 1 and 'missing.scr: No such file or directory' in r.stderr, f'a missing file says so: {r.stderr!r}')
+
     for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
-                  ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y']):
+                  ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y'],
+                  ['convert', 'x', '--bmp', '--scale', '2'], ['convert', 'x', '--scale', '17'],
+                  ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json']):
         r = run(*words, cwd=work)
         check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
     r = run('--help', cwd=work)
