@@ -8,10 +8,9 @@
 
 #include "foundation/guarded_heap.h"
 #include "foundation/posix_file.h"
-#include "foundation/utf.h"
 #include "view/export_picture.h"
 #include "view/frame_memory.h"
-#include "view/neighbour_palette.h"
+#include "view/load_picture.h"
 #include "view/paint_geometry.h"
 #include "view/png.h"
 #include "view/shrink.h"
@@ -34,15 +33,7 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
         releaseViewer(state, true);
         return nullptr;
     }
-    Status loaded = readWholeFileAt(state->file, path.c_str());
-    // The name: its extension chooses among layouts of one size, and a palette file may lie beside it.
-    char16_t wide[FileNameUnits] = {};
-    if (!toUtf16(path, 0, path.size(), wide, FileNameUnits)) wide[0] = 0;
-    if (!failed(loaded)) {
-        setFileName(*state, wide);
-        loaded = selectPicture(*state);
-        if (!failed(loaded) && wide[0] != 0) loadNeighbourPalette(*state, wide);
-    }
+    const Status loaded = loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
         error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError)) : "not a picture Mirel reads";
         releaseViewer(state, true);

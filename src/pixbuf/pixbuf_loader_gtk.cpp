@@ -9,6 +9,7 @@
 
 #include "formats/row_offset_table.h"
 #include "foundation/file_data.h"
+#include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -37,8 +38,14 @@ gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc pre
     return load;
 }
 
-gboolean loadIncrement(gpointer context, const guchar* data, guint count, GError**) {
-    g_byte_array_append(static_cast<Load*>(context)->bytes, data, count);
+// More than any ZX file holds is refused as it comes, before it is all kept.
+gboolean loadIncrement(gpointer context, const guchar* data, guint count, GError** error) {
+    GByteArray* bytes = static_cast<Load*>(context)->bytes;
+    if (count > MaxFileBytes - bytes->len) {
+        g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "Too large for a ZX Spectrum picture");
+        return FALSE;
+    }
+    g_byte_array_append(bytes, data, count);
     return TRUE;
 }
 

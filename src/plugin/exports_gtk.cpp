@@ -9,39 +9,17 @@
 #include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
-#include "foundation/posix_file.h"
 #include "plugin/export_gtk.h"
 #include "plugin/message_box_gtk.h"
 #include "plugin/module_gtk.h"
 #include "plugin/viewer_widget_gtk.h"
 #include "settings/settings_store.h"
 #include "view/lister_interface.h"
-#include "view/neighbour_palette.h"
+#include "view/load_picture.h"
 
 #define MIREL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-// The path's UTF-16 form, for the record's name and extension; false when it does not fit.
-bool widePath(const char* path, char16_t (&wide)[FileNameUnits]) {
-    glong units = 0;
-    gunichar2* converted = g_utf8_to_utf16(path, -1, nullptr, &units, nullptr);
-    const bool fits = converted && units < FileNameUnits;
-    if (fits) std::memcpy(wide, converted, size_t(units + 1) * sizeof(char16_t));
-    g_free(converted);
-    return fits;
-}
-
-Status loadFile(ViewerState& state, const char* path) {
-    Status result = readWholeFileAt(state.file, path);
-    if (failed(result)) return result;
-    char16_t wide[FileNameUnits] = {};
-    // The extension chooses among layouts of one size.
-    if (widePath(path, wide)) setFileName(state, wide);
-    result = selectPicture(state);
-    if (!failed(result) && wide[0] != 0) loadNeighbourPalette(state, wide);
-    return result;
-}
 
 // The folder this module was loaded from.
 std::string moduleFolder() {
@@ -81,7 +59,7 @@ MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFl
         return nullptr;
     }
     state->settings = snapshotSettings();
-    const Status loaded = loadFile(*state, fileToLoad);
+    const Status loaded = loadPictureFile(*state, fileToLoad);
     if (!failed(loaded)) {
         state->hostFitMode = hostFitMode(showFlags);
         if (GtkWidget* widget = createViewerWidget(parent, state)) return widget;

@@ -70,6 +70,7 @@ def main():
     open(f'{work}/a.scr', 'wb').write(first)
     open(f'{work}/t.tap', 'wb').write(tap_code('one', second) + tap_code('two', first))
     open(f'{work}/bad.scr', 'wb').write(b'x' * 100)
+    open(f'{work}/huge.scr', 'wb').write(b'chr$' + bytes(16 * 1024 * 1024))  # more than any ZX file
 
     for name, data in (('a.scr', first), ('t.tap', second)):
         done = subprocess.run(['gdk-pixbuf-thumbnailer', '-s', '256', name, f'{name}.png'], cwd=work, env=env,
@@ -84,7 +85,7 @@ def main():
                           capture_output=True, timeout=60)
     check(done.returncode == 0 and os.path.getsize(f'{work}/small.png') > 0, 'a smaller thumbnail, scaled by the library')
 
-    out = subprocess.run(['/usr/bin/python3', '-c', CLIENT, 'a.scr', 't.tap', 'bad.scr'], cwd=work, env=env,
+    out = subprocess.run(['/usr/bin/python3', '-c', CLIENT, 'a.scr', 't.tap', 'bad.scr', 'huge.scr'], cwd=work, env=env,
                          capture_output=True, timeout=120)
     lines = {l.split(b' ')[0].decode(): l.split(b' ', 1)[1] for l in out.stdout.splitlines()}
     for name, data in (('a.scr', first), ('t.tap', second)):
@@ -92,6 +93,8 @@ def main():
         check(lines.get(name) == b'256 192 ' + want + b' ' + want, f'GdkPixbuf, whole and in parts: {name}')
     check(out.returncode == 0 and lines.get('bad.scr') == b'error Failed to load image \xe2\x80\x9cbad.scr\xe2\x80\x9d: '
           b'Not a ZX Spectrum picture Mirel reads', f'a file it cannot read: the library\'s error {lines.get("bad.scr")!r}')
+    check(lines.get('huge.scr', b'').endswith(b'Too large for a ZX Spectrum picture'),
+          f'a file larger than any ZX file is refused as it comes: {lines.get("huge.scr", b"")[:80]!r}')
 
     if failures:
         print(f'{len(failures)} failed')
