@@ -7,6 +7,10 @@
 # A fault may need several edits; each TEXT must occur exactly once in its
 # FILE. MIREL_PLANT_FILTER limits the tests run. Exit 0: caught (a test failed);
 # 1: the fault survived every test; 2: TEXT not found once; 3: does not build.
+# MIREL_PLANT_TARGET with MIREL_PLANT_RUN (a shell command, run in the
+# scratch tree with $build set to the configuration's build folder) plants
+# in another program and runs its test instead, e.g. the command line's:
+#   MIREL_PLANT_TARGET=mirel MIREL_PLANT_RUN='/usr/bin/python3 tests/cli/mirel_cli_test.py $build/mirel'
 # The scratch copy (MIREL_PLANT_DIR, default /tmp/mirel-plant) keeps its
 # build, so each further plant rebuilds only what changed.
 set -euo pipefail
@@ -45,6 +49,11 @@ elif [ "$config" = linux ]; then
 else
   options=(-DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON)
   run=("$build/mirel_tests")
+fi
+if [ -n "${MIREL_PLANT_RUN:-}" ]; then
+  target=$MIREL_PLANT_TARGET
+  export build
+  run=(bash -c "cd '$scratch/tree' && $MIREL_PLANT_RUN")
 fi
 [ -f "$build/CMakeCache.txt" ] || (cd "$scratch/tree" && cmake -S . -B "$build" "${options[@]}" >/dev/null)
 if ! cmake --build "$build" -j"$(nproc)" --target "${target:-mirel_tests}" >"$scratch/build.log" 2>&1; then

@@ -127,13 +127,15 @@ start_session() {
 # output; through a file they cannot keep a caller such as ctest waiting on a
 # pipe after the program has ended. The file is followed as it grows, so that
 # a run cut short still shows how far it came.
-output=$(mktemp)
-"$loader" "$@" </dev/null >"$output" 2>&1 &
+output=$(mktemp) errors=$(mktemp)
+"$loader" "$@" </dev/null >"$output" 2>"$errors" &
 program=$!
 tail -n +1 -f --pid=$program "$output" &
 follower=$!
+tail -n +1 -f --pid=$program "$errors" >&2 &
+error_follower=$!
 status=0
 wait $program || status=$?
-wait $follower || true
-rm -f "$output"
+wait $follower $error_follower || true
+rm -f "$output" "$errors"
 exit $status

@@ -3,7 +3,6 @@
 // a progress line on a terminal, plain lines otherwise, a summary at the end.
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +16,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/convert_file.h"
+#include "cli/terminal.h"
 #include "formats/row_offset_table.h"
+#include "foundation/posix_file.h"
 #include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 
@@ -29,15 +30,21 @@ struct Job {
     std::string outputBase;
 };
 
+// "pictures/" is the folder "pictures" (which Windows' C library finds
+// only without the slash); a root or a drive's root stays as it is.
+std::string withoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && std::strchr(PathSeparators, path.back()) && path[path.size() - 2] != ':') path.pop_back();
+    return path;
+}
+
 bool isFolder(const std::string& path) {
     struct stat about{};
     return stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
 }
 
 std::string withoutExtension(const std::string& name) {
-    const size_t slash = name.rfind('/'), dot = name.rfind('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot > slash + 1 ? name.substr(0, dot)
-                                                                                                      : name;
+    const size_t start = nameStart(name), dot = name.rfind('.');
+    return dot != std::string::npos && dot > start ? name.substr(0, dot) : name;
 }
 
 // The files under a folder, in name order, with their paths below it.
@@ -50,7 +57,8 @@ void walk(const std::string& folder, const std::string& below, std::vector<std::
     closedir(d);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string path = folder + "/" + name, relative = below.empty() ? name : below + "/" + name;
+        const std::string path = folder + PathSeparator + name,
+                          relative = below.empty() ? name : below + PathSeparator + name;
         if (isFolder(path))
             walk(path, relative, files);
         else
@@ -58,30 +66,23 @@ void walk(const std::string& folder, const std::string& below, std::vector<std::
     }
 }
 
-bool makeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        if (mkdir(folder.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
 // The jobs of the inputs: a file's outputs beside it, or in the output
 // folder (with a walked folder's paths below it), or the one output file named.
 std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& input : o.inputs) {
+    for (const std::string& given : o.inputs) {
+        const std::string input = withoutTrailingSeparators(given);
         if (isFolder(input))
             walk(input, "", files);
         else
-            files.push_back({input, input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1)});
+            files.push_back({input, input.substr(nameStart(input))});
     }
-    const std::string& out = o.output;
+    const std::string out = withoutTrailingSeparators(o.output);
     outputIsFile = !out.empty() && !isFolder(out) && files.size() == 1 && !o.allScreens &&
                    (withoutExtension(out) != out);
     std::vector<Job> jobs;
     for (const auto& [path, relative] : files) {
-        std::string base = out.empty() ? withoutExtension(path) : out + "/" + withoutExtension(relative);
+        std::string base = out.empty() ? withoutExtension(path) : out + PathSeparator + withoutExtension(relative);
         if (outputIsFile) base = withoutExtension(out);
         jobs.push_back({path, base});
     }
@@ -103,7 +104,7 @@ Settings settingsFor(const CliOptions& o) {
 struct Progress {
     std::mutex lock;
     size_t done = 0, total = 0, refused = 0, written = 0;
-    bool terminal = isatty(STDERR_FILENO) != 0;
+    bool terminal = false;
 
     void finished(const Job& job, const FileReport& report) {
         std::lock_guard<std::mutex> hold(lock);
@@ -124,10 +125,10 @@ struct Progress {
     }
 };
 
-int convert(const CliOptions& o) {
+int convert(const CliOptions& o, bool terminal) {
     bool outputIsFile = false;
     const std::vector<Job> jobs = jobsFor(o, outputIsFile);
-    if (!o.output.empty() && !outputIsFile && !makeFolders(o.output)) {
+    if (!o.output.empty() && !outputIsFile && !makeFolders(withoutTrailingSeparators(o.output))) {
         std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
         return 2;
     }
@@ -136,13 +137,14 @@ int convert(const CliOptions& o) {
     const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.smooth, o.scale,
                          o.flashPhase};
     Progress progress;
+    progress.terminal = terminal;
     progress.total = jobs.size();
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < jobs.size();) {
             const Job& job = jobs[i];
-            const size_t slash = job.outputBase.rfind('/');
-            if (slash != std::string::npos && slash > 0) makeFolders(job.outputBase.substr(0, slash));
+            const size_t start = nameStart(job.outputBase);
+            if (start > 1) makeFolders(job.outputBase.substr(0, start - 1));
             progress.finished(job, convertFile(job.input, job.outputBase, how, settings));
         }
     };
@@ -151,8 +153,8 @@ int convert(const CliOptions& o) {
     for (unsigned c = 0; c < std::min<size_t>(cores, jobs.size()); ++c) workers.emplace_back(work);
     for (std::thread& t : workers) t.join();
     if (progress.terminal) std::fprintf(stderr, "\n");
-    std::fprintf(stderr, "%zu files: %zu pictures written, %zu refused\n", jobs.size(), progress.written,
-                 progress.refused);
+    std::fprintf(stderr, "%zu %s: %zu %s written, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",
+                 progress.written, progress.written == 1 ? "picture" : "pictures", progress.refused);
     return progress.refused ? 1 : 0;
 }
 
@@ -207,6 +209,7 @@ int thumbnail(const CliOptions& o) {
 
 int main(int argc, char** argv) {
     fillRowOffsetTable();
+    const bool terminal = prepareProgressTerminal();
     const CliOptions o = readCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!o.error.empty()) {
         std::fprintf(stderr, "mirel: %s\n\n%s", o.error.c_str(), CliHelp);
@@ -214,7 +217,7 @@ int main(int argc, char** argv) {
     }
     switch (o.command) {
     case CliCommand::help: std::fputs(CliHelp, stdout); return 0;
-    case CliCommand::convert: return convert(o);
+    case CliCommand::convert: return convert(o, terminal);
     case CliCommand::info: return info(o);
     case CliCommand::thumbnail: return thumbnail(o);
     }

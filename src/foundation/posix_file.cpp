@@ -12,6 +12,16 @@
 
 namespace {
 
+// MinGW's C library (the Windows command line) opens files as text unless
+// told, and knows no O_CLOEXEC: its descriptors are kept from children by O_NOINHERIT.
+#ifdef _WIN32
+constexpr int OpenFlags = O_BINARY | O_NOINHERIT;
+int makeFolder(const char* path) { return mkdir(path); }
+#else
+constexpr int OpenFlags = O_CLOEXEC;
+int makeFolder(const char* path) { return mkdir(path, 0777); }
+#endif
+
 bool readAll(int fd, uint8_t* buffer, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
@@ -27,7 +37,7 @@ bool readAll(int fd, uint8_t* buffer, uint32_t count) {
 }  // namespace
 
 bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
-    const int fd = open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(toUtf8(path).c_str(), O_RDONLY | OpenFlags);
     if (fd < 0) return false;
     struct stat about{};
     bool read = fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size <= off_t(capacity);
@@ -40,7 +50,7 @@ bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uin
 }
 
 Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | OpenFlags, 0666);
     if (fd < 0) return osErrorFailure(uint32_t(errno));
     int error = 0;
     for (size_t done = 0; done < bytes && error == 0;) {
@@ -58,7 +68,7 @@ Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
 }
 
 Status readWholeFileAt(FileData& file, const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | OpenFlags);
     if (fd < 0) return statusQuietFailure;
     struct stat about{};
     Status result = statusQuietFailure;
@@ -78,4 +88,18 @@ Status readWholeFileAt(FileData& file, const char* path) {
     }
     close(fd);
     return result;
+}
+
+size_t nameStart(const std::string& path) {
+    const size_t separator = path.find_last_of(PathSeparators);
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// A parent that cannot be made (a drive, a folder one may not list) may
+// still exist: only the folder itself decides.
+bool makeFolders(const std::string& folder) {
+    for (size_t at = folder.find_first_of(PathSeparators, 1); at != std::string::npos;
+         at = folder.find_first_of(PathSeparators, at + 1))
+        makeFolder(folder.substr(0, at).c_str());
+    return makeFolder(folder.c_str()) == 0 || errno == EEXIST;
 }

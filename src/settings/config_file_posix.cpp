@@ -1,6 +1,5 @@
 #include "settings/config_file_posix.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,15 +22,6 @@ bool readText(const std::string& path, std::string& text) {
     char chunk[4096];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
     std::fclose(f);
-    return true;
-}
-
-// The folder and its parents, as `mkdir -p` makes them.
-bool makeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        if (mkdir(folder.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
     return true;
 }
 

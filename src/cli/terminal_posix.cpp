@@ -1,0 +1,5 @@
+#include <unistd.h>
+
+#include "cli/terminal.h"
+
+bool prepareProgressTerminal() { return isatty(STDERR_FILENO) != 0; }

@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""The Windows console build under Wine, for what Windows does its own way:
+names in any script (UTF-8 through the process's code page), backslashes and
+drive paths, folders given with a trailing backslash, files written in
+binary (a PNG's signature holds a line feed), output made of plain lines
+when it is no console.
+
+    mirel_cli_windows_test.py WINE_RUN MIREL_EXE
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from zx_pictures import decode, screen, tap_code  # noqa: E402
+
+WINE_RUN, MIREL = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+failures = []
+
+
+def check(ok, what):
+    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def run(*args, cwd):
+    r = subprocess.run([WINE_RUN, '64', MIREL, *args], cwd=cwd, capture_output=True, timeout=600)
+    return r.returncode, r.stdout.decode('utf-8', 'replace').replace('\r\n', '\n'), \
+        r.stderr.decode('utf-8', 'replace').replace('\r\n', '\n')
+
+
+def windows(path):
+    return 'Z:' + path.replace('/', '\\')
+
+
+def pixels(path):
+    with Image.open(path) as image:
+        image.load()
+        return image.size, image.convert('RGB').tobytes()
+
+
+def main():
+    work = tempfile.mkdtemp(prefix='mirel-cli-win-')
+    first, second, third = screen(1, False), screen(2, False), screen(3, True)
+    os.makedirs(f'{work}/in/Папка')
+    open(f'{work}/in/Папка/Картинка.scr', 'wb').write(first)
+    open(f'{work}/in/damaged.scr', 'wb').write(b'\x07' * 100)
+    open(f'{work}/in/tape.tap', 'wb').write(tap_code('one', second) + tap_code('two', third))
+
+    status, out, err = run('convert', windows(f'{work}/in') + '\\', '-o', windows(f'{work}/out/new') + '\\',
+                           '--screen', 'all', cwd=work)
+    check(status == 1, f'a damaged file among good ones: status 1 ({status})')
+    check(f'{windows(work)}\\in\\damaged.scr: not a picture Mirel reads' in err.splitlines(),
+          f'its line on stderr, in the path as given: {err!r}')
+    check(pixels(f'{work}/out/new/Папка/Картинка.png') == ((256, 192), b''.join(decode(first))),
+          'a folder with a trailing backslash walked; a Cyrillic name kept; the PNG whole (binary)')
+    check(pixels(f'{work}/out/new/tape-2.png')[1] == b''.join(decode(third)), "a tape's screens numbered")
+    check(f'{windows(work)}\\in\\Папка\\Картинка.scr -> {windows(work)}\\out\\new\\Папка\\Картинка.png'
+          in out.splitlines(), f'plain lines when no console, with backslashes: {out!r}')
+    check('\r' not in err and '\033' not in err and err.strip().endswith('3 files: 3 pictures written, 1 refused'),
+          f'no progress bar into a pipe, and a summary: {err!r}')
+
+    status, out, err = run('convert', 'in\\tape.tap', '--screen', '2', '-o', 'single.bmp', cwd=work)
+    check(status == 0 and err.strip() == '1 file: 1 picture written, 0 refused', f'one file told so: {err!r}')
+    check(pixels(f'{work}/single.bmp') == ((256, 192), b''.join(decode(third))),
+          'a relative path with a backslash; BMP by the output name, whole')
+
+    status, out, err = run('info', '--json', 'in\\Папка\\Картинка.scr', cwd=work)
+    described = json.loads(out) if status == 0 else {}
+    check(described == {'file': 'in\\Папка\\Картинка.scr', 'width': 256, 'height': 192, 'screens': 1},
+          f'info --json in UTF-8: {out!r} {err!r}')
+
+    status, out, err = run('thumbnail', '-s', '64', windows(f'{work}/in/Папка/Картинка.scr'), 'thumb.png', cwd=work)
+    check(status == 0 and pixels(f'{work}/thumb.png')[0] == (64, 48), f'a thumbnail ({status}, {err!r})')
+
+    shutil.rmtree(work)
+    if failures:
+        print(f'{len(failures)} failed')
+        sys.exit(1)
+
+
+main()
