@@ -55,7 +55,8 @@ if [ -n "${MIREL_PLANT_RUN:-}" ]; then
   export build
   run=(bash -c "cd '$scratch/tree' && $MIREL_PLANT_RUN")
 fi
-[ -f "$build/CMakeCache.txt" ] || (cd "$scratch/tree" && cmake -S . -B "$build" "${options[@]}" >/dev/null)
+# Configured each time: a target added since the last plant must be known.
+(cd "$scratch/tree" && cmake -S . -B "$build" "${options[@]}" >/dev/null)
 if ! cmake --build "$build" -j"$(nproc)" --target "${target:-mirel_tests}" >"$scratch/build.log" 2>&1; then
   echo "plant-fault: does not build (see $scratch/build.log)"
   exit 3

@@ -1,12 +1,12 @@
 #include "cli/convert_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "foundation/guarded_heap.h"
+#include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
 #include "view/export_picture.h"
 #include "view/frame_memory.h"
@@ -28,7 +28,7 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     }
     state->settings = settings;
     // A file that cannot be opened says why, not that it is no picture.
-    if (access(path.c_str(), R_OK) != 0) {
+    if (accessAt(path.c_str(), R_OK) != 0) {
         error = std::strerror(errno);
         releaseViewer(state, true);
         return nullptr;
@@ -43,7 +43,7 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
 }
 
 bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool force, std::string& error) {
-    if (!force && access(path.c_str(), F_OK) == 0) {
+    if (!force && accessAt(path.c_str(), F_OK) == 0) {
         error = path + " exists (--force replaces it)";
         return false;
     }

@@ -1,9 +1,6 @@
 // mirel: the command line's door to the viewer's core. It walks the inputs,
 // converts or describes each file on every core, and reports as it goes:
 // a progress line on a terminal, plain lines otherwise, a summary at the end.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,8 +13,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/convert_file.h"
-#include "cli/terminal.h"
+#include "cli/console.h"
 #include "formats/row_offset_table.h"
+#include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
 #include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
@@ -37,10 +35,7 @@ std::string withoutTrailingSeparators(std::string path) {
     return path;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat about{};
-    return stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
-}
+bool isFolder(const std::string& path) { return isFolderAt(path.c_str()); }
 
 std::string withoutExtension(const std::string& name) {
     const size_t start = nameStart(name), dot = name.rfind('.');
@@ -49,12 +44,8 @@ std::string withoutExtension(const std::string& name) {
 
 // The files under a folder, in name order, with their paths below it.
 void walk(const std::string& folder, const std::string& below, std::vector<std::pair<std::string, std::string>>& files) {
-    DIR* d = opendir(folder.c_str());
-    if (!d) return;
     std::vector<std::string> names;
-    while (dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-    closedir(d);
+    if (!listFolderAt(folder.c_str(), names)) return;
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = folder + PathSeparator + name,
@@ -210,7 +201,7 @@ int thumbnail(const CliOptions& o) {
 int main(int argc, char** argv) {
     fillRowOffsetTable();
     const bool terminal = prepareProgressTerminal();
-    const CliOptions o = readCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const CliOptions o = readCliOptions(commandArguments(argc, argv));
     if (!o.error.empty()) {
         std::fprintf(stderr, "mirel: %s\n\n%s", o.error.c_str(), CliHelp);
         return 2;

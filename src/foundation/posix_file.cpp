@@ -8,19 +8,10 @@
 
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
+#include "foundation/path_calls.h"
 #include "foundation/utf.h"
 
 namespace {
-
-// MinGW's C library (the Windows command line) opens files as text unless
-// told, and knows no O_CLOEXEC: its descriptors are kept from children by O_NOINHERIT.
-#ifdef _WIN32
-constexpr int OpenFlags = O_BINARY | O_NOINHERIT;
-int makeFolder(const char* path) { return mkdir(path); }
-#else
-constexpr int OpenFlags = O_CLOEXEC;
-int makeFolder(const char* path) { return mkdir(path, 0777); }
-#endif
 
 bool readAll(int fd, uint8_t* buffer, uint32_t count) {
     uint32_t done = 0;
@@ -37,7 +28,7 @@ bool readAll(int fd, uint8_t* buffer, uint32_t count) {
 }  // namespace
 
 bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
-    const int fd = open(toUtf8(path).c_str(), O_RDONLY | OpenFlags);
+    const int fd = openAt(toUtf8(path).c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat about{};
     bool read = fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size <= off_t(capacity);
@@ -50,7 +41,7 @@ bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uin
 }
 
 Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | OpenFlags, 0666);
+    const int fd = openAt(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) return osErrorFailure(uint32_t(errno));
     int error = 0;
     for (size_t done = 0; done < bytes && error == 0;) {
@@ -63,12 +54,12 @@ Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
     // A full disk may first show when the file is closed.
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0) return statusOk;
-    unlink(path);
+    removeFileAt(path);
     return osErrorFailure(uint32_t(error));
 }
 
 Status readWholeFileAt(FileData& file, const char* path) {
-    const int fd = open(path, O_RDONLY | OpenFlags);
+    const int fd = openAt(path, O_RDONLY);
     if (fd < 0) return statusQuietFailure;
     struct stat about{};
     Status result = statusQuietFailure;
@@ -100,6 +91,6 @@ size_t nameStart(const std::string& path) {
 bool makeFolders(const std::string& folder) {
     for (size_t at = folder.find_first_of(PathSeparators, 1); at != std::string::npos;
          at = folder.find_first_of(PathSeparators, at + 1))
-        makeFolder(folder.substr(0, at).c_str());
-    return makeFolder(folder.c_str()) == 0 || errno == EEXIST;
+        makeFolderAt(folder.substr(0, at).c_str());
+    return makeFolderAt(folder.c_str()) == 0 || errno == EEXIST;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
 #include "settings/config_keys.h"
 #include "settings/palette.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* FileName = "/Mirel.cfg";
 
 bool readText(const std::string& path, std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = openStreamAt(path.c_str(), "rb");
     if (!f) return false;
     char chunk[4096];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
@@ -34,7 +35,7 @@ bool writeKey(const char16_t* key, const char16_t* value, void* context, uint32_
 
 ConfigFiles configFilesFor(const std::string& moduleFolder, const char* configHome, const char* home) {
     const std::string beside = moduleFolder + FileName;
-    if (access(moduleFolder.c_str(), W_OK) == 0) return {beside, beside};
+    if (accessAt(moduleFolder.c_str(), W_OK) == 0) return {beside, beside};
     std::string folder;
     if (configHome && configHome[0] == '/')
         folder = std::string(configHome) + "/mirel";
@@ -43,7 +44,7 @@ ConfigFiles configFilesFor(const std::string& moduleFolder, const char* configHo
     else
         return {beside, beside};  // nowhere else to write: a save fails and says why
     const std::string own = folder + FileName;
-    return {access(own.c_str(), F_OK) == 0 ? own : beside, own};
+    return {accessAt(own.c_str(), F_OK) == 0 ? own : beside, own};
 }
 
 namespace {

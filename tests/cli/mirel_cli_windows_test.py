@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The Windows console build under Wine, for what Windows does its own way:
-names in any script (UTF-8 through the process's code page), backslashes and
+names in any script (Wine's code page here is 1252, as a Western system's,
+which holds no Cyrillic), backslashes and
 drive paths, folders given with a trailing backslash, files written in
 binary (a PNG's signature holds a line feed), output made of plain lines
 when it is no console.

@@ -1,0 +1,11 @@
+#pragma once
+// What the command line takes from and gives to the console it runs in.
+#include <string>
+#include <vector>
+
+// The arguments after the program's name, in UTF-8.
+std::vector<std::string> commandArguments(int argc, char** argv);
+
+// Whether standard error is a terminal a progress line can be drawn on
+// (redrawn in place with "\r\033[K"); makes it ready to take that and UTF-8.
+bool prepareProgressTerminal();

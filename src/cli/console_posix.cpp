@@ -1,0 +1,7 @@
+#include <unistd.h>
+
+#include "cli/console.h"
+
+std::vector<std::string> commandArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+bool prepareProgressTerminal() { return isatty(STDERR_FILENO) != 0; }

@@ -1,0 +1,53 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <string>
+
+#include "foundation/path_calls.h"
+#include "foundation/utf.h"
+
+namespace {
+
+// Text that is no UTF-8 names no file.
+std::wstring wide(const char* path) {
+    const std::string utf8(path);
+    std::u16string text(utf8.size() + 1, u'\0');
+    if (!toUtf16(utf8, 0, utf8.size(), text.data(), text.size())) return L"";
+    return std::wstring(text.begin(), text.begin() + std::char_traits<char16_t>::length(text.data()));
+}
+
+}  // namespace
+
+int openAt(const char* path, int flags) {
+    return _wopen(wide(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int removeFileAt(const char* path) { return _wunlink(wide(path).c_str()); }
+
+int makeFolderAt(const char* path) { return _wmkdir(wide(path).c_str()); }
+
+int accessAt(const char* path, int mode) { return _waccess(wide(path).c_str(), mode); }
+
+bool isFolderAt(const char* path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+FILE* openStreamAt(const char* path, const char* mode) {
+    return _wfopen(wide(path).c_str(), wide(mode).c_str());
+}
+
+bool listFolderAt(const char* path, std::vector<std::string>& names) {
+    const std::string pattern = std::string(path) + "\\*";
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(wide(pattern.c_str()).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::string name = toUtf8(reinterpret_cast<const char16_t*>(found.cFileName));
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
