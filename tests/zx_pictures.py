@@ -15,7 +15,7 @@ def screen(seed, flashing):
     return bitmap + attributes
 
 
-def decode(data, second_phase=False):
+def decode(data, second_phase=False, palette=PALETTE):
     """The screen's rows as RGB bytes, from the picture rules (the first flash
     phase, or the second: ink and paper swapped in flashing cells)."""
     rows = []
@@ -29,7 +29,7 @@ def decode(data, second_phase=False):
             if second_phase and a & 0x80:
                 ink = 1 - ink
             index = (a & 7) + bright if ink else ((a >> 3) & 7) + bright
-            c = PALETTE[index]
+            c = palette[index]
             row += bytes((c >> 16, (c >> 8) & 0xFF, c & 0xFF))
         rows.append(bytes(row))
     return rows

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "settings/settings.h"
+
 const char CliHelp[] =
     "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--config FILE]\n"
+    "                     [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
     "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
     "       mirel info [--json] FILE...\n"
     "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
@@ -18,13 +21,35 @@ const char CliHelp[] =
     "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
     "         for the desktop's thumbnailers; OUT.png is replaced.\n"
     "--config the settings of a Mirel.cfg (palette, border, attribute...).\n"
-    "--scale N each pixel N x N (1-16); --smooth the viewer's smoothing filter; both write PNG.\n"
+    "--palette NAME the configuration's section [palette_NAME] (or [NAME]).\n"
+    "--border N a border N pixels wide round the picture (0-64), in the file's own border\n"
+    "         colour, else --border-colour: auto (the picture's edges), a ZX colour 0-7, or RRGGBB.\n"
+    "--scale N each pixel N x N (1-16); --smooth the viewer's smoothing filter; with\n"
+    "         --border they write PNG.\n"
     "--flash-phase flashing cells in their second phase; --multicolour colour or grey.\n"
     "--json   info as one JSON object a line.\n"
     "\n"
     "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
 
 namespace {
+
+// "auto", a ZX colour 0-7 or RRGGBB (a leading # allowed), as Settings::border.
+bool borderColour(std::string word, CliOptions& o) {
+    if (word == "auto") {
+        o.borderColour = BorderAutomatic;
+        return true;
+    }
+    if (word.size() == 1 && word[0] >= '0' && word[0] <= '7') {
+        o.borderColour = -16 + (word[0] - '0');
+        return true;
+    }
+    if (!word.empty() && word[0] == '#') word.erase(0, 1);
+    char* end = nullptr;
+    const long rgb = std::strtol(word.c_str(), &end, 16);
+    if (word.size() != 6 || *end != 0 || rgb < 0) return false;
+    o.borderColour = int32_t(rgb);
+    return true;
+}
 
 bool screenNumber(const std::string& word, CliOptions& o) {
     if (word == "all") {
@@ -73,6 +98,15 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             const long scale = std::strtol(words[++i].c_str(), &end, 10);
             if (*end != 0 || scale < 1 || scale > 16) return o.error = "--scale takes 1 to 16", o;
             o.scale = uint32_t(scale);
+        } else if (w == "--palette" && hasValue) {
+            o.palette = words[++i];
+        } else if (w == "--border" && hasValue) {
+            char* end = nullptr;
+            const long border = std::strtol(words[++i].c_str(), &end, 10);
+            if (*end != 0 || border < 0 || border > 64 || words[i].empty()) return o.error = "--border takes 0 to 64", o;
+            o.border = uint32_t(border);
+        } else if (w == "--border-colour" && hasValue) {
+            if (!borderColour(words[++i], o)) return o.error = "--border-colour takes auto, 0 to 7 or RRGGBB", o;
         } else if (w == "--multicolour" && hasValue) {
             const std::string& how = words[++i];
             if (how != "colour" && how != "grey") return o.error = "--multicolour takes colour or grey", o;
@@ -97,7 +131,9 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
     else if (o.command == CliCommand::thumbnail && o.inputs.size() != 2) o.error = "thumbnail takes a file and the PNG to write";
     else if (o.command == CliCommand::info && (!o.output.empty() || o.bmp || o.force || o.allScreens))
         o.error = "info takes files only";
-    else if (o.bmp && (o.smooth || o.scale > 1))
-        o.error = "--scale and --smooth write PNG";
+    else if (o.bmp && (o.smooth || o.scale > 1 || o.border > 0))
+        o.error = "--scale, --smooth and --border write PNG";
+    else if (!o.palette.empty() && o.config.empty())
+        o.error = "--palette takes a palette of the --config file";
     return o;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The command line's words, read into what a run does.
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+constexpr int32_t BorderAsSettingsSay = INT32_MIN;
 
 enum class CliCommand { help, convert, info, thumbnail };
 
@@ -20,6 +23,9 @@ struct CliOptions {
     uint32_t scale = 1;               // each pixel this many pixels a side
     bool flashPhase = false;          // flashing cells in their second phase
     int multicolour = -1;             // multicolour pictures: 1 in colour, 0 in greys, -1 as the settings say
+    std::string palette;              // a palette section of the --config file; empty: as the settings say
+    uint32_t border = 0;              // pixels of border each side
+    int32_t borderColour = BorderAsSettingsSay;  // else as Settings::border
     bool json = false;                // info: one JSON object a line
     std::string error;                // why the words make no run; empty when they do
 };

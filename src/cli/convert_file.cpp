@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
+#include "view/border_colour.h"
 #include "view/export_picture.h"
 #include "view/frame_memory.h"
 #include "view/load_picture.h"
@@ -52,15 +54,20 @@ bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool 
     return !failed(written);
 }
 
-// The frame smoothed and scaled, as 24-bit colour.
-Status encodeFiltered(const ViewerState& state, const Conversion& how, uint8_t*& block, size_t& bytes) {
-    const uint32_t width = state.width, height = state.height, scale = how.scale;
+// The frame smoothed, framed in its border and scaled, as 24-bit colour.
+Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& block, size_t& bytes) {
+    const uint32_t width = state.width, height = state.height, border = how.border, scale = how.scale;
     std::vector<uint32_t> frame(state.rgbPixels, state.rgbPixels + size_t(width) * height);
     if (how.smooth && !smoothFilter(frame.data(), width, height, state.borderColour)) return statusNoMemory;
-    std::vector<uint32_t> scaled(size_t(width) * scale * height * scale);
-    for (size_t y = 0; y < size_t(height) * scale; ++y)
-        for (size_t x = 0; x < size_t(width) * scale; ++x) scaled[y * width * scale + x] = frame[(y / scale) * width + x / scale];
-    return encodeRgbPng(scaled.data(), width * scale, height * scale, block, bytes);
+    const size_t framedWidth = width + 2 * border, framedHeight = height + 2 * border;
+    std::vector<uint32_t> framed(framedWidth * framedHeight, state.borderColour);
+    for (size_t y = 0; y < height; ++y)
+        std::copy_n(&frame[y * width], width, &framed[(y + border) * framedWidth + border]);
+    std::vector<uint32_t> scaled(framedWidth * scale * framedHeight * scale);
+    for (size_t y = 0; y < framedHeight * scale; ++y)
+        for (size_t x = 0; x < framedWidth * scale; ++x)
+            scaled[y * framedWidth * scale + x] = framed[(y / scale) * framedWidth + x / scale];
+    return encodeRgbPng(scaled.data(), uint32_t(framedWidth * scale), uint32_t(framedHeight * scale), block, bytes);
 }
 
 // The shown screen rendered (in the flash phase asked for), encoded and written.
@@ -70,11 +77,17 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
         return false;
     }
     state.flashPhase = how.flashPhase;
+    const bool framed = how.smooth || how.scale > 1 || how.border > 0;
+    if (framed) {
+        // The border colour is chosen from the plain picture, as the viewer does;
+        // smoothing takes it beyond the edges too.
+        renderFrame(state, false, false);
+        chooseBorderColour(state);
+    }
     renderFrame(state, true, false);
     uint8_t* block = nullptr;
     size_t bytes = 0;
-    const Status encoded = how.smooth || how.scale > 1 ? encodeFiltered(state, how, block, bytes)
-                                                       : encodeExport(state, how.type, block, bytes);
+    const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);
     const bool ok = !failed(encoded) && writeNew(path, block, bytes, how.force, error);
     if (failed(encoded)) error = "not enough memory";
     guardedFree(block);

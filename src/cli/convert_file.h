@@ -31,6 +31,7 @@ struct Conversion {
     bool smooth;      // the viewer's smoothing filter, then
     uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
     bool flashPhase;  // flashing cells in their second phase
+    uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every

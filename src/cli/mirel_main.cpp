@@ -17,6 +17,7 @@
 #include "formats/row_offset_table.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
+#include "foundation/utf.h"
 #include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 
@@ -80,16 +81,25 @@ std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
     return jobs;
 }
 
-Settings settingsFor(const CliOptions& o) {
-    Settings s = snapshotSettings();
+// The settings a run uses: the built-in ones or the configuration's, then
+// what the options change; false (and why) when the options name what is not there.
+bool settingsFor(const CliOptions& o, Settings& s, std::string& error) {
+    s = snapshotSettings();
     if (o.config.empty()) {
         std::memcpy(s.paletteColours, builtInPalette, sizeof builtInPalette);
     } else {
-        initSettingsFrom(ConfigFiles{o.config, o.config});
+        if (accessAt(o.config.c_str(), R_OK) != 0) return error = o.config + ": " + std::strerror(errno), false;
+        const ConfigFiles files{o.config, o.config};
+        initSettingsFrom(files);
         s = snapshotSettings();
+        const std::u16string full = toUtf16String(o.palette), named = u"palette_" + full;
+        if (!o.palette.empty() && !readPaletteSectionFrom(files, named.c_str(), s.paletteColours) &&
+            !readPaletteSectionFrom(files, full.c_str(), s.paletteColours))
+            return error = "no palette " + o.palette + " in " + o.config, false;
     }
     if (o.multicolour >= 0) s.multicolorInColor = o.multicolour == 1;
-    return s;
+    if (o.borderColour != BorderAsSettingsSay) s.border = o.borderColour;
+    return true;
 }
 
 struct Progress {
@@ -116,17 +126,16 @@ struct Progress {
     }
 };
 
-int convert(const CliOptions& o, bool terminal) {
+int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     bool outputIsFile = false;
     const std::vector<Job> jobs = jobsFor(o, outputIsFile);
     if (!o.output.empty() && !outputIsFile && !makeFolders(withoutTrailingSeparators(o.output))) {
         std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
         return 2;
     }
-    const Settings settings = settingsFor(o);
     const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
     const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.smooth, o.scale,
-                         o.flashPhase};
+                         o.flashPhase, o.border};
     Progress progress;
     progress.terminal = terminal;
     progress.total = jobs.size();
@@ -167,8 +176,7 @@ std::string jsonText(const std::string& text) {
     return out;
 }
 
-int info(const CliOptions& o) {
-    const Settings settings = settingsFor(o);
+int info(const CliOptions& o, const Settings& settings) {
     int status = 0;
     for (const std::string& path : o.inputs) {
         const FileReport r = inspectFile(path, settings);
@@ -187,8 +195,8 @@ int info(const CliOptions& o) {
     return status;
 }
 
-int thumbnail(const CliOptions& o) {
-    const FileReport r = thumbnailFile(o.inputs[0], o.inputs[1], o.thumbnailSize, settingsFor(o));
+int thumbnail(const CliOptions& o, const Settings& settings) {
+    const FileReport r = thumbnailFile(o.inputs[0], o.inputs[1], o.thumbnailSize, settings);
     if (r.written.empty()) {
         std::fprintf(stderr, "%s: %s\n", o.inputs[0].c_str(), r.error.c_str());
         return 1;
@@ -206,11 +214,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mirel: %s\n\n%s", o.error.c_str(), CliHelp);
         return 2;
     }
+    if (o.command == CliCommand::help) {
+        std::fputs(CliHelp, stdout);
+        return 0;
+    }
+    Settings settings;
+    std::string error;
+    if (!settingsFor(o, settings, error)) {
+        std::fprintf(stderr, "mirel: %s\n", error.c_str());
+        return 2;
+    }
     switch (o.command) {
-    case CliCommand::help: std::fputs(CliHelp, stdout); return 0;
-    case CliCommand::convert: return convert(o, terminal);
-    case CliCommand::info: return info(o);
-    case CliCommand::thumbnail: return thumbnail(o);
+    case CliCommand::help: break;
+    case CliCommand::convert: return convert(o, settings, terminal);
+    case CliCommand::info: return info(o, settings);
+    case CliCommand::thumbnail: return thumbnail(o, settings);
     }
     return 2;
 }

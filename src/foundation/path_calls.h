@@ -3,6 +3,8 @@
 // library takes names in the ANSI code page, which cannot hold every name
 // (a Cyrillic file on a Western system): there they go through its UTF-16
 // calls.
+#include <unistd.h>  // F_OK, R_OK, W_OK
+
 #include <cstdio>
 #include <string>
 #include <vector>

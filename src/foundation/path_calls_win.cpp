@@ -12,10 +12,8 @@ namespace {
 
 // Text that is no UTF-8 names no file.
 std::wstring wide(const char* path) {
-    const std::string utf8(path);
-    std::u16string text(utf8.size() + 1, u'\0');
-    if (!toUtf16(utf8, 0, utf8.size(), text.data(), text.size())) return L"";
-    return std::wstring(text.begin(), text.begin() + std::char_traits<char16_t>::length(text.data()));
+    const std::u16string text = toUtf16String(path);
+    return std::wstring(text.begin(), text.end());
 }
 
 }  // namespace

@@ -47,3 +47,11 @@ std::string toUtf8(const char16_t* text) {
     }
     return out;
 }
+
+std::u16string toUtf16String(const std::string& text) {
+    // Never more units than bytes, and room for the terminator.
+    std::u16string wide(text.size() + 1, u'\0');
+    if (!toUtf16(text, 0, text.size(), wide.data(), wide.size())) return {};
+    wide.resize(std::char_traits<char16_t>::length(wide.data()));
+    return wide;
+}

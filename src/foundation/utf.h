@@ -9,3 +9,6 @@ bool toUtf16(const std::string& text, size_t start, size_t end, char16_t* out, s
 
 // The terminated UTF-16 text as UTF-8.
 std::string toUtf8(const char16_t* text);
+
+// The UTF-8 text as UTF-16; empty when it is no UTF-8.
+std::u16string toUtf16String(const std::string& text);

@@ -19,7 +19,7 @@ import tempfile
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from zx_pictures import decode, screen, tap_code  # noqa: E402
+from zx_pictures import PALETTE, decode, screen, tap_code  # noqa: E402
 
 MIREL = os.path.abspath(sys.argv[1])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
@@ -36,10 +36,10 @@ def run(*args, cwd):
     return subprocess.run([MIREL, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
-def shows(path, data):
+def shows(path, data, palette=PALETTE):
     with Image.open(path) as image:
         image.load()
-        return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data))
+        return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data, palette=palette))
 
 
 def scl(files):
@@ -180,6 +180,49 @@ def main():
         check(grey.returncode == colour.returncode == 0 and greys and g.convert('RGB').tobytes() != c.convert('RGB').tobytes(),
               '--multicolour grey and colour')
 
+    # A palette of the configuration, by its name with or without "palette_"; a border round the picture in
+    # the file's own colour, a ZX colour, a colour of one's own, or the picture's edges; smoothing takes the
+    # border colour beyond the edges, as the viewer does.
+    soft = [int(line.split('=')[1], 16) for line in
+            open(os.path.join(DIST, 'Mirel.cfg.sample')).read().split('[palette_soft]')[1].split()[:16]]
+    shutil.copy(os.path.join(DIST, 'Mirel.cfg.sample'), f'{work}/Mirel.cfg')
+    with open(f'{work}/Mirel.cfg', 'a') as cfg:
+        cfg.write('\n[mine]\n' + ''.join(f'{"0123456789ABCDEF"[i]}={c:06X}\n' for i, c in enumerate(reversed(soft))))
+    for name, colours in (('soft', soft), ('palette_soft', soft), ('mine', soft[::-1])):
+        r = run('convert', 'in/a.scr', '--config', 'Mirel.cfg', '--palette', name, '--force', '-o', 'soft.png', cwd=work)
+        check(r.returncode == 0 and shows(f'{work}/soft.png', first, colours) and colours != PALETTE,
+              f'--palette {name}: {r.stderr!r}')
+    for words, told in ((['--config', 'Mirel.cfg', '--palette', 'none'], 'mirel: no palette none in Mirel.cfg'),
+                        (['--config', 'nowhere.cfg'], 'mirel: nowhere.cfg: No such file or directory')):
+        r = run('convert', 'in/a.scr', *words, cwd=work)
+        check(r.returncode == 2 and r.stderr.strip() == told, f'{words}: status 2 and why: {r.stderr!r}')
+
+    blue = bytes(6144) + bytes([1 << 3]) * 768  # paper blue, no ink: every edge blue
+    open(f'{work}/blue.scr', 'wb').write(blue)
+    sna = bytearray(27) + bytes(49152)
+    sna[26] = 3  # a magenta border
+    sna[27:27 + 6912] = blue
+    open(f'{work}/bordered.sna', 'wb').write(sna)
+    for name, words, colour in (('blue.scr', ['--border-colour', '2'], 0xC00000),
+                                ('blue.scr', ['--border-colour', '#00FF80'], 0x00FF80),
+                                ('blue.scr', ['--border-colour', 'auto'], 0x0000C0),
+                                ('blue.scr', [], 0x0000C0),
+                                ('bordered.sna', ['--border-colour', '2'], 0xC000C0)):
+        r = run('convert', name, '--border', '8', *words, '--force', '-o', 'framed.png', cwd=work)
+        with Image.open(f'{work}/framed.png') as framed:
+            rgb = framed.convert('RGB')
+            ring = {rgb.getpixel((x, y)) for x in range(272) for y in range(208) if not (8 <= x < 264 and 8 <= y < 200)}
+            inside = rgb.crop((8, 8, 264, 200)).tobytes() == b''.join(decode(blue))
+            check(r.returncode == 0 and framed.size == (272, 208) and inside and ring == {tuple(colour.to_bytes(3, 'big'))},
+                  f'--border 8 {words} round {name}: {ring}')
+    r = run('convert', 'blue.scr', '--smooth', '--force', '-o', 'soft-edge.png', cwd=work)
+    check(r.returncode == 0 and shows(f'{work}/soft-edge.png', blue), '--smooth of one colour to its edges: unchanged')
+    r = run('convert', 'blue.scr', '--smooth', '--border-colour', '2', '--force', '-o', 'soft-edge.png', cwd=work)
+    with Image.open(f'{work}/soft-edge.png') as smooth:
+        rgb = smooth.convert('RGB')
+        check(r.returncode == 0 and rgb.getpixel((100, 0)) == (38, 0, 154) and rgb.getpixel((0, 0)) == (77, 0, 115)
+              and rgb.getpixel((100, 100)) == (0, 0, 192), f'--smooth with a red border: edges take it {rgb.getpixel((0, 0))}')
+
     # info's machine-readable form, a name with a quote in it.
     shutil.copy(f'{work}/in/a.scr', f'{work}/q"uote.scr')
     r = run('info', '--json', 'q"uote.scr', 'in/tape.tap', cwd=work)
@@ -192,7 +235,10 @@ def main():
     for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
                   ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y'],
                   ['convert', 'x', '--bmp', '--scale', '2'], ['convert', 'x', '--scale', '17'],
-                  ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json']):
+                  ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json'],
+                  ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'],
+                  ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
+                  ['convert', 'x', '--border-colour', '12345']):
         r = run(*words, cwd=work)
         check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
     r = run('--help', cwd=work)
