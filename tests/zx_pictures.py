@@ -47,3 +47,23 @@ def tap_code(name, data):
     header = bytes([3]) + name.ljust(10).encode() + len(data).to_bytes(2, 'little') + (16384).to_bytes(2, 'little') \
         + (32768).to_bytes(2, 'little')
     return tap_block(0, header) + tap_block(0xFF, data)
+
+
+def scl(files):
+    """An SCL archive of (name, type, bytes) files."""
+    head = b'SINCLAIR' + bytes([len(files)])
+    body = b''
+    for name, kind, data in files:
+        sectors = (len(data) + 255) // 256
+        head += name.ljust(8).encode() + kind.encode() + (0).to_bytes(2, 'little') + len(data).to_bytes(2, 'little') \
+            + bytes([sectors])
+        body += data.ljust(sectors * 256, b'\0')
+    return head + body + bytes(4)
+
+
+def sxg(width, height):
+    """A 256-colour SXG picture of one colour a row."""
+    palette = b''.join((i * 0x0421 & 0x7FFF).to_bytes(2, 'little') for i in range(256))
+    header = b'\x7fSXG' + bytes([2, 0, 0, 2]) + width.to_bytes(2, 'little') + height.to_bytes(2, 'little') \
+        + (2).to_bytes(2, 'little') + (2 + 512 - 2).to_bytes(2, 'little')
+    return header + palette + b''.join(bytes([y]) * width for y in range(height))

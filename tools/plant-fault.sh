@@ -7,7 +7,7 @@
 # A fault may need several edits; each TEXT must occur exactly once in its
 # FILE. MIREL_PLANT_FILTER limits the tests run. Exit 0: caught (a test failed);
 # 1: the fault survived every test; 2: TEXT not found once; 3: does not build.
-# MIREL_PLANT_TARGET with MIREL_PLANT_RUN (a shell command, run in the
+# MIREL_PLANT_TARGET (one or more targets) with MIREL_PLANT_RUN (a shell command, run in the
 # scratch tree with $build set to the configuration's build folder) plants
 # in another program and runs its test instead, e.g. the command line's:
 #   MIREL_PLANT_TARGET=mirel MIREL_PLANT_RUN='/usr/bin/python3 tests/cli/mirel_cli_test.py $build/mirel'
@@ -57,7 +57,8 @@ if [ -n "${MIREL_PLANT_RUN:-}" ]; then
 fi
 # Configured each time: a target added since the last plant must be known.
 (cd "$scratch/tree" && cmake -S . -B "$build" "${options[@]}" >/dev/null)
-if ! cmake --build "$build" -j"$(nproc)" --target "${target:-mirel_tests}" >"$scratch/build.log" 2>&1; then
+# shellcheck disable=SC2086 # MIREL_PLANT_TARGET may name several targets
+if ! cmake --build "$build" -j"$(nproc)" --target ${target:-mirel_tests} >"$scratch/build.log" 2>&1; then
   echo "plant-fault: does not build (see $scratch/build.log)"
   exit 3
 fi

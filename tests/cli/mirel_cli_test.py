@@ -19,7 +19,7 @@ import tempfile
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from zx_pictures import PALETTE, decode, screen, tap_code  # noqa: E402
+from zx_pictures import PALETTE, decode, scl, screen, sxg, tap_code  # noqa: E402
 
 MIREL = os.path.abspath(sys.argv[1])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
@@ -40,26 +40,6 @@ def shows(path, data, palette=PALETTE):
     with Image.open(path) as image:
         image.load()
         return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data, palette=palette))
-
-
-def scl(files):
-    """An SCL archive of (name, type, bytes) files."""
-    head = b'SINCLAIR' + bytes([len(files)])
-    body = b''
-    for name, kind, data in files:
-        sectors = (len(data) + 255) // 256
-        head += name.ljust(8).encode() + kind.encode() + (0).to_bytes(2, 'little') + len(data).to_bytes(2, 'little') \
-            + bytes([sectors])
-        body += data.ljust(sectors * 256, b'\0')
-    return head + body + bytes(4)
-
-
-def sxg(width, height):
-    """A 256-colour SXG picture of one colour a row."""
-    palette = b''.join((i * 0x0421 & 0x7FFF).to_bytes(2, 'little') for i in range(256))
-    header = b'\x7fSXG' + bytes([2, 0, 0, 2]) + width.to_bytes(2, 'little') + height.to_bytes(2, 'little') \
-        + (2).to_bytes(2, 'little') + (2 + 512 - 2).to_bytes(2, 'little')
-    return header + palette + b''.join(bytes([y]) * width for y in range(height))
 
 
 def main():

@@ -3,20 +3,29 @@
 private loader cache and MIME data (nothing installed): Debian's
 gdk-pixbuf-thumbnailer and a Python GdkPixbuf load, whole and in parts;
 their pixels are the pictures decoded here; a file it cannot read is the
-library's error, never a crash.
+library's error, never a crash. Then a file of every layout and container
+the loader can tell without a name (it is given none): its pixels, from
+both clients, are those the command line writes for the same bytes.
 
-    pixbuf_loader_test.py LOADER
+    pixbuf_loader_test.py LOADER MIREL
 """
+import importlib.util
 import os
+import random
 import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from zx_pictures import decode, screen, tap_code  # noqa: E402
+from zx_pictures import decode, scl, screen, sxg, tap_code  # noqa: E402
 
-LOADER = os.path.abspath(sys.argv[1])
+found = importlib.util.spec_from_file_location(
+    'make_samples', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'samples', 'make_samples.py'))
+samples = importlib.util.module_from_spec(found)
+found.loader.exec_module(samples)
+
+LOADER, MIREL = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
 QUERY = '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders'
 failures = []
@@ -54,6 +63,84 @@ for path in sys.argv[1:]:
     except GLib.Error as e:
         sys.stdout.buffer.write(b'%s error %s\n' % (path.encode(), e.message.encode()))
 '''
+
+
+def noise(size, seed):
+    rng = random.Random(seed)
+    return bytearray(rng.randrange(256) for _ in range(size))
+
+
+def nine_bit_palette(data, at, count):
+    """A 9-bit Next palette's second bytes hold only the priority and the lowest blue bit."""
+    for i in range(at + 1, at + 2 * count, 2):
+        data[i] &= 0x81
+    return data
+
+
+def every_layout():
+    """A file of every layout and container told by its size or signature,
+    by a name without extension (the command line then takes the layout the
+    loader takes, which is told no name)."""
+    files = {f'size-{size}': noise(size, size) for size in (
+        6144, 6912, 6976, 7680, 9216, 11136, 11904, 12288, 12289, 12352, 13824, 18432, 24578, 49152, 49179, 49408,
+        81920, 81936, 82176, 131103)}
+    files['size-6913'] = samples.standard_screen(4) + bytes([3])
+    files['nxi-49664'] = nine_bit_palette(noise(49664, 1), 0, 256)
+    files['next320-82432'] = nine_bit_palette(noise(82432, 2), 81920, 256)
+    files['next640-81952'] = nine_bit_palette(noise(81952, 3), 81920, 16)
+    for mode, size in ((1, 19456), (2, 18688), (4, 15616), (8, 14080)):
+        files[f'multiartist-{mode}'] = b'MGH\x01' + bytes([mode]) + noise(size - 5, mode)
+    chr_cells = noise(7 + 5 * 3 * 9, 4)
+    chr_cells[0:7] = b'chr$' + bytes([5, 3, 9])
+    files['chr'] = chr_cells
+    bsp = b'bsp\x40\x00\x00'.ljust(70, b' ') + screen(5, False)
+    files['bsp'] = bsp + b''.join(bytes([y % 8]) * (2 if 64 <= y < 256 else 1) for y in range(304))
+    files['sxg'] = sxg(100, 60)
+    header = bytearray(b'screen  C' + bytes(8))
+    header[11:13] = (6912).to_bytes(2, 'little')
+    header[14] = 27
+    header[15:17] = ((sum(header[:15]) * 257 + 105) & 0xFFFF).to_bytes(2, 'little')
+    files['hobeta'] = bytes(header) + screen(7, False)  # 27 whole sectors
+    files['scl'] = scl([('shot', 'C', screen(6, False))])
+    files.update({'z80': samples.z80_snapshot(3), 'szx': samples.szx_snapshot(), 'tzx': samples.tzx_tape(),
+                  'tap': samples.tap_tape(), 'plus3dos': samples.plus3dos_file()})
+    return files
+
+
+# The library chooses a loader by the name's type (or a signature): each file
+# is also given under a name of a type the loader is registered for.
+TYPE_NAMES = {'chr': '.ch$', 'bsp': '.bsp', 'sxg': '.sxg', 'scl': '.scl', 'z80': '.z80', 'szx': '.szx', 'tzx': '.tzx',
+              'tap': '.tap'}
+
+
+def every_layout_check(work, env):
+    os.makedirs(f'{work}/layouts')
+    os.makedirs(f'{work}/named')
+    names = []
+    for name, data in every_layout().items():
+        open(f'{work}/layouts/{name}', 'wb').write(data)
+        names.append(name + TYPE_NAMES.get(name, '.scr'))
+        open(f'{work}/named/{names[-1]}', 'wb').write(data)
+    made = subprocess.run([MIREL, 'convert', 'layouts', '-o', 'expected'], cwd=work, capture_output=True, text=True,
+                          timeout=300)
+    check(made.returncode == 0, f'the command line reads every one: {made.stderr!r}')
+    out = subprocess.run(['/usr/bin/python3', '-c', CLIENT, *names], cwd=f'{work}/named', env=env,
+                         capture_output=True, timeout=300)
+    lines = {l.split(b' ')[0].decode(): l.split(b' ', 1)[1] for l in out.stdout.splitlines()}
+    from PIL import Image
+    for name in names:
+        with Image.open(f'{work}/expected/{os.path.splitext(name)[0]}.png') as image:
+            want = image.convert('RGB').tobytes().hex().encode()
+            size = b'%d %d ' % image.size
+        # At the picture's own size the thumbnailer leaves it unscaled.
+        thumbnailed = subprocess.run(['gdk-pixbuf-thumbnailer', '-s', str(max(image.size)), name, f'../{name}.thumb.png'],
+                                     cwd=f'{work}/named', env=env, capture_output=True, timeout=60)
+        thumb = b''
+        if thumbnailed.returncode == 0:
+            with Image.open(f'{work}/{name}.thumb.png') as image:
+                thumb = image.convert('RGB').tobytes().hex().encode()
+        check(lines.get(name) == size + want + b" " + want and thumb == want,
+              f'{name} ({size.decode().strip()}): GdkPixbuf whole and in parts, and the thumbnailer, as the command line')
 
 
 def main():
@@ -95,6 +182,8 @@ def main():
           b'Not a ZX Spectrum picture Mirel reads', f'a file it cannot read: the library\'s error {lines.get("bad.scr")!r}')
     check(lines.get('huge.scr', b'').endswith(b'Too large for a ZX Spectrum picture'),
           f'a file larger than any ZX file is refused as it comes: {lines.get("huge.scr", b"")[:80]!r}')
+
+    every_layout_check(work, env)
 
     if failures:
         print(f'{len(failures)} failed')
