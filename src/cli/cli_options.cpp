@@ -5,7 +5,8 @@
 #include "settings/settings.h"
 
 const char CliHelp[] =
-    "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--config FILE]\n"
+    "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--dry-run]\n"
+    "                     [--config FILE]\n"
     "                     [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
     "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
     "       mirel info [--json] FILE...\n"
@@ -16,7 +17,8 @@ const char CliHelp[] =
     "         folders are walked; every screen of a tape, disk or snapshot with --screen all\n"
     "         (outputs numbered NAME-1, NAME-2...); outputs beside each file unless -o names a\n"
     "         folder (made when missing) or, for one picture, a file; existing outputs are\n"
-    "         kept unless --force.\n"
+    "         kept unless --force; --dry-run reads and renders every picture and lists what\n"
+    "         would be written, writing nothing.\n"
     "info     one line a file: its picture's size and how many screens it holds.\n"
     "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
     "         for the desktop's thumbnailers; OUT.png is replaced.\n"
@@ -121,6 +123,8 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             o.bmp = true;
         } else if (w == "--force") {
             o.force = true;
+        } else if (w == "--dry-run" && o.command == CliCommand::convert) {
+            o.dryRun = true;
         } else if (!w.empty() && w[0] == '-' && w != "-") {
             return o.error = "no option '" + w + "'" + (hasValue ? "" : " (or it lacks its value)"), o;
         } else {

@@ -17,6 +17,7 @@ struct CliOptions {
     uint32_t screen = 1;              // else this one, from 1
     bool bmp = false;                 // BMP, not PNG (also when the output file's name says .bmp)
     bool force = false;               // outputs that exist are replaced
+    bool dryRun = false;              // every picture read and rendered, nothing written
     std::string config;               // settings from this Mirel.cfg
     uint32_t thumbnailSize = 128;     // thumbnail: the largest side
     bool smooth = false;              // the viewer's smoothing filter

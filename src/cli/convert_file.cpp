@@ -85,6 +85,7 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
         chooseBorderColour(state);
     }
     renderFrame(state, true, false);
+    if (how.dryRun) return true;
     uint8_t* block = nullptr;
     size_t bytes = 0;
     const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);

@@ -28,6 +28,7 @@ struct Conversion {
     bool allScreens;
     uint32_t screen;  // from 1, unless allScreens
     bool force;
+    bool dryRun;      // rendered, not encoded or written; `written` lists the names
     bool smooth;      // the viewer's smoothing filter, then
     uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
     bool flashPhase;  // flashing cells in their second phase

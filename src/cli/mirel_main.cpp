@@ -129,13 +129,14 @@ struct Progress {
 int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     bool outputIsFile = false;
     const std::vector<Job> jobs = jobsFor(o, outputIsFile);
-    if (!o.output.empty() && !outputIsFile && !makeFolders(withoutTrailingSeparators(o.output))) {
+    if (!o.output.empty() && !outputIsFile && !o.dryRun &&
+        !makeFolders(withoutTrailingSeparators(o.output))) {
         std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
         return 2;
     }
     const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
-    const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.smooth, o.scale,
-                         o.flashPhase, o.border};
+    const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.dryRun, o.smooth,
+                         o.scale, o.flashPhase, o.border};
     Progress progress;
     progress.terminal = terminal;
     progress.total = jobs.size();
@@ -144,7 +145,7 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
         for (size_t i; (i = next++) < jobs.size();) {
             const Job& job = jobs[i];
             const size_t start = nameStart(job.outputBase);
-            if (start > 1) makeFolders(job.outputBase.substr(0, start - 1));
+            if (start > 1 && !o.dryRun) makeFolders(job.outputBase.substr(0, start - 1));
             progress.finished(job, convertFile(job.input, job.outputBase, how, settings));
         }
     };
@@ -153,8 +154,9 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     for (unsigned c = 0; c < std::min<size_t>(cores, jobs.size()); ++c) workers.emplace_back(work);
     for (std::thread& t : workers) t.join();
     if (progress.terminal) std::fprintf(stderr, "\n");
-    std::fprintf(stderr, "%zu %s: %zu %s written, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",
-                 progress.written, progress.written == 1 ? "picture" : "pictures", progress.refused);
+    std::fprintf(stderr, "%zu %s: %zu %s %s, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",
+                 progress.written, progress.written == 1 ? "picture" : "pictures",
+                 o.dryRun ? "to write (a dry run)" : "written", progress.refused);
     return progress.refused ? 1 : 0;
 }
 

@@ -203,6 +203,11 @@ def main():
         check(r.returncode == 0 and rgb.getpixel((100, 0)) == (38, 0, 154) and rgb.getpixel((0, 0)) == (77, 0, 115)
               and rgb.getpixel((100, 100)) == (0, 0, 192), f'--smooth with a red border: edges take it {rgb.getpixel((0, 0))}')
 
+    r = run('convert', 'in', '-o', 'dry', '--screen', 'all', '--dry-run', cwd=work)
+    check(r.returncode == 1 and 'in/tape.tap -> dry/tape-2.png' in r.stdout.splitlines() and not os.path.exists(f'{work}/dry')
+          and r.stderr.strip().endswith('5 files: 4 pictures to write (a dry run), 2 refused'),
+          f'--dry-run lists what it would write, writes nothing: {r.stdout!r} {r.stderr!r}')
+
     # info's machine-readable form, a name with a quote in it.
     shutil.copy(f'{work}/in/a.scr', f'{work}/q"uote.scr')
     r = run('info', '--json', 'q"uote.scr', 'in/tape.tap', cwd=work)
