@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "formats/row_offset_table.h"
+#include "foundation/guarded_heap.h"
 #include "view/border_colour.h"
+#include "view/export_picture.h"
 #include "view/smooth_filter.h"
 #include "view/viewer_state.h"
 
@@ -223,6 +225,21 @@ void thumbnailCore(benchmark::State& state) {
     }
 }
 BENCHMARK(thumbnailCore);
+
+// What the command line adds to a screen's render when it writes it: the
+// indexed PNG (rows unfiltered, the fastest deflate) in a block of its own.
+void encodePngScreen(benchmark::State& state) {
+    BenchViewer viewer;
+    renderFrame(*viewer.state, true, false);
+    for (auto _ : state) {
+        uint8_t* block = nullptr;
+        size_t bytes = 0;
+        encodeExport(*viewer.state, ExportType::png, block, bytes);
+        benchmark::DoNotOptimize(block);
+        guardedFree(block);
+    }
+}
+BENCHMARK(encodePngScreen);
 
 void memcpyFrameYardstick(benchmark::State& state) {
     std::vector<uint8_t> from(FrameBytes, 1), to(FrameBytes);

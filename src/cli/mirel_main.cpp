@@ -149,9 +149,11 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
             progress.finished(job, convertFile(job.input, job.outputBase, how, settings));
         }
     };
+    // The main thread is one of the workers: one file costs no thread to start.
     std::vector<std::thread> workers;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned c = 0; c < std::min<size_t>(cores, jobs.size()); ++c) workers.emplace_back(work);
+    for (unsigned c = 1; c < std::min<size_t>(cores, jobs.size()); ++c) workers.emplace_back(work);
+    work();
     for (std::thread& t : workers) t.join();
     if (progress.terminal) std::fprintf(stderr, "\n");
     std::fprintf(stderr, "%zu %s: %zu %s %s, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",

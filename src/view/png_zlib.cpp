@@ -27,7 +27,7 @@ uint8_t* closeChunk(uint8_t* at, const char* type, size_t dataBytes) {
 
 // A PNG of rows laid out with their filter bytes: the header, the palette
 // when there is one, the rows deflated at the fastest setting.
-Status finishPng(uint8_t* raw, size_t rawBytes, uint32_t width, uint32_t height, uint8_t colourType,
+Status finishPng(uint8_t* raw, size_t rawBytes, uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType,
                  const uint32_t* palette, uint32_t entries, uint8_t*& block, size_t& bytes) {
     uLongf packedBytes = compressBound(uLong(rawBytes));
     const size_t most = sizeof Signature + 4 * ChunkFrameBytes + 13 + 3 * entries + packedBytes;
@@ -41,7 +41,7 @@ Status finishPng(uint8_t* raw, size_t rawBytes, uint32_t width, uint32_t height,
     at += sizeof Signature;
     putWord(at + 8, width);
     putWord(at + 12, height);
-    const uint8_t header[5] = {8, colourType, 0, 0, 0};  // 8 bits, deflate, no filter method, not interlaced
+    const uint8_t header[5] = {bitDepth, colourType, 0, 0, 0};  // deflate, no filter method, not interlaced
     std::memcpy(at + 16, header, sizeof header);
     at = closeChunk(at, "IHDR", 13);
     if (entries > 0) {
@@ -76,17 +76,29 @@ uint8_t* rawRows(uint32_t height, size_t rowBytes) {
 
 }  // namespace
 
-// An indexed PNG: the picture's own palette and one byte a pixel.
+// An indexed PNG: the picture's own palette and, for at most 16 colours (a
+// ZX picture's usual count), two pixels a byte, which halves what deflate
+// reads and writes; else one byte a pixel.
 Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t colourCount, uint32_t width,
                  uint32_t height, uint8_t*& block, size_t& bytes) {
     block = nullptr;
     bytes = 0;
     const uint32_t entries = colourCount < 1 ? 1 : colourCount > 256 ? 256 : uint32_t(colourCount);
-    uint8_t* raw = rawRows(height, width);
+    const bool nibbles = entries <= 16;
+    const size_t rowBytes = nibbles ? (size_t(width) + 1) / 2 : width;
+    uint8_t* raw = rawRows(height, rowBytes);
     if (!raw) return statusNoMemory;
-    for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(raw + size_t(y) * (width + 1) + 1, indexPixels + size_t(y) * width, width);
-    return finishPng(raw, size_t(width + 1) * height, width, height, 3, colours, entries, block, bytes);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* from = indexPixels + size_t(y) * width;
+        uint8_t* row = raw + y * (rowBytes + 1) + 1;
+        if (!nibbles) {
+            std::memcpy(row, from, width);
+            continue;
+        }
+        for (uint32_t x = 0; x + 1 < width; x += 2) row[x / 2] = uint8_t(from[x] << 4 | (from[x + 1] & 0x0F));
+        if (width % 2) row[width / 2] = uint8_t(from[width - 1] << 4);
+    }
+    return finishPng(raw, (rowBytes + 1) * height, width, height, nibbles ? 4 : 8, 3, colours, entries, block, bytes);
 }
 
 Status encodeRgbPng(const uint32_t* rgb, uint32_t width, uint32_t height, uint8_t*& block, size_t& bytes) {
@@ -104,5 +116,5 @@ Status encodeRgbPng(const uint32_t* rgb, uint32_t width, uint32_t height, uint8_
             row[3 * x + 2] = uint8_t(c);
         }
     }
-    return finishPng(raw, (rowBytes + 1) * height, width, height, 2, nullptr, 0, block, bytes);
+    return finishPng(raw, (rowBytes + 1) * height, width, height, 8, 2, nullptr, 0, block, bytes);
 }
