@@ -20,7 +20,7 @@ archive, target = sys.argv[1:]
 with zipfile.ZipFile(archive) as z:
     names = sorted(z.namelist())
     z.extractall(target)
-want = sorted(["Mirel.wlx", "Mirel.wlx64", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt",
+want = sorted(["Mirel.wlx", "Mirel.wlx64", "mirel.exe", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt",
                "images/viewer.png", "images/options-dialog.png", "images/thumbnails.png"])
 assert names == want, f"the zip holds {names}, not {want}"
 assert "Mirel.cfg" not in names, "a Mirel.cfg would overwrite the user's settings"
@@ -49,9 +49,11 @@ with tarfile.open(archive) as tar:
     tar.extractall(target)
 want = sorted("mirel/" + n for n in ["Mirel.wlx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
                                      "LICENSE.txt", "images/viewer.png", "images/options-dialog.png",
-                                     "images/thumbnails.png"])
+                                     "images/thumbnails.png", "mirel", "libpixbufloader-mirel.so", "install-linux.sh",
+                                     "mirel.thumbnailer", "mirel-mime.xml"])
 assert names == want, f"the archive holds {names}, not {want}"
-assert modes["mirel/Mirel.wlx"] == 0o755, "the module is not executable"
+for executable in ("Mirel.wlx", "mirel", "install-linux.sh"):
+    assert modes["mirel/" + executable] == 0o755, f"{executable} is not executable"
 module = ctypes.CDLL(f"{target}/mirel/Mirel.wlx")
 for name in ("ListLoad", "ListCloseWindow", "ListSendCommand", "ListGetDetectString", "ListSetDefaultParams"):
     getattr(module, name)
@@ -60,6 +62,16 @@ module.ListGetDetectString(buffer, 2048)
 assert buffer.value.startswith(b"SIZE=6912|"), buffer.value[:40]
 print("release archive for Linux: contents as they should be; the module loads and gives its detect string")
 PY
+# The archive's installer puts what lies beside it in a home of its own.
+home=$out/install-home
+rm -rf "$home"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" "$out/unpacked-linux/mirel/install-linux.sh" >/dev/null
+"$home/.local/bin/mirel" --help | grep -q '^Usage: mirel convert' || { echo "the installed command line does not run"; exit 1; }
+grep -q "^Exec=$home/.local/bin/mirel thumbnail" "$home/.local/share/thumbnailers/mirel.thumbnailer" &&
+  [ -f "$home/.local/lib/mirel/libpixbufloader-mirel.so" ] && [ -f "$home/.local/share/mime/mime.cache" ] ||
+  { echo "the archive's installer left out a part"; exit 1; }
+rm -rf "$home"
+echo "release archive for Linux: its installer puts the command line, the loader, the entry and the types in place"
 cp "$build/win64/mirel_host.exe" "$unpacked/"
 shown=$("$repo/tools/wine-run.sh" 64 "$unpacked/mirel_host.exe" | tr -d '\r')
 rm "$unpacked/mirel_host.exe"
