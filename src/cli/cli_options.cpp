@@ -6,8 +6,7 @@
 
 const char CliHelp[] =
     "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--dry-run]\n"
-    "                     [--config FILE]\n"
-    "                     [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
+    "                     [--config FILE] [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
     "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
     "       mirel info [--json] FILE...\n"
     "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
