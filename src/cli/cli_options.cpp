@@ -18,7 +18,8 @@ const char CliHelp[] =
     "         folder (made when missing) or, for one picture, a file; existing outputs are\n"
     "         kept unless --force; --dry-run reads and renders every picture and lists what\n"
     "         would be written, writing nothing.\n"
-    "info     one line a file: its picture's size and how many screens it holds.\n"
+    "info     one line a file, tab-separated: its name, picture size, layout, what holds it\n"
+    "         (a tape, disk or snapshot; - for none) and how many screens.\n"
     "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
     "         for the desktop's thumbnailers; OUT.png is replaced.\n"
     "--config the settings of a Mirel.cfg (palette, border, attribute...).\n"
@@ -28,7 +29,7 @@ const char CliHelp[] =
     "--scale N each pixel N x N (1-16); --smooth the viewer's smoothing filter; with\n"
     "         --border they write PNG.\n"
     "--flash-phase flashing cells in their second phase; --multicolour colour or grey.\n"
-    "--json   info as one JSON object a line.\n"
+    "--json   info as one JSON object a line (file, layout, container, width, height, screens).\n"
     "\n"
     "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/layout_name.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
@@ -105,6 +106,8 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     report.width = state->width;
     report.height = state->height;
     report.screens = state->screenCount;
+    report.layout = layoutName(*viewerFormat(*state));
+    if (state->screenCount > 0) report.container = state->containerScreen.container;
     releaseViewer(state, true);
     return report;
 }

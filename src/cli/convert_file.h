@@ -11,6 +11,8 @@ struct FileReport {
     bool picture = false;     // some format or container read it
     uint32_t width = 0, height = 0;
     uint32_t screens = 0;     // a container's screens; 0 for a plain picture file
+    std::string layout;       // its (first) picture's layout: "standard screen"
+    std::string container;    // what holds it: "TAP tape"; empty for a picture file
     std::vector<std::string> written;
     std::string error;        // why nothing (or not everything) was written
 };

@@ -191,10 +191,14 @@ int info(const CliOptions& o, const Settings& settings) {
         }
         const uint32_t screens = r.screens ? r.screens : 1;
         if (o.json)
-            std::printf("{\"file\": \"%s\", \"width\": %u, \"height\": %u, \"screens\": %u}\n", jsonText(path).c_str(),
-                        r.width, r.height, screens);
+            std::printf("{\"file\": \"%s\", \"layout\": \"%s\", \"container\": %s, \"width\": %u, \"height\": %u, "
+                        "\"screens\": %u}\n",
+                        jsonText(path).c_str(), jsonText(r.layout).c_str(),
+                        r.container.empty() ? "null" : ("\"" + jsonText(r.container) + "\"").c_str(), r.width, r.height,
+                        screens);
         else
-            std::printf("%s\t%ux%u\t%u %s\n", path.c_str(), r.width, r.height, screens, screens == 1 ? "screen" : "screens");
+            std::printf("%s\t%ux%u\t%s\t%s\t%u %s\n", path.c_str(), r.width, r.height, r.layout.c_str(),
+                        r.container.empty() ? "-" : r.container.c_str(), screens, screens == 1 ? "screen" : "screens");
     }
     return status;
 }

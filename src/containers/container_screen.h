@@ -36,6 +36,8 @@ struct ContainerScreen {
     const uint8_t* stored;
     // A disk file's type, lower case, which names its layout where sizes collide.
     char extension[4];
+    // What holds the screen, for those who tell it: "TR-DOS disk", "TZX tape"...
+    const char* container;
 };
 
 inline const uint8_t* screenBytes(const ContainerScreen& screen) {

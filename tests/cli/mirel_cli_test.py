@@ -90,8 +90,16 @@ def main():
                          capture_output=True, timeout=120).stdout
     check(b'\r[' in bar and b'] 1/1' in bar, f'a progress bar on a terminal: {bar!r}')
 
-    r = run('info', 'in/a.scr', 'in/tape.tap', 'in/damaged.z80', cwd=work)
-    check(r.returncode == 1 and r.stdout.splitlines() == ['in/a.scr\t256x192\t1 screen', 'in/tape.tap\t256x192\t2 screens'],
+    # info: the size, the layout and what holds it, the screens.
+    open(f'{work}/giga.img', 'wb').write(first + second)
+    open(f'{work}/disk.tzx', 'wb').write(b'ZXTape!\x1a\x01\x14' + b''.join(bytes([0x10, 0, 0]) + block[:2] + block[2:]
+                                                                      for block in (tap_code('one', first)[:21],
+                                                                                    tap_code('one', first)[21:])))
+    r = run('info', 'in/a.scr', 'in/tape.tap', 'disk.scl', 'giga.img', 'disk.tzx', 'in/damaged.z80', cwd=work)
+    check(r.returncode == 1 and r.stdout.splitlines() == [
+        'in/a.scr\t256x192\tstandard screen\t-\t1 screen', 'in/tape.tap\t256x192\tstandard screen\tTAP tape\t2 screens',
+        'disk.scl\t256x192\tstandard screen\tSCL archive\t2 screens', 'giga.img\t256x192\tGigascreen\t-\t1 screen',
+        'disk.tzx\t256x192\tstandard screen\tTZX tape\t1 screen'],
           f'info: a line a file, and status 1 for the damaged one: {r.stdout!r}')
 
     # The thumbnail: 4:1 each way, every pixel the mean of its 4 x 4 block.
@@ -212,8 +220,9 @@ def main():
     shutil.copy(f'{work}/in/a.scr', f'{work}/q"uote.scr')
     r = run('info', '--json', 'q"uote.scr', 'in/tape.tap', cwd=work)
     check(r.returncode == 0 and [json.loads(l) for l in r.stdout.splitlines()] ==
-          [{'file': 'q"uote.scr', 'width': 256, 'height': 192, 'screens': 1},
-           {'file': 'in/tape.tap', 'width': 256, 'height': 192, 'screens': 2}], f'info --json: {r.stdout!r}')
+          [{'file': 'q"uote.scr', 'layout': 'standard screen', 'container': None, 'width': 256, 'height': 192, 'screens': 1},
+           {'file': 'in/tape.tap', 'layout': 'standard screen', 'container': 'TAP tape', 'width': 256, 'height': 192,
+            'screens': 2}], f'info --json: {r.stdout!r}')
     r = run('convert', 'missing.scr', cwd=work)
     check(r.returncode == 1 and 'missing.scr: No such file or directory' in r.stderr, f'a missing file says so: {r.stderr!r}')
 

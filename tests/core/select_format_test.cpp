@@ -13,6 +13,7 @@
 #include "formats/format_standard.h"
 #include "formats/format_timex_hires.h"
 #include "formats/format_ulaplus.h"
+#include "formats/layout_name.h"
 #include "formats/multicolor.h"
 #include "formats/select_format.h"
 #include "screen_builder.h"
@@ -121,3 +122,17 @@ TEST(SelectFormat, BorderByteOfEightOrMoreIsNoScreen) {
 }
 
 }  // namespace
+
+// Every class the selection may choose has a name of its own to be told by.
+TEST(LayoutName, EveryChoiceHasANameOfItsOwn) {
+    std::vector<std::string> names;
+    for (int i = 0; i < formatChoiceCount; ++i) {
+        FormatStorage storage;
+        const std::string name = layoutName(*formatChoices[i].construct(storage));
+        EXPECT_NE(name, "picture") << "choice " << i;
+        for (const std::string& earlier : names) EXPECT_NE(name, earlier) << "choice " << i;
+        names.push_back(name);
+    }
+    FormatStorage storage;
+    EXPECT_EQ(std::string(layoutName(*machineUlaPlusHiColourFormat(storage))), "ULAplus hi-colour");
+}

@@ -1,0 +1,6 @@
+#pragma once
+#include "formats/format.h"
+
+// What the layout a format object reads is called, for those who tell it
+// ("standard screen", "Next Layer 2 320x256, 9-bit palette").
+const char* layoutName(const Format& format);
