@@ -20,16 +20,10 @@ from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import PALETTE, decode, scl, screen, sxg, tap_code  # noqa: E402
+from checks import check, finish  # noqa: E402
 
 MIREL = os.path.abspath(sys.argv[1])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def run(*args, cwd):
@@ -238,9 +232,7 @@ def main():
     r = run('--help', cwd=work)
     check(r.returncode == 0 and r.stdout.startswith('Usage: mirel convert'), '--help')
 
-    if failures:
-        print(f'{len(failures)} failed')
-        sys.exit(1)
+    finish()
 
 
 if __name__ == '__main__':

@@ -19,15 +19,9 @@ from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, screen, tap_code  # noqa: E402
+from checks import check, finish  # noqa: E402
 
 WINE_RUN, MIREL = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def run(*args, cwd):
@@ -82,9 +76,7 @@ def main():
     check(status == 0 and pixels(f'{work}/thumb.png')[0] == (64, 48), f'a thumbnail ({status}, {err!r})')
 
     shutil.rmtree(work)
-    if failures:
-        print(f'{len(failures)} failed')
-        sys.exit(1)
+    finish()
 
 
 main()

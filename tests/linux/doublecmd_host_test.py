@@ -26,17 +26,11 @@ from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, screen, tap_code  # noqa: E402
+from checks import check, failures, finish  # noqa: E402
 
 MODULE = os.path.abspath(sys.argv[1])
 DISPLAY = os.environ.get('MIREL_DC_DISPLAY', ':93')
 env = dict(os.environ, DISPLAY=DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dc-home-'))
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def find(image, rows):
@@ -325,8 +319,7 @@ def main():
         xvfb.terminate()
         xvfb.wait(timeout=20)
     if failures:
-        print(f'{len(failures)} failed; the host printed:\n' + open(os.path.join(WORK, 'host.log'), errors='replace').read()[-3000:])
-        sys.exit(1)
+        finish('; the host printed:\n' + open(os.path.join(WORK, 'host.log'), errors='replace').read()[-3000:])
     shutil.rmtree(WORK, ignore_errors=True)
 
 

@@ -17,11 +17,11 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, screen  # noqa: E402
+from checks import check, finish  # noqa: E402
 
 REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
 SCRIPT = os.path.join(REPO, 'tools', 'install-linux.sh')
 MODULE_DIR = '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders'
-failures = []
 
 # What a GTK program of the session sees: the file's type, and its pixels.
 CLIENT = r'''
@@ -40,12 +40,6 @@ for path in sys.argv[1:]:
     except Exception as e:
         print(path, kind, 'error')
 '''
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def install(env, *words):
@@ -130,9 +124,7 @@ def main():
     r = install(env, '--everywhere')
     check(r.returncode == 2 and "no option '--everywhere'" in r.stderr, 'a wrong option: status 2')
 
-    if failures:
-        print(f'{len(failures)} failed')
-        sys.exit(1)
+    finish()
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -19,6 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, scl, screen, sxg, tap_code  # noqa: E402
+from checks import check, finish  # noqa: E402
 
 found = importlib.util.spec_from_file_location(
     'make_samples', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'samples', 'make_samples.py'))
@@ -28,13 +29,6 @@ found.loader.exec_module(samples)
 LOADER, MIREL = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
 QUERY = '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders'
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 CLIENT = r'''
@@ -185,9 +179,7 @@ def main():
 
     every_layout_check(work, env)
 
-    if failures:
-        print(f'{len(failures)} failed')
-        sys.exit(1)
+    finish()
     shutil.rmtree(work, ignore_errors=True)
 
 
