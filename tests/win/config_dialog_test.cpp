@@ -57,19 +57,36 @@ private:
 // Runs the options dialog for `owner` and, once it is up, `script` on it as
 // the user; the script ends it with Save or Cancel.
 thread_local std::function<void(HWND)>* pendingScript;
+thread_local UINT_PTR leftOpenTimer;
+
+// A script cut short by a failed assertion, or a dialog that did not end,
+// leaves it up: it is cancelled and the test fails now, not when the
+// watchdog ends the run.
+void CALLBACK closeLeftOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    leftOpenTimer = 0;
+    if (HWND dialog = FindWindowW(L"#32770", L"Plugin options")) {
+        ADD_FAILURE() << "the options dialog was still open after its script";
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
 
 void CALLBACK runScript(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     HWND dialog = FindWindowW(L"#32770", L"Plugin options");
     std::function<void(HWND)>* script = pendingScript;
     pendingScript = nullptr;
-    if (dialog && script) (*script)(dialog);
+    if (!dialog || !script) return;
+    (*script)(dialog);
+    leftOpenTimer = SetTimer(nullptr, 0, 5000, closeLeftOpenDialog);
 }
 
 void runDialog(PreviewRecorder& owner, const Settings& earlier, std::function<void(HWND)> script) {
     pendingScript = &script;
     SetTimer(nullptr, 0, 10, runScript);
     showOptionsDialog(owner.window(), earlier);
+    if (leftOpenTimer) KillTimer(nullptr, leftOpenTimer);
+    leftOpenTimer = 0;
     EXPECT_EQ(pendingScript, nullptr) << "the dialog never came up";
     pendingScript = nullptr;
 }
