@@ -53,16 +53,21 @@ bool borderColour(std::string word, CliOptions& o) {
     return true;
 }
 
+// A whole decimal number from low to high, and nothing else.
+bool numberIn(const std::string& word, long low, long high, uint32_t& value) {
+    char* end = nullptr;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != 0 || n < low || n > high) return false;
+    value = uint32_t(n);
+    return true;
+}
+
 bool screenNumber(const std::string& word, CliOptions& o) {
     if (word == "all") {
         o.allScreens = true;
         return true;
     }
-    char* end = nullptr;
-    const long n = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != 0 || n < 1 || n > 100000) return false;
-    o.screen = uint32_t(n);
-    return true;
+    return numberIn(word, 1, 100000, o.screen);
 }
 
 }  // namespace
@@ -91,22 +96,13 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
         } else if (w == "--config" && hasValue) {
             o.config = words[++i];
         } else if ((w == "-s" || w == "--size") && hasValue && o.command == CliCommand::thumbnail) {
-            char* end = nullptr;
-            const long size = std::strtol(words[++i].c_str(), &end, 10);
-            if (*end != 0 || size < 1 || size > 4096) return o.error = "-s takes a size from 1 to 4096", o;
-            o.thumbnailSize = uint32_t(size);
+            if (!numberIn(words[++i], 1, 4096, o.thumbnailSize)) return o.error = "-s takes a size from 1 to 4096", o;
         } else if (w == "--scale" && hasValue) {
-            char* end = nullptr;
-            const long scale = std::strtol(words[++i].c_str(), &end, 10);
-            if (*end != 0 || scale < 1 || scale > 16) return o.error = "--scale takes 1 to 16", o;
-            o.scale = uint32_t(scale);
+            if (!numberIn(words[++i], 1, 16, o.scale)) return o.error = "--scale takes 1 to 16", o;
         } else if (w == "--palette" && hasValue) {
             o.palette = words[++i];
         } else if (w == "--border" && hasValue) {
-            char* end = nullptr;
-            const long border = std::strtol(words[++i].c_str(), &end, 10);
-            if (*end != 0 || border < 0 || border > 64 || words[i].empty()) return o.error = "--border takes 0 to 64", o;
-            o.border = uint32_t(border);
+            if (!numberIn(words[++i], 0, 64, o.border)) return o.error = "--border takes 0 to 64", o;
         } else if (w == "--border-colour" && hasValue) {
             if (!borderColour(words[++i], o)) return o.error = "--border-colour takes auto, 0 to 7 or RRGGBB", o;
         } else if (w == "--multicolour" && hasValue) {

@@ -224,7 +224,7 @@ def main():
                   ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y'],
                   ['convert', 'x', '--bmp', '--scale', '2'], ['convert', 'x', '--scale', '17'],
                   ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json'],
-                  ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'],
+                  ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
                   ['convert', 'x', '--border-colour', '12345']):
         r = run(*words, cwd=work)
