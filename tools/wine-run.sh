@@ -13,12 +13,22 @@ bits=$1; shift
 root=${MIREL_WINE_ROOT:-${HOME:-/tmp}/.cache/mirel-wine}
 mkdir -p "$root"
 # No debugger: a crashing program ends instead of leaving winedbg behind.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
+# Wine's messages are off unless MIREL_WINEDEBUG asks for some (the
+# preparation does, to show why a program cannot start).
+export WINEDEBUG=${MIREL_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
 export WINEPREFIX="$root/win64" WINEARCH=win64
 wineserver=/usr/lib/wine/wineserver
 # The prefix and its session are made and started by the 64-bit loader.
 wine64=/usr/lib/wine/wine64
 if [ "$bits" = 32 ]; then loader=/usr/lib/wine/wine; else loader=$wine64; fi
+# Wine maps its shared user data and first thread block at fixed low
+# addresses of the 32-bit space. Without a reservation qemu takes the guest's
+# addresses from the host's mmap, and a newer host kernel (7.x) may already
+# have placed qemu's own mappings there: every 32-bit process then dies at
+# once ("failed to map the shared user data: c0000018"). Reserving the
+# guest's space up front, as newer qemu releases do by default, leaves Wine
+# those addresses; the top 144 MiB stay free for qemu itself.
+[ "$bits" = 32 ] && export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
 # Bounds for the one-time steps, so that a machine where they hang fails
 # instead of waiting for CI's limit.
 limit_prefix=2400 limit_session=1200
