@@ -220,6 +220,11 @@ TEST(NextPictures, SixteenColoursWithoutAPaletteAreToldByTheirPixels) {
              const uint8_t greys[8] = {0x00, 0x24, 0x49, 0x6D, 0x92, 0xB6, 0xDB, 0xFF};
              return greys[level(scene(x, y, 1) + noise(0.05), 8)];
          }, false},
+        {"256 colours, four flat ones, each beside itself", 320,
+         [&](int x, int y) -> unsigned {
+             const double v = scene(x, y, 0);
+             return v < 0.3 ? 0x00 : v < 0.5 ? 0x33 : v < 0.7 ? 0xF0 : 0xFF;
+         }, false},
         {"black and white: every byte's nibbles equal", 320,
          [&](int x, int y) -> unsigned { return scene(x, y, 0) > 0.5 ? 0xFF : 0x00; }, false},
         {"noise on black", 320, [&](int x, int y) -> unsigned { return x / 40 % 2 || y / 40 % 2 ? 0 : random.next(); }, false},
