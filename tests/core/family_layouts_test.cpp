@@ -391,6 +391,53 @@ TEST(ChrPictures, CellsInReadingOrder) {
     }
 }
 
+// Only an attribute's bit 7 makes a cell flash: one cell's of many, either
+// screen's of an 18-byte cell; pixel bytes and other bits never; cells of 8
+// bytes flash as the black-and-white attribute says.
+TEST(ChrPictures, WhichBytesMakeThePictureFlash) {
+    auto steady = [](uint8_t cellBytes) {
+        std::vector<uint8_t> bytes = chrFile("chr$", 5, 3, cellBytes, 44);
+        for (size_t cell = 7; cell < bytes.size(); cell += cellBytes) {
+            for (unsigned screen = 0; screen < (cellBytes == 18 ? 2u : 1u); ++screen) {
+                for (unsigned line = 0; line < 8; ++line) bytes[cell + 9 * screen + line] |= 0x80;
+                if (cellBytes != 8) bytes[cell + 9 * screen + 8] &= 0x7F;
+            }
+        }
+        return bytes;
+    };
+    auto with = [&](uint8_t cellBytes, size_t cell, unsigned byteInCell, uint8_t bits) {
+        std::vector<uint8_t> bytes = steady(cellBytes);
+        bytes[7 + cell * cellBytes + byteInCell] |= bits;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint8_t bwattr;
+        bool flashes;
+    } cases[] = {
+        {"9-byte cells, every pixel byte's bit 7 set", steady(9), 0x38, false},
+        {"9-byte cells, the last cell's attribute flashing", with(9, 14, 8, 0x80), 0x38, true},
+        {"9-byte cells, the first cell's attribute flashing", with(9, 0, 8, 0x80), 0x38, true},
+        {"9-byte cells, an attribute bright and every ink and paper", with(9, 7, 8, 0x7F), 0x38, false},
+        {"9-byte cells, a steady file with a flashing bwattr", steady(9), 0xB8, false},
+        {"18-byte cells, the second screen's attribute flashing", with(18, 6, 17, 0x80), 0x38, true},
+        {"18-byte cells, the first screen's attribute flashing", with(18, 14, 8, 0x80), 0x38, true},
+        {"18-byte cells, steady", steady(18), 0x38, false},
+        {"8-byte cells, a flashing bwattr", steady(8), 0xB8, true},
+        {"8-byte cells, a steady bwattr", steady(8), 0x38, false},
+    };
+    Settings settings = testSettings();
+    for (const auto& c : cases) {
+        settings.bwattr = c.bwattr;
+        Format_Chr format;
+        ASSERT_TRUE(accepts(format, c.bytes, settings)) << c.what;
+        EXPECT_EQ(format.hasFlash(plain, settings), c.flashes) << c.what;
+        EXPECT_EQ(format.hasFlash({false, false, false}, settings), (c.bwattr & 0x80) != 0)
+            << c.what << ": without attributes the black-and-white one decides";
+    }
+}
+
 TEST(ChrPictures, WhatIsRefused) {
     const Settings settings = testSettings();
     const struct {
@@ -493,10 +540,25 @@ TEST(SxgPictures, WhatIsRefused) {
         {with(15, 3), "a palette past 256 entries and the file"},
         {with(10, 5), "rows past the end"},
         {[] { auto b = sxgFile(2, 8, 4, 16, 8, 9); b.resize(15); return b; }(), "header cut"},
+        {[] {  // a palette of 32 entries from 17 to the file's end (80), the pixels one past it
+             auto b = sxgFile(2, 8, 4, 16, 8, 9);
+             b[12] = 3;
+             b[14] = uint8_t(b.size() + 1 - 16);
+             return b;
+         }(), "pixels one past the end"},
     };
     for (const auto& c : cases) {
         Format_Sxg format;
         EXPECT_FALSE(accepts(format, c.bytes, settings)) << c.what;
+    }
+    // The signature and what follows of a header cut anywhere, each in a
+    // buffer of its own size (a read past it is one past the allocation).
+    const std::vector<uint8_t> whole = sxgFile(2, 8, 4, 16, 8, 9);
+    for (size_t size = 4; size < 16; ++size) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + size);
+        Format_Sxg format;
+        EXPECT_FALSE(Format_Sxg::mayTake(cut.data(), cut.size())) << size << " bytes";
+        EXPECT_FALSE(accepts(format, cut, settings)) << size << " bytes";
     }
 }
 
