@@ -16,7 +16,7 @@ found.loader.exec_module(samples)
 # formats_fuzz picks the size by index into its accepted sizes; 8 = the input's own length.
 SIZES = [6144, 6912, 6913, 12288, 13824, 18432, 49179, 131103, 6976,
          12352, 9216, 7680, 11136, 11904, 12289, 14080, 15616, 18688, 19456,
-         768, 24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176, 82432]
+         768, 24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176, 82432, 12800]
 SIZE_INDEX = {size: index for index, size in enumerate(SIZES)}
 # and byte 1 (the paging byte of a 128K snapshot) the file name's extension, by index.
 EXTENSIONS = ["", "slr", "shr", "shc", "sl2", "nxi", "atr"]
@@ -291,6 +291,9 @@ def main():
         "next-320-palette9": formats_seed(next_pixels + bytes(512), 82432),
         "next-640-palette8": formats_seed(next_pixels + bytes(range(16)), 81936),
         "next-640-palette9": formats_seed(next_pixels + bytes(32), 81952),
+        "next-320-palette-first": named_seed(bytes(512) + next_pixels, 82432, "nxi"),
+        "next-640-palette-first": named_seed(bytes(32) + next_pixels, 81952, "nxi"),
+        "next-lores-palette": named_seed(next_pixels[:12288] + bytes(512), 12800, "slr"),
         "sxg-256": formats_seed(b"\x7fSXG\x02\x03\x00\x02" + struct.pack("<HHHH", 37, 11, 2, 512) + bytes(512) + next_pixels[:37 * 11], 0),
         "sxg-16-odd": formats_seed(b"\x7fSXG\x02\x03\x00\x01" + struct.pack("<HHHH", 21, 9, 2, 32) + bytes(32) + next_pixels[:10 * 9], 0),
         "chr-9": formats_seed(b"chr$" + bytes([5, 3, 9]) + bytes(standard[:135]), 0),

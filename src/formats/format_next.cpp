@@ -140,6 +140,39 @@ bool nextPaletteFile(const uint8_t* bytes, uint32_t count, unsigned& entries, un
     return true;
 }
 
+// Read at 4 bits a byte is two pixels side by side. In a 16-colour picture
+// the left and right pixels use each colour about as often, and each colour
+// sits beside itself more often than chance would put it there. An 8-bit
+// index's two nibbles are unlike fields (RRRG and GGBB in the default
+// palette): their counts differ, and they are equal no more often than
+// chance makes them. Bytes whose nibbles are always equal read alike either
+// way, and noise is neither: those stay 320x256.
+bool holdsNibblePairs(const uint8_t* bytes, size_t count) {
+    uint32_t values[256] = {};
+    for (size_t i = 0; i < count; ++i) ++values[bytes[i]];
+    int64_t left[16] = {}, right[16] = {}, unequal = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+        left[v >> 4] += values[v];
+        right[v & 15] += values[v];
+        if (v >> 4 != (v & 15)) unequal += values[v];
+    }
+    const int64_t total = int64_t(count);
+    int64_t mismatch = 0;
+    for (unsigned a = 0; a < 16; ++a) mismatch += left[a] > right[a] ? left[a] - right[a] : right[a] - left[a];
+    if (8 * mismatch > total || 64 * unequal < total) return false;
+    // Each colour used on 1 in 64 pixels or more: does a left pixel of it
+    // make its right neighbour that colour more often than chance, by at
+    // least a sixteenth of the most it could (Cohen's kappa of 1/16)?
+    unsigned used = 0, agreeing = 0;
+    for (unsigned a = 0; a < 16; ++a) {
+        if (32 * (left[a] + right[a]) < total) continue;
+        ++used;
+        const int64_t same = values[a * 17];
+        if (same > 0 && 16 * (same * total - left[a] * right[a]) >= left[a] * (total - right[a])) ++agreeing;
+    }
+    return used >= 2 && 4 * agreeing >= 3 * used;
+}
+
 void renderNext(const NextLayout& layout, const uint8_t* data, const uint8_t* outer, uint32_t outerBytes,
                 uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, RenderOptions options) {
     colourCount = layout.bitsPerPixel == 4 ? 16 : 256;

@@ -37,6 +37,10 @@ void readNextPalette(const uint8_t* bytes, unsigned entries, unsigned entryBytes
 // ULAplus palette and none of these. False when the bytes are none.
 bool nextPaletteFile(const uint8_t* bytes, uint32_t count, unsigned& entries, unsigned& entryBytes);
 
+// Whether 81920 bytes without a palette hold 640x256 at 4 bits rather than
+// 320x256 at 8 (their size is both's).
+bool holdsNibblePairs(const uint8_t* bytes, size_t count);
+
 // The picture; a layout without a palette of its own takes the entries of
 // `outer` (a palette file's bytes, or null) where it has them.
 void renderNext(const NextLayout& layout, const uint8_t* data, const uint8_t* outer, uint32_t outerBytes,
@@ -46,7 +50,7 @@ template <const NextLayout& Layout>
 class NextFormat : public Format {
 public:
     Status detect(const Settings&, int32_t& score) override {
-        score = size == Layout.bytes && plausiblePalette() ? 10 : 0;
+        score = size == Layout.bytes && plausiblePalette() && fitsPixels() ? 10 : 0;
         return statusOk;
     }
     void dimensions(int32_t& width, int32_t& height) const override {
@@ -75,26 +79,38 @@ private:
             if (data[Layout.paletteAt + 2 * i + 1] & 0x7E) return false;
         return true;
     }
+    // Only the bytes tell the two wide layouts without a palette apart.
+    bool fitsPixels() const {
+        if (!Layout.columns || Layout.paletteEntries) return true;
+        return (Layout.bitsPerPixel == 4) == holdsNibblePairs(data, size);
+    }
 };
 
 constexpr size_t Layer2Bytes = 256 * 192;
 constexpr size_t WideLayer2Bytes = 320 * 256;
 
-// 256x192: no palette; a 9-bit palette first (.nxi); an 8- or 9-bit palette after (.sl2).
+// .nxi files put their palette first, .sl2 and .slr files after the pixels.
+// 256x192: no palette; a 9-bit palette first; an 8- or 9-bit palette after.
 inline constexpr NextLayout NextLayer2{Layer2Bytes, 256, 192, 8, false, 0, 0, 0, 0, 1, 1};
 inline constexpr NextLayout NextLayer2PaletteFirst{Layer2Bytes + 512, 256, 192, 8, false, 512, 0, 256, 2, 1, 1};
 inline constexpr NextLayout NextLayer2Palette8{Layer2Bytes + 256, 256, 192, 8, false, 0, Layer2Bytes, 256, 1, 1, 1};
 inline constexpr NextLayout NextLayer2Palette9{Layer2Bytes + 512, 256, 192, 8, false, 0, Layer2Bytes, 256, 2, 1, 1};
-// 320x256 at 8 bits, stored in columns; without a palette 81920 bytes could as
-// well be 640x256, which is rarer.
+// 320x256 at 8 bits, stored in columns; without a palette, or with one after
+// the pixels or first.
 inline constexpr NextLayout Next320{WideLayer2Bytes, 320, 256, 8, true, 0, 0, 0, 0, 1, 1};
 inline constexpr NextLayout Next320Palette8{WideLayer2Bytes + 256, 320, 256, 8, true, 0, WideLayer2Bytes, 256, 1, 1, 1};
 inline constexpr NextLayout Next320Palette9{WideLayer2Bytes + 512, 320, 256, 8, true, 0, WideLayer2Bytes, 256, 2, 1, 1};
-// 640x256 at 4 bits with its 16 colours; its pixels are twice as tall as wide.
+inline constexpr NextLayout Next320PaletteFirst{WideLayer2Bytes + 512, 320, 256, 8, true, 512, 0, 256, 2, 1, 1};
+// 640x256 at 4 bits, the size of 320x256 without a palette, or with its 16
+// colours; its pixels are twice as tall as wide.
+inline constexpr NextLayout Next640{WideLayer2Bytes, 640, 256, 4, true, 0, 0, 0, 0, 1, 2};
 inline constexpr NextLayout Next640Palette8{WideLayer2Bytes + 16, 640, 256, 4, true, 0, WideLayer2Bytes, 16, 1, 1, 2};
 inline constexpr NextLayout Next640Palette9{WideLayer2Bytes + 32, 640, 256, 4, true, 0, WideLayer2Bytes, 16, 2, 1, 2};
-// LoRes, 128x96 at 8 bits, shown at the screen's 256x192.
-inline constexpr NextLayout NextLoRes{128 * 96, 128, 96, 8, false, 0, 0, 0, 0, 2, 2};
+inline constexpr NextLayout Next640PaletteFirst{WideLayer2Bytes + 32, 640, 256, 4, true, 32, 0, 16, 2, 1, 2};
+// LoRes, 128x96 at 8 bits, shown at the screen's 256x192; without a palette or with one after.
+constexpr size_t LoResBytes = 128 * 96;
+inline constexpr NextLayout NextLoRes{LoResBytes, 128, 96, 8, false, 0, 0, 0, 0, 2, 2};
+inline constexpr NextLayout NextLoResPalette9{LoResBytes + 512, 128, 96, 8, false, 0, LoResBytes, 256, 2, 2, 2};
 
 using Format_NextLayer2 = NextFormat<NextLayer2>;
 using Format_NextLayer2PaletteFirst = NextFormat<NextLayer2PaletteFirst>;
@@ -103,6 +119,10 @@ using Format_NextLayer2Palette9 = NextFormat<NextLayer2Palette9>;
 using Format_Next320 = NextFormat<Next320>;
 using Format_Next320Palette8 = NextFormat<Next320Palette8>;
 using Format_Next320Palette9 = NextFormat<Next320Palette9>;
+using Format_Next320PaletteFirst = NextFormat<Next320PaletteFirst>;
+using Format_Next640 = NextFormat<Next640>;
 using Format_Next640Palette8 = NextFormat<Next640Palette8>;
 using Format_Next640Palette9 = NextFormat<Next640Palette9>;
+using Format_Next640PaletteFirst = NextFormat<Next640PaletteFirst>;
 using Format_NextLoRes = NextFormat<NextLoRes>;
+using Format_NextLoResPalette9 = NextFormat<NextLoResPalette9>;

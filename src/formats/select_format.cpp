@@ -45,13 +45,20 @@ const FormatChoice formatChoices[] = {
     {constructIn<Format_NextLayer2>, "", false, NextLayer2.bytes},
     {constructIn<Format_NextLayer2PaletteFirst>, "nxi", false, NextLayer2PaletteFirst.bytes},
     {constructIn<Format_NextLayer2Palette8>, "", false, NextLayer2Palette8.bytes},
-    {constructIn<Format_NextLayer2Palette9>, "sl2", true, NextLayer2Palette9.bytes},
+    // Where the extension names neither place of a palette, or its place holds
+    // none, the other place is tried (.nxi puts it first, .sl2 after the pixels).
+    {constructIn<Format_NextLayer2Palette9>, "sl2", false, NextLayer2Palette9.bytes},
     {constructIn<Format_Next320>, "", false, Next320.bytes},
+    {constructIn<Format_Next640>, "", false, Next640.bytes},
     {constructIn<Format_Next320Palette8>, "", false, Next320Palette8.bytes},
     {constructIn<Format_Next320Palette9>, "", false, Next320Palette9.bytes},
     {constructIn<Format_Next640Palette8>, "", false, Next640Palette8.bytes},
     {constructIn<Format_Next640Palette9>, "", false, Next640Palette9.bytes},
+    // Without a name the palette after the pixels is tried first at these sizes.
+    {constructIn<Format_Next320PaletteFirst>, "nxi", false, Next320PaletteFirst.bytes},
+    {constructIn<Format_Next640PaletteFirst>, "nxi", false, Next640PaletteFirst.bytes},
     {constructIn<Format_NextLoRes>, "slr", true, NextLoRes.bytes},
+    {constructIn<Format_NextLoResPalette9>, "slr", true, NextLoResPalette9.bytes},
     {constructIn<Format_NextHiRes>, "shr", true, 2 * 6144},
 };
 const int formatChoiceCount = sizeof(formatChoices) / sizeof(formatChoices[0]);

@@ -78,6 +78,18 @@ TEST(Z80Snapshot, BrokenFilesAreRefused) {
     Bytes v1NoMarker = z80Header(0x8000, 0x20);
     const Bytes ram = compressRle(Bytes(49152, 7));
     v1NoMarker.insert(v1NoMarker.end(), ram.begin(), ram.end());
+    // libspectrum refuses these too: bytes after the last page block, or
+    // after a plain version 1 body, are no part of a snapshot.
+    auto after = [](Bytes file, const Bytes& more) {
+        file.insert(file.end(), more.begin(), more.end());
+        return file;
+    };
+    Bytes version3 = z80PagedHeader(54, 0, 0, 2);
+    appendPageBlock(version3, 4, Bytes(16384, 4), 0xFFFF);
+    appendPageBlock(version3, 5, Bytes(16384, 5), 0xFFFF);
+    appendPageBlock(version3, 8, page, 0xFFFF);
+    Bytes v1Plain = z80Header(0x8000, 2 << 1);
+    v1Plain.resize(30 + 49152, 0x11);
     const struct {
         const char* name;
         Bytes file;
@@ -93,6 +105,12 @@ TEST(Z80Snapshot, BrokenFilesAreRefused) {
         {"no screen page", noScreenPage},
         {"version 1 short of 48K", v1Short},
         {"version 1 without the end marker", v1NoMarker},
+        {"a byte after version 2's last page block", after(z80With(page, 0xFFFF), {0x00})},
+        {"two bytes after version 2's last page block", after(z80With(page, 0xFFFF), {0x00, 0x00})},
+        {"a byte after version 3's last page block, the screen's", after(version3, {0xFF})},
+        {"two bytes after version 3's last page block, the screen's", after(version3, {0xFF, 0xFF})},
+        {"a byte after a plain version 1 body", after(v1Plain, {0x00})},
+        {"16 KB after a plain version 1 body", after(v1Plain, Bytes(16384, 0))},
         {"a header alone", z80Header(0, 0)},
         {"nothing", {}},
     };
@@ -397,6 +415,20 @@ TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     Bytes v1Plain = z80Header(0x8000, 1 << 1);
     v1Plain.resize(30 + ram.size());  // an insert here trips GCC's bounds warning
     std::copy(ram.begin(), ram.end(), v1Plain.begin() + 30);
+    // A page whose code ends in ED ED n, a run cut to three bytes, at the
+    // file's end: they are three bytes of the page, which ends there.
+    // (libspectrum takes a value for the run from past the end; the screen
+    // it shows is the same, the page's first 6912 bytes.)
+    Bytes cutPage = randomBytes(16384, 642);
+    for (size_t i = 0; i < 16384; ++i) cutPage[i] = static_cast<uint8_t>(cutPage[i] == 0xED ? 0 : cutPage[i]);
+    cutPage[16381] = cutPage[16382] = 0xED;
+    cutPage[16383] = 3;
+    Bytes cutCode = compressRle(Bytes(cutPage.begin(), cutPage.end() - 3));
+    cutCode.insert(cutCode.end(), {0xED, 0xED, 3});
+    Bytes cutRun = z80Version2Header(0, 0, 5);
+    appendPageBlock(cutRun, 4, Bytes(16384, 4), 0xFFFF);
+    appendPageBlock(cutRun, 5, Bytes(16384, 5), 0xFFFF);
+    appendPageBlock(cutRun, 8, cutCode, static_cast<uint16_t>(cutCode.size()));
     const struct {
         const char* name;
         Bytes file;
@@ -408,6 +440,8 @@ TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
          Bytes(literalEnd.begin(), literalEnd.begin() + 6912), 2},
         {"version 1 ending in a run and its marker", v1, Bytes(ram.begin(), ram.begin() + 6912), 6},
         {"version 1 plain to the file's last byte", v1Plain, Bytes(ram.begin(), ram.begin() + 6912), 1},
+        {"a page ending in a run cut to ED ED n, last in the file", cutRun,
+         Bytes(cutPage.begin(), cutPage.begin() + 6912), 5},
     };
     for (const auto& c : cases) {
         ContainerScreen shown{};

@@ -60,7 +60,23 @@ struct NextCase {
     bool nineBits;
     // The stored index of shown pixel (x, y).
     std::function<unsigned(const std::vector<uint8_t>&, int, int)> index;
+    // Pixels whose bytes must read as 16-colour pairs: random runs along the rows.
+    bool nibbleRuns = false;
 };
+
+// 640x256 pixels of 16 colours in runs of 1 to 8 along each row, stored in
+// columns of bytes, the left pixel of each byte in its high nibble, from `at` on.
+void storeNibbleRuns(std::vector<uint8_t>& bytes, size_t at, uint32_t seed) {
+    TestRandom random{seed};
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 640;) {
+            const unsigned colour = random.next() & 15, run = 1 + random.next() % 8;
+            for (unsigned i = 0; i < run && x < 640; ++i, ++x) {
+                uint8_t& byte = bytes[at + size_t(x / 2) * 256 + y];
+                byte = x % 2 ? uint8_t((byte & 0xF0) | colour) : uint8_t((byte & 0x0F) | colour << 4);
+            }
+        }
+}
 
 TEST(NextPictures, EveryLayoutPixelByPixel) {
     Format_NextLayer2 layer2;
@@ -70,14 +86,22 @@ TEST(NextPictures, EveryLayoutPixelByPixel) {
     Format_Next320 wide;
     Format_Next320Palette8 wide8;
     Format_Next320Palette9 wide9;
+    Format_Next320PaletteFirst wideFirst;
+    Format_Next640 hires;
     Format_Next640Palette8 hires8;
     Format_Next640Palette9 hires9;
+    Format_Next640PaletteFirst hiresFirst;
     Format_NextLoRes lores;
+    Format_NextLoResPalette9 lores9;
     auto rows = [](size_t at) { return [at](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[at + y * 256 + x]; }; };
-    auto columns = [](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[x * 256 + y]; };
-    auto nibbles = [](const std::vector<uint8_t>& b, int x, int y) -> unsigned {
-        const uint8_t byte = b[(x / 2) * 256 + y / 2];
-        return x % 2 ? byte & 15 : byte >> 4;
+    auto columns = [](size_t at) {
+        return [at](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[at + x * 256 + y]; };
+    };
+    auto nibbles = [](size_t at) {
+        return [at](const std::vector<uint8_t>& b, int x, int y) -> unsigned {
+            const uint8_t byte = b[at + (x / 2) * 256 + y / 2];
+            return x % 2 ? byte & 15 : byte >> 4;
+        };
     };
     auto loresIndex = [](const std::vector<uint8_t>& b, int x, int y) -> unsigned { return b[(y / 2) * 128 + x / 2]; };
     const NextCase cases[] = {
@@ -85,17 +109,22 @@ TEST(NextPictures, EveryLayoutPixelByPixel) {
         {"256x192 9-bit palette first", nxi, 49664, 256, 192, 0, 256, true, rows(512)},
         {"256x192 8-bit palette after", sl2Palette8, 49408, 256, 192, 49152, 256, false, rows(0)},
         {"256x192 9-bit palette after", sl2Palette9, 49664, 256, 192, 49152, 256, true, rows(0)},
-        {"320x256", wide, 81920, 320, 256, 0, 0, false, columns},
-        {"320x256 8-bit palette", wide8, 82176, 320, 256, 81920, 256, false, columns},
-        {"320x256 9-bit palette", wide9, 82432, 320, 256, 81920, 256, true, columns},
-        {"640x256 8-bit palette", hires8, 81936, 640, 512, 81920, 16, false, nibbles},
-        {"640x256 9-bit palette", hires9, 81952, 640, 512, 81920, 16, true, nibbles},
+        {"320x256", wide, 81920, 320, 256, 0, 0, false, columns(0)},
+        {"320x256 8-bit palette", wide8, 82176, 320, 256, 81920, 256, false, columns(0)},
+        {"320x256 9-bit palette", wide9, 82432, 320, 256, 81920, 256, true, columns(0)},
+        {"320x256 9-bit palette first", wideFirst, 82432, 320, 256, 0, 256, true, columns(512)},
+        {"640x256", hires, 81920, 640, 512, 0, 0, false, nibbles(0), true},
+        {"640x256 8-bit palette", hires8, 81936, 640, 512, 81920, 16, false, nibbles(0)},
+        {"640x256 9-bit palette", hires9, 81952, 640, 512, 81920, 16, true, nibbles(0)},
+        {"640x256 9-bit palette first", hiresFirst, 81952, 640, 512, 0, 16, true, nibbles(32)},
         {"LoRes", lores, 12288, 256, 192, 0, 0, false, loresIndex},
+        {"LoRes 9-bit palette", lores9, 12800, 256, 192, 12288, 256, true, loresIndex},
     };
     const Settings settings = testSettings();
     for (const NextCase& c : cases) {
         const unsigned paletteBytes = c.entries * (c.nineBits ? 2 : 1);
-        const std::vector<uint8_t> bytes = nextBytes(c.size, unsigned(c.size) + c.entries, c.paletteAt, paletteBytes, c.nineBits);
+        std::vector<uint8_t> bytes = nextBytes(c.size, unsigned(c.size) + c.entries, c.paletteAt, paletteBytes, c.nineBits);
+        if (c.nibbleRuns) storeNibbleRuns(bytes, 0, unsigned(c.size));
         auto colour = [&](unsigned index) {
             if (c.entries == 0) return rgbOf8Bits(index);
             if (!c.nineBits) return rgbOf8Bits(bytes[c.paletteAt + index]);
@@ -118,6 +147,103 @@ TEST(NextPictures, EveryLayoutPixelByPixel) {
         }
         EXPECT_FALSE(accepts(c.format, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), settings))
             << c.name << " a byte short";
+    }
+}
+
+// 81920 bytes stored in columns of 256, pixel (x, y) of a picture `width`
+// wide (320 at 8 bits, 640 at 4, the left pixel of a byte in its high nibble).
+Bytes wideLayer2(int width, const std::function<unsigned(int, int)>& pixel) {
+    Bytes bytes(81920, 0);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const unsigned value = pixel(x, y);
+            if (width == 320)
+                bytes[size_t(x) * 256 + y] = uint8_t(value);
+            else
+                bytes[size_t(x / 2) * 256 + y] |= uint8_t(x % 2 ? value & 15 : value << 4);
+        }
+    return bytes;
+}
+
+// A smooth scene of three channels, 0 to 1, at a point of the 320x256
+// screen: waves, a disc and a box, each channel its own.
+double scene(double x, double y, int channel) {
+    double v = 0.5 + 0.25 * std::sin(x / 37 + channel) + 0.25 * std::cos(y / 23 - 0.7 * channel);
+    if ((x - 100 - 40 * channel) * (x - 100 - 40 * channel) + (y - 128) * (y - 128) < 3000) v = 1 - v / 2;
+    if (x > 200 + 5 * channel && x < 260 && y > 40 && y < 90) v = 0.1 * channel;
+    return std::min(std::max(v, 0.0), 0.999);
+}
+
+// Without a palette 81920 bytes are 320x256 at 8 bits unless they read as
+// pairs of 16-colour pixels: smooth, noisy and dithered pictures of both
+// kinds; pictures both readings fit (noise, bytes whose nibbles are always
+// equal, noise on black) stay 320x256.
+TEST(NextPictures, SixteenColoursWithoutAPaletteAreToldByTheirPixels) {
+    TestRandom random{811};
+    auto noise = [&](double amount) { return amount * (random.next() / 127.5 - 1); };
+    auto level = [](double v, int levels) { return int(std::min(std::max(v, 0.0), 0.999) * levels); };
+    // RRRGGGBB from the scene, each channel moved by up to `amount`.
+    auto colour = [&](double amount) {
+        return [&, amount](int x, int y) -> unsigned {
+            return unsigned(level(scene(x, y, 0) + noise(amount), 8) << 5 | level(scene(y, x, 1) + noise(amount), 8) << 2 |
+                            level(scene(x + y, x - y, 2) + noise(amount), 4));
+        };
+    };
+    // 16 levels of one channel; 640 pixels span the screen's 320.
+    auto grey = [&](double amount) {
+        return [&, amount](int x, int y) -> unsigned { return unsigned(level(scene(x / 2.0, y, 0) + noise(amount), 16)); };
+    };
+    auto ordered = [&](int x, int y) -> unsigned {
+        const int bayer[2][2] = {{0, 2}, {3, 1}};
+        const double v = scene(x / 2.0, y, 1) * 15, threshold = (bayer[y % 2][x % 2] + 0.5) / 4;
+        return unsigned(std::min(15, int(v) + (v - int(v) > threshold)));
+    };
+    // Glyphs of 5x7 pixels in 8x10 cells, ink 15 on paper 1.
+    auto text = [&](int x, int y) -> unsigned {
+        const uint32_t glyph = uint32_t(x / 8) * 2654435761u ^ uint32_t(y / 10) * 40503u;
+        const int bit = (y % 10) * 5 + x % 8;
+        return x % 8 < 5 && y % 10 < 7 && ((glyph >> (bit % 31)) & (glyph >> ((bit + 7) % 31)) & 1) ? 15 : 1;
+    };
+    const struct {
+        const char* what;
+        int width;
+        std::function<unsigned(int, int)> pixel;
+        bool sixteenColours;
+    } cases[] = {
+        {"256 colours, smooth", 320, colour(0), false},
+        {"256 colours, noisy", 320, colour(0.05), false},
+        {"256 colours, very noisy", 320, colour(0.5), false},
+        {"256 colours, a grey ramp of indexes with noise", 320,
+         [&](int x, int y) -> unsigned { return unsigned(level(scene(x, y, 2) + noise(0.2), 256)); }, false},
+        {"256 colours, the default palette's greys", 320,
+         [&](int x, int y) -> unsigned {
+             const uint8_t greys[8] = {0x00, 0x24, 0x49, 0x6D, 0x92, 0xB6, 0xDB, 0xFF};
+             return greys[level(scene(x, y, 1) + noise(0.05), 8)];
+         }, false},
+        {"256 colours, four flat ones, each beside itself", 320,
+         [&](int x, int y) -> unsigned {
+             const double v = scene(x, y, 0);
+             return v < 0.3 ? 0x00 : v < 0.5 ? 0x33 : v < 0.7 ? 0xF0 : 0xFF;
+         }, false},
+        {"black and white: every byte's nibbles equal", 320,
+         [&](int x, int y) -> unsigned { return scene(x, y, 0) > 0.5 ? 0xFF : 0x00; }, false},
+        {"noise on black", 320, [&](int x, int y) -> unsigned { return x / 40 % 2 || y / 40 % 2 ? 0 : random.next(); }, false},
+        {"noise", 320, [&](int, int) -> unsigned { return random.next(); }, false},
+        {"16 colours, smooth", 640, grey(0), true},
+        {"16 colours, noisy", 640, grey(0.05), true},
+        {"16 colours, noisier", 640, grey(0.1), true},
+        {"16 colours, ordered dither", 640, ordered, true},
+        {"16 colours, text", 640, text, true},
+        {"16 colours, noise", 640, [&](int, int) -> unsigned { return random.next() & 15; }, false},
+    };
+    const Settings settings = testSettings();
+    for (const auto& c : cases) {
+        const Bytes bytes = wideLayer2(c.width, c.pixel);
+        FormatStorage storage;
+        ASSERT_FALSE(failed(selectNamedFormat(bytes.data(), bytes.size(), settings, "sl2", storage))) << c.what;
+        const std::type_info& chosen = typeid(*formatIn(storage));
+        EXPECT_EQ(chosen, c.sixteenColours ? typeid(Format_Next640) : typeid(Format_Next320)) << c.what;
+        formatIn(storage)->detach();
     }
 }
 
@@ -265,6 +391,53 @@ TEST(ChrPictures, CellsInReadingOrder) {
     }
 }
 
+// Only an attribute's bit 7 makes a cell flash: one cell's of many, either
+// screen's of an 18-byte cell; pixel bytes and other bits never; cells of 8
+// bytes flash as the black-and-white attribute says.
+TEST(ChrPictures, WhichBytesMakeThePictureFlash) {
+    auto steady = [](uint8_t cellBytes) {
+        std::vector<uint8_t> bytes = chrFile("chr$", 5, 3, cellBytes, 44);
+        for (size_t cell = 7; cell < bytes.size(); cell += cellBytes) {
+            for (unsigned screen = 0; screen < (cellBytes == 18 ? 2u : 1u); ++screen) {
+                for (unsigned line = 0; line < 8; ++line) bytes[cell + 9 * screen + line] |= 0x80;
+                if (cellBytes != 8) bytes[cell + 9 * screen + 8] &= 0x7F;
+            }
+        }
+        return bytes;
+    };
+    auto with = [&](uint8_t cellBytes, size_t cell, unsigned byteInCell, uint8_t bits) {
+        std::vector<uint8_t> bytes = steady(cellBytes);
+        bytes[7 + cell * cellBytes + byteInCell] |= bits;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint8_t bwattr;
+        bool flashes;
+    } cases[] = {
+        {"9-byte cells, every pixel byte's bit 7 set", steady(9), 0x38, false},
+        {"9-byte cells, the last cell's attribute flashing", with(9, 14, 8, 0x80), 0x38, true},
+        {"9-byte cells, the first cell's attribute flashing", with(9, 0, 8, 0x80), 0x38, true},
+        {"9-byte cells, an attribute bright and every ink and paper", with(9, 7, 8, 0x7F), 0x38, false},
+        {"9-byte cells, a steady file with a flashing bwattr", steady(9), 0xB8, false},
+        {"18-byte cells, the second screen's attribute flashing", with(18, 6, 17, 0x80), 0x38, true},
+        {"18-byte cells, the first screen's attribute flashing", with(18, 14, 8, 0x80), 0x38, true},
+        {"18-byte cells, steady", steady(18), 0x38, false},
+        {"8-byte cells, a flashing bwattr", steady(8), 0xB8, true},
+        {"8-byte cells, a steady bwattr", steady(8), 0x38, false},
+    };
+    Settings settings = testSettings();
+    for (const auto& c : cases) {
+        settings.bwattr = c.bwattr;
+        Format_Chr format;
+        ASSERT_TRUE(accepts(format, c.bytes, settings)) << c.what;
+        EXPECT_EQ(format.hasFlash(plain, settings), c.flashes) << c.what;
+        EXPECT_EQ(format.hasFlash({false, false, false}, settings), (c.bwattr & 0x80) != 0)
+            << c.what << ": without attributes the black-and-white one decides";
+    }
+}
+
 TEST(ChrPictures, WhatIsRefused) {
     const Settings settings = testSettings();
     const struct {
@@ -367,10 +540,25 @@ TEST(SxgPictures, WhatIsRefused) {
         {with(15, 3), "a palette past 256 entries and the file"},
         {with(10, 5), "rows past the end"},
         {[] { auto b = sxgFile(2, 8, 4, 16, 8, 9); b.resize(15); return b; }(), "header cut"},
+        {[] {  // a palette of 32 entries from 17 to the file's end (80), the pixels one past it
+             auto b = sxgFile(2, 8, 4, 16, 8, 9);
+             b[12] = 3;
+             b[14] = uint8_t(b.size() + 1 - 16);
+             return b;
+         }(), "pixels one past the end"},
     };
     for (const auto& c : cases) {
         Format_Sxg format;
         EXPECT_FALSE(accepts(format, c.bytes, settings)) << c.what;
+    }
+    // The signature and what follows of a header cut anywhere, each in a
+    // buffer of its own size (a read past it is one past the allocation).
+    const std::vector<uint8_t> whole = sxgFile(2, 8, 4, 16, 8, 9);
+    for (size_t size = 4; size < 16; ++size) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + size);
+        Format_Sxg format;
+        EXPECT_FALSE(Format_Sxg::mayTake(cut.data(), cut.size())) << size << " bytes";
+        EXPECT_FALSE(accepts(format, cut, settings)) << size << " bytes";
     }
 }
 
@@ -505,13 +693,19 @@ TEST(BspPictures, WhatIsRefused) {
 }
 
 // The layout chosen for a size: by content, then where sizes collide by the
-// file's extension; a size no layout has is refused.
+// file's extension; a size no layout has is refused. A Next picture's
+// palette is where the extension puts it (.nxi first, .sl2 and .slr after
+// the pixels) unless its second bytes say that it is none there.
 TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
     const Settings settings = testSettings();
     const struct {
         size_t size;
         const char* extension;
         const std::type_info* chosen;  // null: refused
+        // Random bytes with a plausible 9-bit palette of this many bytes
+        // here, and none elsewhere; without one, zero bytes.
+        size_t paletteAt = 0;
+        unsigned paletteBytes = 0;
     } cases[] = {
         {12288, "", &typeid(Format_Multitech)},
         {12288, "slr", &typeid(Format_NextLoRes)},
@@ -528,6 +722,23 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
         {81952, "", &typeid(Format_Next640Palette9)},
         {82176, "", &typeid(Format_Next320Palette8)},
         {82432, "", &typeid(Format_Next320Palette9)},
+        {81952, "nxi", &typeid(Format_Next640PaletteFirst)},
+        {82432, "nxi", &typeid(Format_Next320PaletteFirst)},
+        {81952, "sl2", &typeid(Format_Next640Palette9)},
+        {82432, "sl2", &typeid(Format_Next320Palette9)},
+        {12800, "slr", &typeid(Format_NextLoResPalette9)},
+        {12800, "", nullptr},
+        {81920, "", &typeid(Format_Next320)},
+        {49664, "", &typeid(Format_NextLayer2Palette9), 49152, 512},
+        {49664, "nxi", &typeid(Format_NextLayer2Palette9), 49152, 512},
+        {49664, "bin", &typeid(Format_NextLayer2Palette9), 49152, 512},
+        {49664, "sl2", &typeid(Format_NextLayer2PaletteFirst), 0, 512},
+        {49664, "sl2", nullptr, 0, 2},  // only the first pair plausible: no palette at either place
+        {81952, "", &typeid(Format_Next640PaletteFirst), 0, 32},
+        {81952, "nxi", &typeid(Format_Next640Palette9), 81920, 32},
+        {82432, "", &typeid(Format_Next320PaletteFirst), 0, 512},
+        {82432, "nxi", &typeid(Format_Next320Palette9), 81920, 512},
+        {12800, "slr", nullptr, 0, 512},
         {768, "atr", &typeid(Format_AttributesOnly)},
         {768, "ch8", nullptr},  // a font of 96 characters
         {768, "", nullptr},
@@ -539,10 +750,11 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
     };
     for (const auto& c : cases) {
         // Zero bytes: every 9-bit palette plausible, and no multicolour layout beats another by content.
-        const std::vector<uint8_t> bytes(c.size, 0);
+        std::vector<uint8_t> bytes(c.size, 0);
+        if (c.paletteBytes) bytes = nextBytes(c.size, unsigned(c.size + c.paletteAt), c.paletteAt, c.paletteBytes, true);
         FormatStorage storage;
         const Status status = selectNamedFormat(bytes.data(), bytes.size(), settings, c.extension, storage);
-        const std::string what = std::to_string(c.size) + " ." + c.extension;
+        const std::string what = std::to_string(c.size) + " ." + c.extension + " palette at " + std::to_string(c.paletteAt);
         if (!c.chosen) {
             EXPECT_TRUE(failed(status)) << what;
             continue;
