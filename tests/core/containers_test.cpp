@@ -267,79 +267,11 @@ TEST(Tapes, WhichPayloadLengthsAreScreensInEachBlockKind) {
     }
 }
 
-// Real pages very often end in zeros: a run that ends a page, or the last
-// page of the file, or a version 1 body just before its end marker, is read
-// to its last byte and no further.
 // A CODE file on tape: its header block (type 3, the length and the start)
 // and its data block, flag 0xFF.
 void appendCodeFile(Bytes& tap, uint16_t start, const Bytes& data, uint8_t type = 3) {
     appendTapBlock(tap, tapeHeader(type, "part", uint16_t(data.size()), start));
     appendTapBlock(tap, flagged(data));
-}
-
-// Screens saved as CODE files in parts, joined where they load: a standard
-// screen's bitmap and attributes, from parts that lie within it, each set
-// that completes it a screen; a Timex screen's two halves (0x4000 and
-// 0x6000), shown as hi-colour and as hi-res, in either order. A slice of a
-// larger block is never a part, however much of the display it covers.
-TEST(Tapes, ScreensJoinedFromCodeFiles) {
-    const Bytes memory = randomBytes(16384, 660);  // what 0x4000-0x7FFF hold when all is loaded
-    auto part = [&](uint16_t start, size_t length) {
-        return Bytes(memory.begin() + (start - 0x4000), memory.begin() + (start - 0x4000) + length);
-    };
-    Bytes timex(memory.begin(), memory.begin() + 6144);
-    timex.insert(timex.end(), memory.begin() + 0x2000, memory.begin() + 0x2000 + 6144);
-    const Bytes standard = part(0x4000, 6912);
-    const struct {
-        const char* what;
-        std::vector<std::pair<uint16_t, size_t>> parts;  // start and length of each CODE file
-        std::vector<std::pair<Bytes, std::string>> screens;
-    } cases[] = {
-        {"bitmap and attributes", {{0x4000, 6144}, {0x5800, 768}}, {{standard, ""}}},
-        {"attributes first, in three parts", {{0x5800, 768}, {0x4000, 2048}, {0x4800, 4096}}, {{standard, ""}}},
-        {"a Timex screen's halves", {{0x4000, 6144}, {0x6000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
-        {"the second half first", {{0x6000, 6144}, {0x4000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
-        {"two whole screens, each a screen by its length only",
-         {{0x4000, 6912}, {0x6000, 6912}},
-         {{standard, ""}, {part(0x6000, 6912), ""}}},
-        {"one block over both halves", {{0x4000, 14336}}, {}},
-        {"a loader of 16384 bytes at 16138, after a screen", {{0x4000, 6912}, {16138, 16384}}, {{standard, ""}}},
-        {"a 48K block at 16384", {{0x4000, 49152}}, {}},
-        {"a block from below the screen, then attributes", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {}},
-        {"a bitmap, then a block from the attributes past 0x7FFF", {{0x4000, 6144}, {0x5800, 0x2900}}, {}},
-        {"a bitmap, then a block from the attributes past 0xFFFF", {{0x4000, 6144}, {0x5800, 0xA900}}, {}},
-        {"a part missing", {{0x4000, 6144}, {0x6000, 6143}}, {}},
-        {"a part after the halves", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 100}}, {{timex, "shc"}, {timex, "shr"}}},
-        {"bitmap and attributes twice", {{0x4000, 6144}, {0x5800, 768}, {0x4000, 6144}, {0x5800, 768}},
-         {{standard, ""}, {standard, ""}}},
-        {"a Timex screen's halves twice", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 6144}, {0x6000, 6144}},
-         {{timex, "shc"}, {timex, "shr"}, {timex, "shc"}, {timex, "shr"}}},
-        {"nothing at the screen", {{0x8000, 6000}, {0x2000, 0x2000}}, {}},
-    };
-    for (const auto& c : cases) {
-        Bytes tap;
-        for (const auto& [start, length] : c.parts) {
-            Bytes data = start >= 0x4000 && start + length <= 0x8000 ? part(start, length) : Bytes(length, 0x55);
-            if (start == 0x3000) std::copy(memory.begin(), memory.begin() + 6144, data.begin() + 4096);
-            appendCodeFile(tap, start, data);
-        }
-        std::vector<std::pair<Bytes, std::string>> got;
-        ContainerScreen screen{};
-        const uint32_t count = screensIn(tap, screen);
-        for (uint32_t i = 0; i < count; ++i) {
-            screensIn(tap, screen, i);
-            got.emplace_back(Bytes(screen.bytes, screen.bytes + screen.size), screen.extension);
-        }
-        EXPECT_EQ(got, c.screens) << c.what;
-    }
-    // Overlapping parts: the later wins, as on the machine.
-    Bytes tap;
-    appendCodeFile(tap, 0x4000, Bytes(6144, 0x11));
-    appendCodeFile(tap, 0x4000, part(0x4000, 4096));
-    appendCodeFile(tap, 0x5000, part(0x5000, 2816));
-    ContainerScreen screen{};
-    ASSERT_EQ(screensIn(tap, screen), 1u);
-    EXPECT_EQ(Bytes(screen.bytes, screen.bytes + 6912), standard);
 }
 
 // A TZX tape written block by block: CODE files by name, start and data,
@@ -382,6 +314,64 @@ Bytes joinedBytes(const Bytes& first, const Bytes& second) {
     Bytes both = first;
     both.insert(both.end(), second.begin(), second.end());
     return both;
+}
+
+// Screens saved as CODE files in parts, joined where they load: a standard
+// screen's bitmap and attributes, from parts that lie within it, each set
+// that completes it a screen; a Timex screen's two halves (0x4000 and
+// 0x6000), shown as hi-colour and as hi-res, in either order. A slice of a
+// larger block is never a part, however much of the display it covers.
+TEST(Tapes, ScreensJoinedFromCodeFiles) {
+    const Bytes memory = randomBytes(16384, 660);  // what 0x4000-0x7FFF hold when all is loaded
+    auto part = [&](uint16_t start, size_t length) {
+        return Bytes(memory.begin() + (start - 0x4000), memory.begin() + (start - 0x4000) + length);
+    };
+    Bytes timex(memory.begin(), memory.begin() + 6144);
+    timex.insert(timex.end(), memory.begin() + 0x2000, memory.begin() + 0x2000 + 6144);
+    const Bytes standard = part(0x4000, 6912);
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint16_t, size_t>> parts;  // start and length of each CODE file
+        Screens screens;
+    } cases[] = {
+        {"bitmap and attributes", {{0x4000, 6144}, {0x5800, 768}}, {{standard, ""}}},
+        {"attributes first, in three parts", {{0x5800, 768}, {0x4000, 2048}, {0x4800, 4096}}, {{standard, ""}}},
+        {"a Timex screen's halves", {{0x4000, 6144}, {0x6000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"the second half first", {{0x6000, 6144}, {0x4000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"two whole screens, each a screen by its length only",
+         {{0x4000, 6912}, {0x6000, 6912}},
+         {{standard, ""}, {part(0x6000, 6912), ""}}},
+        {"one block over both halves", {{0x4000, 14336}}, {}},
+        {"a loader of 16384 bytes at 16138, after a screen", {{0x4000, 6912}, {16138, 16384}}, {{standard, ""}}},
+        {"a 48K block at 16384", {{0x4000, 49152}}, {}},
+        {"a block from below the screen, then attributes", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {}},
+        {"a bitmap, then a block from the attributes past 0x7FFF", {{0x4000, 6144}, {0x5800, 0x2900}}, {}},
+        {"a bitmap, then a block from the attributes past 0xFFFF", {{0x4000, 6144}, {0x5800, 0xA900}}, {}},
+        {"a part missing", {{0x4000, 6144}, {0x6000, 6143}}, {}},
+        {"a part after the halves", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 100}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"bitmap and attributes twice", {{0x4000, 6144}, {0x5800, 768}, {0x4000, 6144}, {0x5800, 768}},
+         {{standard, ""}, {standard, ""}}},
+        {"a Timex screen's halves twice", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 6144}, {0x6000, 6144}},
+         {{timex, "shc"}, {timex, "shr"}, {timex, "shc"}, {timex, "shr"}}},
+        {"nothing at the screen", {{0x8000, 6000}, {0x2000, 0x2000}}, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes tap;
+        for (const auto& [start, length] : c.parts) {
+            Bytes data = start >= 0x4000 && start + length <= 0x8000 ? part(start, length) : Bytes(length, 0x55);
+            if (start == 0x3000) std::copy(memory.begin(), memory.begin() + 6144, data.begin() + 4096);
+            appendCodeFile(tap, start, data);
+        }
+        EXPECT_EQ(tapeScreens(tap), c.screens) << c.what;
+    }
+    // Overlapping parts: the later wins, as on the machine.
+    Bytes tap;
+    appendCodeFile(tap, 0x4000, Bytes(6144, 0x11));
+    appendCodeFile(tap, 0x4000, part(0x4000, 4096));
+    appendCodeFile(tap, 0x5000, part(0x5000, 2816));
+    ContainerScreen screen{};
+    ASSERT_EQ(screensIn(tap, screen), 1u);
+    EXPECT_EQ(Bytes(screen.bytes, screen.bytes + 6912), standard);
 }
 
 // Which pairs of 6144-byte CODE files are a Timex screen: two neighbours
@@ -534,6 +524,9 @@ TEST(Tapes, WhatIsNoPart) {
     }
 }
 
+// Real pages very often end in zeros: a run that ends a page, or the last
+// page of the file, or a version 1 body just before its end marker, is read
+// to its last byte and no further.
 TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     Bytes page = randomBytes(16384, 640);
     std::fill(page.end() - 300, page.end(), 0);
