@@ -161,7 +161,8 @@ inline void appendPureDataBlock(Bytes& tzx, const Bytes& payload) {
 // A tape header's payload: flag 0x00, the file's type (0 a program, 3
 // CODE), its name padded with spaces to ten characters, its length, its
 // start (a program's autostart line), a second word, and the XOR checksum.
-inline Bytes tapeHeader(uint8_t type, const std::string& name, uint16_t length, uint16_t start, uint16_t second = 0x8000) {
+inline Bytes tapeHeader(uint8_t type, const std::string& name, uint16_t length, uint16_t start,
+                        uint16_t second = 0x8000) {
     Bytes header = {0x00, type};
     for (size_t i = 0; i < 10; ++i) header.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : ' ');
     for (uint16_t word : {length, start, second}) header.insert(header.end(), {uint8_t(word), uint8_t(word >> 8)});

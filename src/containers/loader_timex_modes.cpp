@@ -13,15 +13,12 @@ void skipSpaces(const uint8_t* line, uint32_t end, uint32_t& at) {
 
 // A number the editor stored: its digits as typed, then 0x0E and the five
 // bytes the interpreter reads, for a whole number 0-65535 those of
-// 0, 0 (positive), low, high, 0. The interpreter's value is taken, as the
-// loader ran with it.
+// 0, 0, low, high, 0. The interpreter's value is taken, as the loader ran
+// with it.
 bool storedNumber(const uint8_t* line, uint32_t end, uint32_t& at, uint32_t& value) {
-    const uint32_t digitsAt = at;
     while (at < end && line[at] >= '0' && line[at] <= '9') ++at;
-    if (at == digitsAt || end - at < 1 + StoredNumberBytes || line[at] != NumberMark) return false;
-    const uint8_t* stored = line + at + 1;
-    if (stored[0] != 0 || stored[1] != 0 || stored[4] != 0) return false;
-    value = stored[2] | (stored[3] << 8);
+    if (end - at < 1 + StoredNumberBytes || line[at] != NumberMark) return false;
+    value = line[at + 3] | (line[at + 4] << 8);
     at += 1 + StoredNumberBytes;
     return true;
 }

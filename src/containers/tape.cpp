@@ -19,7 +19,8 @@ uint32_t walkTap(const uint8_t* data, uint32_t size, TapeScreens& search) {
     if (size == 0) return 0;
     for (uint32_t at = 0; at < size; at += 2 + word(data + at))
         if (size - at < 2 || word(data + at) > size - at - 2) return 0;
-    for (uint32_t at = 0; at < size; at += 2 + word(data + at)) search.data(data + at + 2, word(data + at), Framing::flagged);
+    for (uint32_t at = 0; at < size; at += 2 + word(data + at))
+        search.data(data + at + 2, word(data + at), Framing::flagged);
     return search.found;
 }
 

@@ -291,6 +291,10 @@ struct TestTape {
         appendStandardBlock(tzx, flagged(text));
         return *this;
     }
+    // A Timex screen's halves where the display has them.
+    TestTape& halves(const Bytes& bitmap, const Bytes& second) {
+        return code("p", 16384, bitmap).code("p", 24576, second);
+    }
     TestTape& block(const Bytes& whole) {
         tzx.insert(tzx.end(), whole.begin(), whole.end());
         return *this;
@@ -345,8 +349,12 @@ TEST(Tapes, ScreensJoinedFromCodeFiles) {
         {"a loader of 16384 bytes at 16138, after a screen", {{0x4000, 6912}, {16138, 16384}}, {{standard, ""}}},
         {"a 48K block at 16384", {{0x4000, 49152}}, {}},
         {"a block from below the screen, then attributes", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {}},
+        {"a short block from below the screen, then attributes", {{0x3F00, 256 + 6144}, {0x5800, 768}}, {}},
         {"a bitmap, then a block from the attributes past 0x7FFF", {{0x4000, 6144}, {0x5800, 0x2900}}, {}},
-        {"a bitmap, then a block from the attributes past 0xFFFF", {{0x4000, 6144}, {0x5800, 0xA900}}, {}},
+        {"a bitmap, then 4096 bytes from the attributes on", {{0x4000, 6144}, {0x5800, 4096}}, {}},
+        {"a bitmap, 6144 bytes at 0xF000 (past 0xFFFF), then attributes",
+         {{0x4000, 6144}, {0xF000, 6144}, {0x5800, 768}},
+         {{standard, ""}}},
         {"a part missing", {{0x4000, 6144}, {0x6000, 6143}}, {}},
         {"a part after the halves", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 100}}, {{timex, "shc"}, {timex, "shr"}}},
         {"bitmap and attributes twice", {{0x4000, 6144}, {0x5800, 768}, {0x4000, 6144}, {0x5800, 768}},
@@ -359,7 +367,8 @@ TEST(Tapes, ScreensJoinedFromCodeFiles) {
         Bytes tap;
         for (const auto& [start, length] : c.parts) {
             Bytes data = start >= 0x4000 && start + length <= 0x8000 ? part(start, length) : Bytes(length, 0x55);
-            if (start == 0x3000) std::copy(memory.begin(), memory.begin() + 6144, data.begin() + 4096);
+            if (start < 0x4000 && start + length >= 0x4000 + 6144)
+                std::copy(memory.begin(), memory.begin() + 6144, data.begin() + (0x4000 - start));
             appendCodeFile(tap, start, data);
         }
         EXPECT_EQ(tapeScreens(tap), c.screens) << c.what;
@@ -401,7 +410,8 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
     slides.program({out2});
     for (int i = 0; i < 60; ++i) {
         const Bytes bitmap = randomBytes(6144, 700 + 2 * i), attributes = randomBytes(6144, 701 + 2 * i);
-        slides.code("s" + std::to_string(i) + ".bmp", 32768, bitmap).code("s" + std::to_string(i) + ".atr", 38912, attributes);
+        const std::string stem = "s" + std::to_string(i);
+        slides.code(stem + ".bmp", 32768, bitmap).code(stem + ".atr", 38912, attributes);
         slideshow.emplace_back(joinedBytes(bitmap, attributes), "shc");
     }
     const struct {
@@ -409,9 +419,10 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
         Bytes tape;
         Screens screens;
     } cases[] = {
-        {"halves at the display's addresses", TestTape().code("p", 16384, a).code("p", 24576, b).tzx, both},
+        {"halves at the display's addresses", TestTape().halves(a, b).tzx, both},
         {"the second half first", TestTape().code("p", 24576, b).code("p", 16384, a).tzx, both},
-        {"named .atr then .bmp at save addresses", TestTape().code("n.atr", 38912, b).code("n.bmp", 32768, a).tzx, both},
+        {"named .atr then .bmp at save addresses",
+         TestTape().code("n.atr", 38912, b).code("n.bmp", 32768, a).tzx, both},
         {"named .BMP then .ATR", TestTape().code("P.BMP", 32768, a).code("P.ATR", 38912, b).tzx, both},
         {"named .0 and .1", TestTape().code("x.0", 32768, a).code("x.1", 40960, b).tzx, both},
         {"stems that differ", TestTape().code("a.bmp", 32768, a).code("b.atr", 38912, b).tzx, none},
@@ -426,9 +437,11 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
         {"Prism planes in paged memory",
          TestTape().code("vram3", 57344, a).code("vram2", 49152, b).code("vram1", 57344, a).code("vram0", 40000, b).tzx,
          none},
-        {"a pause and a text between", TestTape().code("p", 16384, a).block(pause).block(text).code("p", 24576, b).tzx, both},
+        {"a pause and a text between",
+         TestTape().code("p", 16384, a).block(pause).block(text).code("p", 24576, b).tzx, both},
         {"a message between", TestTape().code("p", 16384, a).block(message).code("p", 24576, b).tzx, none},
-        {"another file between", TestTape().code("p", 16384, a).code("q", 32768, Bytes(100, 3)).code("p", 24576, b).tzx, none},
+        {"another file between",
+         TestTape().code("p", 16384, a).code("q", 32768, Bytes(100, 3)).code("p", 24576, b).tzx, none},
         {"a program between", TestTape().code("p", 16384, a).program({out2}).code("p", 24576, b).tzx, none},
         {"a block without a header between",
          TestTape().code("p", 16384, a).block({0x10, 0xE8, 0x03, 3, 0, 0xFF, 9, 0xF6}).code("p", 24576, b).tzx, none},
@@ -441,43 +454,51 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
              return tape.code("p", 24576, b).tzx;
          }(),
          none},
-        {"a half one byte short", TestTape().code("p", 16384, Bytes(a.begin(), a.end() - 1)).code("p", 24576, b).tzx, none},
+        {"a half one byte short", TestTape().halves(Bytes(a.begin(), a.end() - 1), b).tzx, none},
         {"a half without a partner, then a pair",
-         TestTape().code("p", 16384, other).code("p", 16384, a).code("p", 24576, b).tzx, both},
-        {"a pair, then a half that was in it", TestTape().code("p", 16384, a).code("p", 24576, b).code("p", 24576, b).tzx, both},
-        {"a loader's OUT 255,2: hi-colour", TestTape().program({out2}).code("p", 16384, a).code("p", 24576, b).tzx,
+         TestTape().code("p", 16384, other).halves(a, b).tzx, both},
+        {"a pair, then a half that was in it", TestTape().halves(a, b).code("p", 24576, b).tzx, both},
+        {"a loader's OUT 255,2: hi-colour", TestTape().program({out2}).halves(a, b).tzx,
          {{ab, "shc"}}},
         {"a loader's OUT 255,46: hi-res, cyan ink",
-         TestTape().program({out46}).code("p", 16384, a).code("p", 24576, b).tzx, {{hiRes46, ""}}},
+         TestTape().program({out46}).halves(a, b).tzx, {{hiRes46, ""}}},
         {"both modes, and the first hi-res ink",
          TestTape().program({out2, basicLine(20, tokens({basicOut(255, 30), {':'}, basicOut(255, 46)}))})
-             .code("p", 16384, a).code("p", 24576, b).tzx,
+             .halves(a, b).tzx,
          {{ab, "shc"}, {hiRes30, ""}}},
-        {"OUT 255,0: neither", TestTape().program({basicLine(10, basicOut(255, 0))}).code("p", 16384, a).code("p", 24576, b).tzx,
+        {"OUT 255 , 2 typed with spaces",
+         TestTape().program({basicLine(10, tokens({{0xDF, ' '}, basicNumber(255), {' ', ',', ' '}, basicNumber(2), {' '}}))})
+             .halves(a, b).tzx,
+         {{ab, "shc"}}},
+        {"OUT 255,0: neither", TestTape().program({basicLine(10, basicOut(255, 0))}).halves(a, b).tzx,
          both},
-        {"OUT 254,2, the border", TestTape().program({basicLine(10, basicOut(254, 2))}).code("p", 16384, a).code("p", 24576, b).tzx,
+        {"OUT 254,2, the border", TestTape().program({basicLine(10, basicOut(254, 2))}).halves(a, b).tzx,
          both},
-        {"OUT 255,2 in a REM", TestTape().program({basicLine(10, tokens({{0xEA}, basicOut(255, 2)}))}).code("p", 16384, a)
-             .code("p", 24576, b).tzx,
+        {"OUT 255,2 in a REM", TestTape().program({basicLine(10, tokens({{0xEA}, basicOut(255, 2)}))}).halves(a, b).tzx,
          both},
         {"OUT 255,2 in quotes",
-         TestTape().program({basicLine(10, tokens({{0xF5, '"'}, basicOut(255, 2), {'"'}}))}).code("p", 16384, a)
-             .code("p", 24576, b).tzx,
+         TestTape().program({basicLine(10, tokens({{0xF5, '"'}, basicOut(255, 2), {':', '"'}}))}).halves(a, b).tzx,
+         both},
+        {"OUT 255,2 after PRINT 34, whose stored bytes hold a quote's",
+         TestTape().program({basicLine(10, tokens({{0xF5}, basicNumber(34), {':'}, basicOut(255, 2)}))})
+             .halves(a, b).tzx,
+         {{ab, "shc"}}},
+        {"OUT 255,258, out of range", TestTape().program({basicLine(10, basicOut(255, 258))}).halves(a, b).tzx, both},
+        {"OUT 255+2, no value", TestTape().program({basicLine(10, tokens({{0xDF}, basicNumber(255), {'+'}, basicNumber(2)}))})
+             .halves(a, b).tzx,
          both},
         {"OUT 255,2+1, an expression",
-         TestTape().program({basicLine(10, tokens({basicOut(255, 2), {'+'}, basicNumber(1)}))}).code("p", 16384, a)
-             .code("p", 24576, b).tzx,
+         TestTape().program({basicLine(10, tokens({basicOut(255, 2), {'+'}, basicNumber(1)}))}).halves(a, b).tzx,
          both},
         {"OUT 255,2 where the variables lie (a line number past 9999)",
-         TestTape().program({basicLine(10, {0xF5}), basicLine(0x4100, basicOut(255, 2))}).code("p", 16384, a)
-             .code("p", 24576, b).tzx,
+         TestTape().program({basicLine(10, {0xF5}), basicLine(0x4100, basicOut(255, 2))}).halves(a, b).tzx,
          both},
-        {"OUT 255,2 in a line longer than the program", TestTape().program({cutLine}).code("p", 16384, a).code("p", 24576, b).tzx,
+        {"OUT 255,2 in a line longer than the program", TestTape().program({cutLine}).halves(a, b).tzx,
          {{ab, "shc"}}},
         {"OUT 255,2 in the program before the last",
-         TestTape().program({out2}).program({basicLine(10, {0xF5})}).code("p", 16384, a).code("p", 24576, b).tzx, both},
+         TestTape().program({out2}).program({basicLine(10, {0xF5})}).halves(a, b).tzx, both},
         {"OUT 255,2 in a program after the halves",
-         TestTape().code("p", 16384, a).code("p", 24576, b).program({out2}).tzx, both},
+         TestTape().halves(a, b).program({out2}).tzx, both},
         {"sixty pictures, in tape order", slides.tzx, slideshow},
         {"a 13824-byte CODE file: two screens", TestTape().code("1AND2", 32768, joinedBytes(first, second)).tzx,
          {{first, ""}, {second, ""}}},
@@ -505,7 +526,7 @@ TEST(Tapes, WhatIsNoPart) {
         {"the attributes' file as it is", [](Bytes&, Bytes&, Bytes&) {}, 1},
         {"a program's header", [](Bytes& header, Bytes&, Bytes&) { header[1] = 0; }, 0},
         {"a character array's header", [](Bytes& header, Bytes&, Bytes&) { header[1] = 2; }, 0},
-        {"a 19-byte block flagged as data, not as a header", [](Bytes& header, Bytes&, Bytes&) { header[0] = 0xFF; }, 0},
+        {"a 19-byte block flagged as data, not a header", [](Bytes& header, Bytes&, Bytes&) { header[0] = 0xFF; }, 0},
         {"another block before the data",
          [](Bytes&, Bytes& between, Bytes&) { appendTapBlock(between, flagged(Bytes(100, 1))); }, 0},
         {"a block of the data's length flagged as a header", [](Bytes&, Bytes&, Bytes& data) { data[0] = 0x00; }, 0},
