@@ -26,8 +26,8 @@ struct TapeScreens {
     ContainerScreen& screen;
     uint32_t found = 0;
     const uint8_t* header = nullptr;  // the last block, when it is a header
-    // The last CODE file, while it may be a Timex screen's first half: its
-    // header and its data, and whether only pauses and texts came after it.
+    // The last CODE file while it may be a Timex screen's first half (until
+    // any block but a pause or a text follows it): its header and its data.
     const uint8_t* halfHeader = nullptr;
     const uint8_t* halfData = nullptr;
     LoaderTimexModes modes{false, 0};  // of the last program
@@ -43,6 +43,5 @@ private:
     void take(const uint8_t* bytes, uint32_t size);
     void file(const uint8_t* fileHeader, const uint8_t* bytes, uint32_t length);
     void join(uint32_t start, const uint8_t* bytes, uint32_t length);
-    void pairHalves(const uint8_t* fileHeader, const uint8_t* bytes);
     void takeTimex(const uint8_t* bitmap, const uint8_t* second);
 };
