@@ -146,7 +146,37 @@ void zlibInflateOfTheShownPage(benchmark::State& state) {
     }
 }
 
+// A hostile TAP of 16 MiB: a Timex screen's two halves, each a byte short,
+// then one-byte CODE files at 0x7FFF to the end, none of them a picture.
+// The walk must stay linear in the tape's length.
+Bytes hostileTape() {
+    Bytes tap;
+    auto code = [&](uint16_t start, const Bytes& data) {
+        appendTapBlock(tap, tapeHeader(3, "part", uint16_t(data.size()), start));
+        appendTapBlock(tap, flagged(data));
+    };
+    code(0x4000, Bytes(6143, 0x11));
+    code(0x6000, Bytes(6143, 0x22));
+    const size_t partBytes = 2 + 19 + 2 + 3;
+    while (tap.size() + partBytes <= 16 * 1024 * 1024) code(0x7FFF, Bytes(1, 0x33));
+    return tap;
+}
+
+void hostileTapeWalk(benchmark::State& state) {
+    const Bytes file = hostileTape();
+    ContainerScreen screen;
+    for (auto _ : state) {
+        if (findContainerScreen(file.data(), static_cast<uint32_t>(file.size()), 0, screen, viewerPictures()) != 0) {
+            state.SkipWithError("a picture");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
+}
+
 BENCHMARK(szxScreen);
+BENCHMARK(hostileTapeWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(zlibInflateOfTheShownPage);
 BENCHMARK_CAPTURE(containerToPixels, z80_v1_compressed, z80Version1());
 BENCHMARK_CAPTURE(containerToPixels, z80_v3_compressed, z80Version3());

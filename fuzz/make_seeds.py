@@ -327,15 +327,25 @@ def main():
         write(os.path.join(out, "formats"), name, formats_seed(data, len(data)))
     ula_plus = samples.tape_block(0xFF, bytes(standard) + bytes(range(64)))
     write(os.path.join(out, "tape"), "tap-ulaplus", bytes([0]) + len(ula_plus).to_bytes(2, "little") + ula_plus)
-    # Screens in CODE parts: a standard screen's bitmap and attributes, a Timex screen's halves.
-    def code_file(start, data):
-        header = samples.tape_block(0x00, bytes([3]) + b"part      " + struct.pack("<HHH", len(data), start, 32768))
+    # Screens in CODE files: a standard screen's attributes and bitmap, a
+    # Timex screen's halves right after; a loader's OUT 255,46 before halves
+    # told by their names, and a file of two screens.
+    def code_file(start, data, name=b"part      ", kind=3):
+        header = samples.tape_block(0x00, bytes([kind]) + name + struct.pack("<HHH", len(data), start, 32768))
         body = samples.tape_block(0xFF, bytes(data))
         return len(header).to_bytes(2, "little") + header + len(body).to_bytes(2, "little") + body
-    parts = (code_file(0x4000, standard[:6144]) + code_file(0x5800, standard[6144:])
+    parts = (code_file(0x5800, standard[6144:]) + code_file(0x4000, standard[:6144])
              + code_file(0x6000, standard[:6144]))
-    write(os.path.join(out, "tape"), "tap-parts", bytes([3]) + parts)
+    write(os.path.join(out, "tape"), "tap-parts", bytes([2]) + parts)
     write(os.path.join(out, "formats"), "tap-parts", formats_seed(parts, len(parts)))
+    def number(value):
+        return str(value).encode() + bytes([0x0E, 0, 0, value & 0xFF, value >> 8, 0])
+    line = bytes([0xDF]) + number(255) + b"," + number(46) + b"\r"
+    loader = bytes([0, 10]) + len(line).to_bytes(2, "little") + line
+    timex = (code_file(10, loader, b"loader    ", 0) + code_file(32768, standard[:6144], b"s.bmp     ")
+             + code_file(38912, standard[:6144], b"s.atr     ") + code_file(32768, bytes(standard) * 2))
+    for index in (0, 2):
+        write(os.path.join(out, "tape"), f"tap-timex-{index}", bytes([index]) + timex)
     write(os.path.join(out, "plus3dos"), "screen", samples.plus3dos_file())
     write(os.path.join(out, "hobeta"), "valid", hobeta(standard))
     write(os.path.join(out, "hobeta"), "damaged", hobeta(standard)[:15] + b"\0\0" + bytes(standard))

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ContainerScreen first;
     if (findTapeScreens(tape.data(), static_cast<uint32_t>(tape.size()), 0, first) != count) __builtin_trap();
     const bool copied =
-        (screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes || screen.size == HiColourScreenBytes) &&
+        (screen.size == ScreenBytes || screen.size == UlaPlusScreenBytes || screen.size == HiColourScreenBytes ||
+         screen.size == HiColourScreenBytes + 1) &&
         screen.layout == ContainerLayout::sized;
     if ((index < count) != copied) __builtin_trap();
     return 0;

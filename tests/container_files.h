@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/file_data.h"
@@ -155,6 +156,49 @@ inline void appendPureDataBlock(Bytes& tzx, const Bytes& payload) {
     tzx.insert(tzx.end(), {0x14, 0x57, 0x03, 0xAE, 0x06, 8, 0xE8, 0x03});
     for (int i = 0; i < 3; ++i) tzx.push_back(static_cast<uint8_t>(payload.size() >> (8 * i)));
     tzx.insert(tzx.end(), payload.begin(), payload.end());
+}
+
+// A tape header's payload: flag 0x00, the file's type (0 a program, 3
+// CODE), its name padded with spaces to ten characters, its length, its
+// start (a program's autostart line), a second word, and the XOR checksum.
+inline Bytes tapeHeader(uint8_t type, const std::string& name, uint16_t length, uint16_t start,
+                        uint16_t second = 0x8000) {
+    Bytes header = {0x00, type};
+    for (size_t i = 0; i < 10; ++i) header.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : ' ');
+    for (uint16_t word : {length, start, second}) header.insert(header.end(), {uint8_t(word), uint8_t(word >> 8)});
+    uint8_t check = 0;
+    for (uint8_t b : header) check ^= b;
+    header.push_back(check);
+    return header;
+}
+
+// A number in a BASIC line as the editor stores it: its digits, 0x0E and
+// the five bytes of a whole number (0, 0, low byte, high byte, 0).
+inline Bytes basicNumber(uint16_t value) {
+    const std::string digits = std::to_string(value);
+    Bytes number(digits.begin(), digits.end());
+    number.insert(number.end(), {0x0E, 0, 0, uint8_t(value), uint8_t(value >> 8), 0});
+    return number;
+}
+
+// `OUT port,value` (token 0xDF), both written as numbers.
+inline Bytes basicOut(uint16_t port, uint16_t value) {
+    Bytes statement = {0xDF};
+    const Bytes portNumber = basicNumber(port), valueNumber = basicNumber(value);
+    statement.insert(statement.end(), portNumber.begin(), portNumber.end());
+    statement.push_back(',');
+    statement.insert(statement.end(), valueNumber.begin(), valueNumber.end());
+    return statement;
+}
+
+// A BASIC line: its number (high byte first), the length of the rest (low
+// byte first), the tokens and 0x0D.
+inline Bytes basicLine(uint16_t number, const Bytes& tokens) {
+    const size_t length = tokens.size() + 1;
+    Bytes line = {uint8_t(number >> 8), uint8_t(number), uint8_t(length), uint8_t(length >> 8)};
+    line.insert(line.end(), tokens.begin(), tokens.end());
+    line.push_back(0x0D);
+    return line;
 }
 
 inline void appendTapBlock(Bytes& tap, const Bytes& payload) {

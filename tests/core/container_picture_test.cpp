@@ -48,6 +48,60 @@ TEST(ContainerPicture, ATapesScreensInTurn) {
     EXPECT_EQ(tape.state->screenIndex, 2u);
 }
 
+// A tape's Timex screens and its file of two screens in turn, each at its
+// own size and in the mode its loader chose, as the same bytes in a file
+// show: hi-res in the ink of `OUT 255,46`, the two screens of a 13824-byte
+// CODE file, and hi-colour after a second loader's `OUT 255,2`.
+TEST(ContainerPicture, ATapesTimexAndDoubleScreensEachAtItsOwnSize) {
+    const Bytes bitmap = randomBytes(6144, 750), columns = randomBytes(6144, 751), attributes = randomBytes(6144, 752);
+    const Bytes first = randomBytes(6912, 753), second = randomBytes(6912, 754);
+    Bytes tzx = tzxHeader();
+    auto file = [&](uint8_t type, const char* name, uint16_t start, const Bytes& data) {
+        appendStandardBlock(tzx, tapeHeader(type, name, uint16_t(data.size()), start));
+        appendStandardBlock(tzx, flagged(data));
+    };
+    file(0, "hires", 10, basicLine(10, basicOut(255, 46)));
+    file(3, "hr", 16384, bitmap);
+    file(3, "hr", 24576, columns);
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    file(3, "1AND2", 32768, both);
+    file(0, "hicolour", 10, basicLine(10, basicOut(255, 2)));
+    file(3, "hc.bmp", 32768, bitmap);
+    file(3, "hc.atr", 38912, attributes);
+    Bytes hiRes = bitmap, hiColour = bitmap;
+    hiRes.insert(hiRes.end(), columns.begin(), columns.end());
+    hiRes.push_back(46);
+    hiColour.insert(hiColour.end(), attributes.begin(), attributes.end());
+    PlainViewer viewer(tzx);
+    ASSERT_FALSE(viewer.selected) << "no layout of its own";
+    ViewerState& state = *viewer.state;
+    state.file.data = viewer.bytes.data();
+    state.file.size = static_cast<uint32_t>(viewer.bytes.size());
+    ASSERT_FALSE(failed(selectPicture(state)));
+    ASSERT_EQ(state.screenCount, 4u);
+    const struct {
+        const Bytes& bytes;
+        const char* extension;
+    } pictures[] = {{hiRes, ""}, {first, ""}, {second, ""}, {hiColour, "shc"}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(selectContainerScreen(state, i));
+        }
+        uint32_t width, height;
+        const std::vector<uint32_t> alone = shownAlone(pictures[i].bytes, pictures[i].extension, width, height);
+        ASSERT_EQ(state.width, width) << i;
+        ASSERT_EQ(state.height, height) << i;
+        viewer.indexPixels.assign(size_t(width) * height, 0);
+        viewer.rgbPixels.assign(viewer.indexPixels.size(), 0);
+        state.indexPixels = viewer.indexPixels.data();
+        state.rgbPixels = viewer.rgbPixels.data();
+        renderFrame(state, false, false);
+        EXPECT_EQ(viewer.rgbPixels, alone) << i;
+        EXPECT_EQ(width, i == 0 ? 512u : 256u) << i;
+    }
+}
+
 // A snapshot as the viewer shows it: the picture's frame at its own size,
 // the border chosen.
 struct ShownSnapshot {

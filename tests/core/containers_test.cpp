@@ -200,6 +200,9 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
     tapCut.pop_back();
     Bytes noEof = before;  // "ZXTape!" without its 0x1A: no TZX, and no TAP either
     noEof[7] = ' ';
+    Bytes lengthCutToTwo = before, lengthCutToThree = before;  // a standard block's pause, its length not all there
+    lengthCutToTwo.insert(lengthCutToTwo.end(), {0x10, 0xE8, 0x03});
+    lengthCutToThree.insert(lengthCutToThree.end(), {0x10, 0xE8, 0x03, 0x05});
     Bytes tzxCut = before, tzxCutByOne = before;
     tzxCut.resize(tzxCut.size() - 100);
     tzxCutByOne.pop_back();
@@ -221,6 +224,8 @@ TEST(Tapes, WalksStopSafelyWhereverLengthsPoint) {
         {"a TAP cut inside its last block", tapCut, 0},
         {"a TZX cut inside its screen block", tzxCut, 0},
         {"a TZX whose screen block lacks its last byte", tzxCutByOne, 0},
+        {"a standard block's two bytes at the end, after the screen", lengthCutToTwo, 1},
+        {"a standard block's three bytes at the end, after the screen", lengthCutToThree, 1},
         {"a TZX header alone", tzxHeader(), 0},
         {"a TZX signature without its 0x1A", noEof, 0},
     };
@@ -280,25 +285,64 @@ TEST(Tapes, WhichPayloadLengthsAreScreensInEachBlockKind) {
     }
 }
 
-// Real pages very often end in zeros: a run that ends a page, or the last
-// page of the file, or a version 1 body just before its end marker, is read
-// to its last byte and no further.
 // A CODE file on tape: its header block (type 3, the length and the start)
 // and its data block, flag 0xFF.
 void appendCodeFile(Bytes& tap, uint16_t start, const Bytes& data, uint8_t type = 3) {
-    Bytes header = {0x00, type, 'p', 'a', 'r', 't', ' ', ' ', ' ', ' ', ' ', ' '};
-    header.insert(header.end(), {uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(start), uint8_t(start >> 8), 0, 0x80});
-    uint8_t check = 0;
-    for (uint8_t b : header) check ^= b;
-    header.push_back(check);
-    appendTapBlock(tap, header);
+    appendTapBlock(tap, tapeHeader(type, "part", uint16_t(data.size()), start));
     appendTapBlock(tap, flagged(data));
 }
 
+// A TZX tape written block by block: CODE files by name, start and data,
+// a BASIC loader's lines, and blocks without data.
+struct TestTape {
+    Bytes tzx = tzxHeader();
+
+    TestTape& code(const std::string& name, uint16_t start, const Bytes& data) {
+        appendStandardBlock(tzx, tapeHeader(3, name, uint16_t(data.size()), start));
+        appendStandardBlock(tzx, flagged(data));
+        return *this;
+    }
+    TestTape& program(const std::vector<Bytes>& lines) {
+        Bytes text;
+        for (const Bytes& line : lines) text.insert(text.end(), line.begin(), line.end());
+        appendStandardBlock(tzx, tapeHeader(0, "loader", uint16_t(text.size()), 10, uint16_t(text.size())));
+        appendStandardBlock(tzx, flagged(text));
+        return *this;
+    }
+    // A Timex screen's halves where the display has them.
+    TestTape& halves(const Bytes& bitmap, const Bytes& second) {
+        return code("p", 16384, bitmap).code("p", 24576, second);
+    }
+    TestTape& block(const Bytes& whole) {
+        tzx.insert(tzx.end(), whole.begin(), whole.end());
+        return *this;
+    }
+};
+
+using Screens = std::vector<std::pair<Bytes, std::string>>;
+
+Screens tapeScreens(const Bytes& tape) {
+    Screens got;
+    ContainerScreen screen{};
+    const uint32_t count = screensIn(tape, screen);
+    for (uint32_t i = 0; i < count; ++i) {
+        screensIn(tape, screen, i);
+        got.emplace_back(Bytes(screen.bytes, screen.bytes + screen.size), screen.extension);
+    }
+    return got;
+}
+
+Bytes joinedBytes(const Bytes& first, const Bytes& second) {
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    return both;
+}
+
 // Screens saved as CODE files in parts, joined where they load: a standard
-// screen's bitmap and attributes; a Timex screen's two halves (0x4000 and
-// 0x6000), shown as hi-colour and as hi-res, in either order, overlapping
-// (the later part wins), or in one block.
+// screen's bitmap and attributes, from parts that lie within it, each set
+// that completes it a screen; a Timex screen's two halves (0x4000 and
+// 0x6000), shown as hi-colour and as hi-res, in either order. A slice of a
+// larger block is never a part, however much of the display it covers.
 TEST(Tapes, ScreensJoinedFromCodeFiles) {
     const Bytes memory = randomBytes(16384, 660);  // what 0x4000-0x7FFF hold when all is loaded
     auto part = [&](uint16_t start, size_t length) {
@@ -310,36 +354,42 @@ TEST(Tapes, ScreensJoinedFromCodeFiles) {
     const struct {
         const char* what;
         std::vector<std::pair<uint16_t, size_t>> parts;  // start and length of each CODE file
-        std::vector<std::pair<Bytes, std::string>> screens;
+        Screens screens;
     } cases[] = {
         {"bitmap and attributes", {{0x4000, 6144}, {0x5800, 768}}, {{standard, ""}}},
         {"attributes first, in three parts", {{0x5800, 768}, {0x4000, 2048}, {0x4800, 4096}}, {{standard, ""}}},
         {"a Timex screen's halves", {{0x4000, 6144}, {0x6000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
         {"the second half first", {{0x6000, 6144}, {0x4000, 6144}}, {{timex, "shc"}, {timex, "shr"}}},
-        {"two whole screens, each a screen by its length too",
+        {"two whole screens, each a screen by its length only",
          {{0x4000, 6912}, {0x6000, 6912}},
-         {{standard, ""}, {part(0x6000, 6912), ""}, {timex, "shc"}, {timex, "shr"}}},
-        {"one block for all", {{0x4000, 14336}}, {{timex, "shc"}, {timex, "shr"}}},
-        {"from below the screen", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {{standard, ""}}},
+         {{standard, ""}, {part(0x6000, 6912), ""}}},
+        {"one block over both halves", {{0x4000, 14336}}, {}},
+        {"a loader of 16384 bytes at 16138, after a screen", {{0x4000, 6912}, {16138, 16384}}, {{standard, ""}}},
+        {"a 48K block at 16384", {{0x4000, 49152}}, {}},
+        {"a block from below the screen, then attributes", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {}},
+        {"a short block from below the screen, then attributes", {{0x3F00, 256 + 6144}, {0x5800, 768}}, {}},
+        {"a bitmap, then a block from the attributes past 0x7FFF", {{0x4000, 6144}, {0x5800, 0x2900}}, {}},
+        {"a bitmap, then 4096 bytes from the attributes on", {{0x4000, 6144}, {0x5800, 4096}}, {}},
+        {"a bitmap, 6144 bytes at 0xF000 (past 0xFFFF), then attributes",
+         {{0x4000, 6144}, {0xF000, 6144}, {0x5800, 768}},
+         {{standard, ""}}},
         {"a part missing", {{0x4000, 6144}, {0x6000, 6143}}, {}},
         {"a part after the halves", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 100}}, {{timex, "shc"}, {timex, "shr"}}},
+        {"bitmap and attributes twice", {{0x4000, 6144}, {0x5800, 768}, {0x4000, 6144}, {0x5800, 768}},
+         {{standard, ""}, {standard, ""}}},
+        {"a Timex screen's halves twice", {{0x4000, 6144}, {0x6000, 6144}, {0x4000, 6144}, {0x6000, 6144}},
+         {{timex, "shc"}, {timex, "shr"}, {timex, "shc"}, {timex, "shr"}}},
         {"nothing at the screen", {{0x8000, 6000}, {0x2000, 0x2000}}, {}},
     };
     for (const auto& c : cases) {
         Bytes tap;
         for (const auto& [start, length] : c.parts) {
             Bytes data = start >= 0x4000 && start + length <= 0x8000 ? part(start, length) : Bytes(length, 0x55);
-            if (start == 0x3000) std::copy(memory.begin(), memory.begin() + 6144, data.begin() + 4096);
+            if (start < 0x4000 && start + length >= 0x4000 + 6144)
+                std::copy(memory.begin(), memory.begin() + 6144, data.begin() + (0x4000 - start));
             appendCodeFile(tap, start, data);
         }
-        std::vector<std::pair<Bytes, std::string>> got;
-        ContainerScreen screen{};
-        const uint32_t count = screensIn(tap, screen);
-        for (uint32_t i = 0; i < count; ++i) {
-            screensIn(tap, screen, i);
-            got.emplace_back(Bytes(screen.bytes, screen.bytes + screen.size), screen.extension);
-        }
-        EXPECT_EQ(got, c.screens) << c.what;
+        EXPECT_EQ(tapeScreens(tap), c.screens) << c.what;
     }
     // Overlapping parts: the later wins, as on the machine.
     Bytes tap;
@@ -351,43 +401,171 @@ TEST(Tapes, ScreensJoinedFromCodeFiles) {
     EXPECT_EQ(Bytes(screen.bytes, screen.bytes + 6912), standard);
 }
 
-// Only a CODE file's data block right after its header is a part.
+// Which pairs of 6144-byte CODE files are a Timex screen: two neighbours
+// (a pause or a text between at most) told by their start addresses
+// (0x4000 and 0x6000) or by names of one stem whose endings mark the halves;
+// in the mode of the last program before them, `OUT 255,2` hi-colour and
+// `OUT 255,6 + 8 * ink` hi-res, both when it chose neither. And a CODE file
+// of 13824 bytes: two screens.
+TEST(Tapes, TimexHalvesAndDoubleScreens) {
+    const Bytes a = randomBytes(6144, 670), b = randomBytes(6144, 671), other = randomBytes(6144, 672);
+    const Bytes first = randomBytes(6912, 673), second = randomBytes(6912, 674);
+    const Bytes ab = joinedBytes(a, b), hiRes46 = joinedBytes(ab, {46}), hiRes30 = joinedBytes(ab, {30});
+    const Screens both = {{ab, "shc"}, {ab, "shr"}}, none;
+    const Bytes pause = {0x20, 0xE8, 0x03}, text = {0x30, 3, 'a', 'b', 'c'}, message = {0x31, 5, 3, 'a', 'b', 'c'};
+    Bytes turbo;
+    appendTurboBlock(turbo, flagged(Bytes(100, 7)));
+    const Bytes out2 = basicLine(10, basicOut(255, 2)), out46 = basicLine(20, basicOut(255, 46));
+    auto tokens = [](std::initializer_list<Bytes> parts) {
+        Bytes joined;
+        for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+        return joined;
+    };
+    Bytes cutLine = basicLine(10, basicOut(255, 2));
+    cutLine[3] = 0x02;  // its length claims 512 more bytes than the program has
+    Screens slideshow;
+    TestTape slides;
+    slides.program({out2});
+    for (int i = 0; i < 60; ++i) {
+        const Bytes bitmap = randomBytes(6144, 700 + 2 * i), attributes = randomBytes(6144, 701 + 2 * i);
+        const std::string stem = "s" + std::to_string(i);
+        slides.code(stem + ".bmp", 32768, bitmap).code(stem + ".atr", 38912, attributes);
+        slideshow.emplace_back(joinedBytes(bitmap, attributes), "shc");
+    }
+    const struct {
+        const char* what;
+        Bytes tape;
+        Screens screens;
+    } cases[] = {
+        {"halves at the display's addresses", TestTape().halves(a, b).tzx, both},
+        {"the second half first", TestTape().code("p", 24576, b).code("p", 16384, a).tzx, both},
+        {"named .atr then .bmp at save addresses",
+         TestTape().code("n.atr", 38912, b).code("n.bmp", 32768, a).tzx, both},
+        {"named .BMP then .ATR", TestTape().code("P.BMP", 32768, a).code("P.ATR", 38912, b).tzx, both},
+        {"named .0 and .1", TestTape().code("x.0", 32768, a).code("x.1", 40960, b).tzx, both},
+        {"stems that differ", TestTape().code("a.bmp", 32768, a).code("b.atr", 38912, b).tzx, none},
+        {"a stem that goes on", TestTape().code("pic.bmp", 32768, a).code("pic1.atr", 38912, b).tzx, none},
+        {"endings of two kinds", TestTape().code("x.bmp", 32768, a).code("x.1", 38912, b).tzx, none},
+        {"two bitmaps by name", TestTape().code("x.bmp", 32768, a).code("x.bmp", 38912, b).tzx, none},
+        {"other endings", TestTape().code("x.scr", 32768, a).code("x.dat", 38912, b).tzx, none},
+        {"Prism planes, all at 16384",
+         TestTape().code("satanb.scr", 16384, a).code("satanr.scr", 16384, b).code("satang.scr", 16384, a)
+             .code("satani.scr", 16384, b).tzx,
+         none},
+        {"Prism planes in paged memory",
+         TestTape().code("vram3", 57344, a).code("vram2", 49152, b).code("vram1", 57344, a).code("vram0", 40000, b).tzx,
+         none},
+        {"a pause and a text between",
+         TestTape().code("p", 16384, a).block(pause).block(text).code("p", 24576, b).tzx, both},
+        {"a message between", TestTape().code("p", 16384, a).block(message).code("p", 24576, b).tzx, none},
+        {"another file between",
+         TestTape().code("p", 16384, a).code("q", 32768, Bytes(100, 3)).code("p", 24576, b).tzx, none},
+        {"a program between", TestTape().code("p", 16384, a).program({out2}).code("p", 24576, b).tzx, none},
+        {"a block without a header between",
+         TestTape().code("p", 16384, a).block({0x10, 0xE8, 0x03, 3, 0, 0xFF, 9, 0xF6}).code("p", 24576, b).tzx, none},
+        {"a turbo block between", TestTape().code("p", 16384, a).block(turbo).code("p", 24576, b).tzx, none},
+        {"a header without its data between",
+         [&] {
+             TestTape tape;
+             tape.code("p", 16384, a);
+             appendStandardBlock(tape.tzx, tapeHeader(3, "lost", 100, 32768));
+             return tape.code("p", 24576, b).tzx;
+         }(),
+         none},
+        {"a half one byte short", TestTape().halves(Bytes(a.begin(), a.end() - 1), b).tzx, none},
+        {"a half without a partner, then a pair",
+         TestTape().code("p", 16384, other).halves(a, b).tzx, both},
+        {"a pair, then a half that was in it", TestTape().halves(a, b).code("p", 24576, b).tzx, both},
+        {"a loader's OUT 255,2: hi-colour", TestTape().program({out2}).halves(a, b).tzx,
+         {{ab, "shc"}}},
+        {"a loader's OUT 255,46: hi-res, cyan ink",
+         TestTape().program({out46}).halves(a, b).tzx, {{hiRes46, ""}}},
+        {"both modes, and the first hi-res ink",
+         TestTape().program({out2, basicLine(20, tokens({basicOut(255, 30), {':'}, basicOut(255, 46)}))})
+             .halves(a, b).tzx,
+         {{ab, "shc"}, {hiRes30, ""}}},
+        {"OUT 255 , 2 typed with spaces",
+         TestTape().program({basicLine(10, tokens({{0xDF, ' '}, basicNumber(255), {' ', ',', ' '}, basicNumber(2), {' '}}))})
+             .halves(a, b).tzx,
+         {{ab, "shc"}}},
+        {"OUT 255,0: neither", TestTape().program({basicLine(10, basicOut(255, 0))}).halves(a, b).tzx,
+         both},
+        {"OUT 254,2, the border", TestTape().program({basicLine(10, basicOut(254, 2))}).halves(a, b).tzx,
+         both},
+        {"OUT 255,2 in a REM", TestTape().program({basicLine(10, tokens({{0xEA}, basicOut(255, 2)}))}).halves(a, b).tzx,
+         both},
+        {"OUT 255,2 in quotes",
+         TestTape().program({basicLine(10, tokens({{0xF5, '"'}, basicOut(255, 2), {':', '"'}}))}).halves(a, b).tzx,
+         both},
+        {"OUT 255,2 after PRINT 34, whose stored bytes hold a quote's",
+         TestTape().program({basicLine(10, tokens({{0xF5}, basicNumber(34), {':'}, basicOut(255, 2)}))})
+             .halves(a, b).tzx,
+         {{ab, "shc"}}},
+        {"OUT 255,258, out of range", TestTape().program({basicLine(10, basicOut(255, 258))}).halves(a, b).tzx, both},
+        {"OUT 255+2, no value", TestTape().program({basicLine(10, tokens({{0xDF}, basicNumber(255), {'+'}, basicNumber(2)}))})
+             .halves(a, b).tzx,
+         both},
+        {"OUT 255,2+1, an expression",
+         TestTape().program({basicLine(10, tokens({basicOut(255, 2), {'+'}, basicNumber(1)}))}).halves(a, b).tzx,
+         both},
+        {"OUT 255,2 where the variables lie (a line number past 9999)",
+         TestTape().program({basicLine(10, {0xF5}), basicLine(0x4100, basicOut(255, 2))}).halves(a, b).tzx,
+         both},
+        {"OUT 255,2 in a line longer than the program", TestTape().program({cutLine}).halves(a, b).tzx,
+         {{ab, "shc"}}},
+        {"OUT 255,2 in the program before the last",
+         TestTape().program({out2}).program({basicLine(10, {0xF5})}).halves(a, b).tzx, both},
+        {"OUT 255,2 in a program after the halves",
+         TestTape().halves(a, b).program({out2}).tzx, both},
+        {"sixty pictures, in tape order", slides.tzx, slideshow},
+        {"a 13824-byte CODE file: two screens", TestTape().code("1AND2", 32768, joinedBytes(first, second)).tzx,
+         {{first, ""}, {second, ""}}},
+        {"13824 bytes without a header",
+         [&] {
+             TestTape tape;
+             appendStandardBlock(tape.tzx, flagged(joinedBytes(first, second)));
+             return tape.tzx;
+         }(),
+         none},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tapeScreens(c.tape), c.screens) << c.what;
+}
+
+// Only a CODE file's data block right after its header is a part: a
+// bitmap at 0x4000, then the attributes' header and data as each case
+// writes them.
 TEST(Tapes, WhatIsNoPart) {
     const Bytes bitmap = randomBytes(6144, 661), attributes = randomBytes(768, 662);
     const struct {
         const char* what;
-        std::function<void(Bytes&)> between;  // blocks written between the two parts' headers and data
-        uint8_t type;
+        std::function<void(Bytes& header, Bytes& between, Bytes& data)> change;
+        uint32_t screens;
     } cases[] = {
-        {"a program's header", [](Bytes&) {}, 0},
-        {"another block before the data", [](Bytes& tap) { appendTapBlock(tap, flagged(Bytes(100, 1))); }, 3},
+        {"the attributes' file as it is", [](Bytes&, Bytes&, Bytes&) {}, 1},
+        {"a program's header", [](Bytes& header, Bytes&, Bytes&) { header[1] = 0; }, 0},
+        {"a character array's header", [](Bytes& header, Bytes&, Bytes&) { header[1] = 2; }, 0},
+        {"a 19-byte block flagged as data, not a header", [](Bytes& header, Bytes&, Bytes&) { header[0] = 0xFF; }, 0},
+        {"another block before the data",
+         [](Bytes&, Bytes& between, Bytes&) { appendTapBlock(between, flagged(Bytes(100, 1))); }, 0},
+        {"a block of the data's length flagged as a header", [](Bytes&, Bytes&, Bytes& data) { data[0] = 0x00; }, 0},
+        {"a data block of another length", [](Bytes& header, Bytes&, Bytes&) { header[12] = 0x01; }, 0},  // 769
     };
     for (const auto& c : cases) {
         Bytes tap;
         appendCodeFile(tap, 0x4000, bitmap);
-        Bytes header;
-        appendCodeFile(header, 0x5800, attributes, c.type);
-        const size_t dataAt = 2 + 19;
-        tap.insert(tap.end(), header.begin(), header.begin() + dataAt);
-        c.between(tap);
-        tap.insert(tap.end(), header.begin() + dataAt, header.end());
+        Bytes header = tapeHeader(3, "attributes", 768, 0x5800), between, data = flagged(attributes);
+        c.change(header, between, data);
+        appendTapBlock(tap, header);
+        tap.insert(tap.end(), between.begin(), between.end());
+        appendTapBlock(tap, data);
         ContainerScreen screen{};
-        EXPECT_EQ(screensIn(tap, screen), 0u) << c.what;
+        EXPECT_EQ(screensIn(tap, screen), c.screens) << c.what;
     }
-    Bytes notData;
-    appendCodeFile(notData, 0x4000, bitmap);
-    appendCodeFile(notData, 0x5800, attributes);
-    notData[notData.size() - 770] = 0x00;  // the attributes' block flagged as a header
-    ContainerScreen flagged{};
-    EXPECT_EQ(screensIn(notData, flagged), 0u) << "a block of the data's length flagged as a header";
-    Bytes wrongLength;
-    appendCodeFile(wrongLength, 0x4000, bitmap);
-    appendCodeFile(wrongLength, 0x5800, attributes);
-    wrongLength[wrongLength.size() - 772 - 19 + 12] = 0x01;  // the header says 769 bytes
-    ContainerScreen screen{};
-    EXPECT_EQ(screensIn(wrongLength, screen), 0u) << "a data block of another length";
 }
 
+// Real pages very often end in zeros: a run that ends a page, or the last
+// page of the file, or a version 1 body just before its end marker, is read
+// to its last byte and no further.
 TEST(Z80Snapshot, RunsThatEndAPageOrTheFile) {
     Bytes page = randomBytes(16384, 640);
     std::fill(page.end() - 300, page.end(), 0);
