@@ -4,6 +4,8 @@
 // runs under AddressSanitizer and every image is read from an exact-size copy).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ struct Found {
     std::string extension;
     bool operator==(const Found& other) const { return bytes == other.bytes && extension == other.extension; }
 };
+
+// A picture told by its length, its type and its first bytes, not all of them.
+void PrintTo(const Found& found, std::ostream* out) {
+    *out << found.bytes.size() << " bytes ." << found.extension << " [";
+    for (size_t i = 0; i < found.bytes.size() && i < 4; ++i) *out << ' ' << int(found.bytes[i]);
+    *out << " ]";
+}
 
 // Every picture the image holds, in order; each index asked for in turn.
 std::vector<Found> picturesIn(const Bytes& image) {
@@ -49,25 +58,61 @@ const Bytes nextPicture = [] {
 }();
 const Bytes widePicture = randomBytes(82176, 805);  // 320x256 with an 8-bit palette: two entries
 
-// Files of every kind, the pictures among them.
+// A file's bytes beginning as given.
+Bytes beginning(std::initializer_list<uint8_t> head, size_t size, uint32_t seed) {
+    Bytes b = randomBytes(size, seed);
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+}
+
+const Bytes elsewhere = beginning({0x00}, 6912, 806), ulaPlusElsewhere = beginning({0x00}, 6976, 807);
+const Bytes hiRes = beginning({0xCD, 0x52, 0x00}, 12288, 808), multicolour = beginning({0xC3}, 7680, 809);
+const Bytes notSP = beginning({0xED, 0x00}, 6912, 814);
+const Bytes font = beginning({'c', 'h', 'r', '$', 32, 10, 8}, 7 + 32 * 10 * 8, 821);
+
+// Files of every kind, the pictures among them; then CODE files that only
+// have a picture's length, as real disks hold them, after a file joined
+// from two entries.
 std::vector<TrdosFile> mixedFiles() {
     return {
         {"boot", 'B', 6912, 6912, randomBytes(6912, 810)},  // a program of a screen's length
         {"screen", 'C', 16384, 6912, screenA},
         {"code", 'C', 32768, 5000, randomBytes(5000, 811)},
         {"old", 'C', 16384, 6912, randomBytes(6912, 812), 0, true},  // deleted
-        {"giga", 'C', 0, 13824, screenB},
+        {"giga", 'C', 16384, 13824, screenB},
         {"array", 'D', 0, 6912, randomBytes(6912, 813)},
         {"plus", 'C', 16384, 6976, ulaPlus},
         {"odd", '!', 'A' | 'B' << 8, 6912, screenA},  // a type that is no letter: no three-letter extension
+        {"sprites", 'x', 0, 6912, screenA},  // a start word of no known meaning
+        {"font", 'C', 'H' | 'R' << 8, 7 + 32 * 10 * 8, font},  // no start address
         {"next", 'n', 'x' | 'i' << 8, 49664 & 0xFFFF, nextPicture},
         {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
         {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+        {"scode", 'C', 40000, 6912, elsewhere},  // copied to the display by its loader
+        {"GSDAT00", 'C', 16384, 6912, randomBytes(255 * 256, 815), 255},  // General Sound data
+        {"GSDAT04", 'C', 16384, 6912, randomBytes(123 * 256, 816), 123},
+        {"final", 'C', 53248, 12288, hiRes},  // a program at a hi-res screen's length
+        {"tables", 'C', 49152, 12288, beginning({0x00, 0x00}, 12288, 817)},
+        {"e23", 'C', 57344, 7680, beginning({'L', 'C', 'M', 'P', '5'}, 7680, 818)},  // packed
+        {"PARALAX0", 'C', 0, 7680, multicolour},  // read by a loader of its own
+        {"rom", 'C', 16383, 6912, elsewhere},
+        {"plusAt", 'C', 32768, 6976, ulaPlusElsewhere},
+        {"jp", 'C', 32768, 6912, beginning({0xC3}, 6912, 819)},
+        {"call", 'C', 32768, 6912, beginning({0xCD}, 6912, 819)},
+        {"di", 'C', 32768, 6912, beginning({0xF3}, 6912, 819)},
+        {"ldsp", 'C', 32768, 6912, beginning({0x31}, 6912, 819)},
+        {"savesp", 'C', 32768, 6912, beginning({0xED, 0x73}, 6912, 819)},
+        {"packed", 'C', 32768, 6976, beginning({'L', 'C', 'M', 'P', '5'}, 6976, 819)},
+        {"notsp", 'C', 32768, 6912, notSP},
+        {"hires", 'C', 16384, 12288, hiRes},  // at the display, whatever its first bytes
+        {"mc4", 'C', 16384, 7680, multicolour},
     };
 }
 
 const std::vector<Found> mixedPictures = {
-    {screenA, "c"}, {screenB, "c"}, {ulaPlus, "c"}, {screenA, "!"}, {nextPicture, "nxi"}, {widePicture, "sl2"}};
+    {screenA, "c"},   {screenB, "c"},     {ulaPlus, "c"},          {screenA, "!"}, {screenA, "x"},
+    {font, "chr"},    {nextPicture, "nxi"}, {widePicture, "sl2"}, {elsewhere, "c"}, {ulaPlusElsewhere, "c"},
+    {notSP, "c"},     {hiRes, "c"},       {multicolour, "c"}};
 
 TEST(TrdosDisks, PicturesInCatalogueOrder) {
     EXPECT_EQ(picturesIn(trdImage(mixedFiles())), mixedPictures);
@@ -89,7 +134,7 @@ TEST(SclArchives, PicturesInCatalogueOrderWhateverTheChecksum) {
 TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
     const std::vector<TrdosFile> files = {{"boot", 'B', 100, 100, randomBytes(100, 820)},
                                           {"screen", 'C', 16384, 6912, screenA},
-                                          {"giga", 'C', 0, 13824, screenB}};
+                                          {"giga", 'C', 16384, 13824, screenB}};
     const Bytes disk = trdImage(files);
     const size_t entry = 16;
     const struct {
@@ -102,7 +147,12 @@ TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
         {"the system track", entry + 15, 0, false},
         {"a sector number no track has", entry + 14, 16, false},
         {"a length past its sectors", entry + 13, 26, false},
-        {"one more sector than needed", entry + 13, 28, true},
+        {"one more sector than needed", entry + 13, 28, false},
+        {"General Sound data under a screen's entry", entry + 13, 247, false},
+        {"as many sectors as an entry counts", entry + 13, 255, false},
+        {"a start in ROM", entry + 10, 0x00, false},
+        {"a start just below the display", entry + 10, 0x3F, false},
+        {"a screen copied to the display by its loader", entry + 10, 0x80, true},
         {"the end of the catalogue", entry, 0, false},
         {"a BASIC program", entry + 8, 'B', false},
         {"a stream", entry + 8, '#', false},
@@ -119,20 +169,29 @@ TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
     }
 }
 
-// A file's continuation must follow it on the disk; one elsewhere is not
-// part of it, and neither alone is a picture.
+// A file's continuation must follow it on the disk, in the catalogue
+// before its end; one elsewhere is not part of it, and neither alone is a picture.
 TEST(TrdosDisks, AContinuationElsewhereIsNoPart) {
-    std::vector<TrdosFile> files = {
-        {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
-        {"gap", 'C', 0, 256, Bytes(256, 0)},
-        {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+    const TrdosFile first = {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256),
+                             255},
+                    rest = {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+                    gap = {"gap", 'C', 0, 256, Bytes(256, 0)};
+    const Bytes between = trdImage({first, gap, rest});
+    Bytes movedUp = between;  // the continuation's entry beside the first: its data is still after the gap
+    std::swap_ranges(movedUp.begin() + 16, movedUp.begin() + 32, movedUp.begin() + 32);
+    Bytes pastTheEnd = trdImage({first, rest});
+    pastTheEnd[16] = 0;
+    const struct {
+        const char* what;
+        Bytes image;
+        std::vector<Found> want;
+    } cases[] = {
+        {"following", trdImage({first, rest}), {{widePicture, "sl2"}}},
+        {"an entry between", between, {}},
+        {"the entry beside, the data elsewhere", movedUp, {}},
+        {"after the end of the catalogue", pastTheEnd, {}},
     };
-    Bytes disk = trdImage(files);
-    // The continuation's entry moved up beside the first: its data is still after the gap.
-    std::swap_ranges(disk.begin() + 16, disk.begin() + 32, disk.begin() + 32);
-    EXPECT_TRUE(picturesIn(disk).empty());
-    std::swap_ranges(disk.begin() + 16, disk.begin() + 32, disk.begin() + 32);
-    EXPECT_TRUE(picturesIn(disk).empty()) << "an entry between";
+    for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
 
 TEST(TrdosDisks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
@@ -162,21 +221,34 @@ TEST(TrdosDisks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
 }
 
 TEST(SclArchives, HostileArchivesAreRefusedOrReadWithinTheirBytes) {
-    const Bytes archive = sclArchive({{"screen", 'C', 16384, 6912, screenA}, {"giga", 'C', 0, 13824, screenB}});
+    const Bytes archive = sclArchive({{"screen", 'C', 16384, 6912, screenA}, {"giga", 'C', 16384, 13824, screenB}});
     auto with = [&](size_t at, uint8_t value) {
         Bytes b = archive;
         b[at] = value;
         return b;
     };
-    EXPECT_TRUE(picturesIn(with(8, 0)).empty()) << "no files";
-    EXPECT_TRUE(picturesIn(with(8, 129)).empty()) << "more files than a catalogue holds";
-    EXPECT_TRUE(picturesIn(with(0, 's')).empty()) << "signature";
-    EXPECT_TRUE(picturesIn(Bytes(archive.begin(), archive.begin() + 9 + 14)).empty()) << "catalogue cut";
-    // Cut inside the second file: the first is still there.
-    EXPECT_EQ(picturesIn(Bytes(archive.begin(), archive.end() - 300)), (std::vector<Found>{{screenA, "c"}}));
-    // A first file claiming more sectors than there are: the second lies past the end.
-    EXPECT_EQ(picturesIn(with(9 + 13, 255)), (std::vector<Found>{{screenA, "c"}}));
-    EXPECT_EQ(picturesIn(with(9, 0x01)), (std::vector<Found>{{screenB, "c"}})) << "the first deleted";
+    Bytes longLast = sclArchive({{"long", 'C', 16384, 255 * 256, Bytes(255 * 256, 0)}});
+    longLast.resize(9 + 14);
+    const std::vector<Found> first = {{screenA, "c"}};
+    const struct {
+        const char* what;
+        Bytes image;
+        std::vector<Found> want;
+    } cases[] = {
+        {"as written", archive, {{screenA, "c"}, {screenB, "c"}}},
+        {"no files", with(8, 0), {}},
+        {"more files than a catalogue holds", with(8, 129), {}},
+        {"signature", with(0, 's'), {}},
+        {"the signature alone", Bytes(archive.begin(), archive.begin() + 8), {}},
+        {"catalogue cut", Bytes(archive.begin(), archive.begin() + 9 + 14), {}},
+        {"cut inside the second file", Bytes(archive.begin(), archive.end() - 300), first},
+        // Its sectors are not its length's, and the second lies past the end.
+        {"the first file claiming more sectors than there are", with(9 + 13, 255), {}},
+        {"the first deleted", with(9, 0x01), {{screenB, "c"}}},
+        // Nothing after it: no continuation to look for.
+        {"a last entry of 255 sectors, cut after the catalogue", longLast, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
 
 const Bytes mg1 = [] {
