@@ -7,10 +7,12 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "container_files.h"
 #include "containers/container_screen.h"
+#include "containers/dsk_image.h"
 #include "disk_files.h"
 #include "screen_builder.h"
 
@@ -278,9 +280,10 @@ const std::vector<Found> plus3Pictures = {{screenA, "scr"}, {mg1, "mg1"}, {scree
 TEST(Plus3Disks, PicturesInDirectoryOrder) { EXPECT_EQ(picturesIn(plus3Disk(plus3Files())), plus3Pictures); }
 
 // The SCREEN$'s blocks are 5-11 (entry 1), the MultiArtist picture's
-// 25-40 and 41-44 (entries 4 and 5).
+// 25-40 and 41-44 (entries 4 and 5), on a disk of 175 blocks (0-174) in an
+// image of a track more.
 TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
-    const Bytes disk = plus3Disk(plus3Files());
+    const Bytes disk = plus3Disk(plus3Files(), 41);
     const size_t directory = dskBlockAt(0);
     const size_t screenEntry = directory + 32, artEntry = directory + 4 * 32, artRest = directory + 5 * 32;
     const std::vector<Found> noScreen = {{mg1, "mg1"}, {screenB, ""}}, noArt = {{screenA, "scr"}, {screenB, ""}};
@@ -291,6 +294,7 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
         std::vector<Found> want;
     } cases[] = {
         {"a block past the disk", screenEntry + 17, 200, noScreen},
+        {"the block after the last, on the image's extra track", screenEntry + 17, 175, noScreen},
         {"a directory block", screenEntry + 17, 1, noScreen},
         {"a block twice", screenEntry + 17, 5, noScreen},
         {"a block missing", screenEntry + 22, 0, noScreen},
@@ -298,6 +302,7 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
         {"the header's checksum", dskBlockAt(5) + 127, 0, noScreen},
         {"a free entry", screenEntry, 0xE5, noScreen},
         {"another user's", screenEntry, 3, plus3Pictures},
+        {"the last user's", screenEntry, 15, plus3Pictures},
         {"a date stamp", screenEntry, 0x21, noScreen},
         {"the second extent missing", artRest + 12, 2, noArt},
         {"the second extent another file's", artRest + 1, 'B', noArt},
@@ -315,6 +320,33 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
     }
 }
 
+// A standard DSK image made extended: the track size table, and each
+// sector's stored length.
+Bytes extendedDsk(const Bytes& standard) {
+    Bytes image = standard;
+    const char info[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
+    std::copy(info, info + 34, image.begin());
+    image[50] = image[51] = 0;
+    for (int t = 0; t < 40; ++t) image[52 + t] = DskTrackBytes / 256;
+    for (int t = 0; t < 40; ++t)
+        for (int s = 0; s < 9; ++s) image[256 + t * DskTrackBytes + 24 + 8 * s + 7] = 2;  // 512 stored
+    return image;
+}
+
+// A one-sided disk in an extended image of two sides, side 1 unformatted
+// (no track block), as a drive with two heads reads it.
+Bytes withBlankSecondSide(const Bytes& standard) {
+    const Bytes extended = extendedDsk(standard);
+    Bytes image(extended.begin(), extended.begin() + 256);
+    image[49] = 2;
+    for (int t = 0; t < 40; ++t) {
+        image[52 + 2 * t] = DskTrackBytes / 256;
+        image[53 + 2 * t] = 0;
+    }
+    image.insert(image.end(), extended.begin() + 256, extended.end());
+    return image;
+}
+
 TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
     const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
     const std::vector<Found> one = {{screenA, "scr"}};
@@ -323,7 +355,20 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         b[at] = value;
         return b;
     };
-    const size_t track1 = 256 + DskTrackBytes;
+    const size_t track1 = 256 + DskTrackBytes, track2 = 256 + 2 * DskTrackBytes;
+    Bytes noCrLf = disk;
+    for (int t = 0; t < 40; ++t) noCrLf[256 + t * DskTrackBytes + 10] = noCrLf[256 + t * DskTrackBytes + 11] = 0;
+    // Track 2's sectors listed backwards, the data left in place, the image
+    // cut in its third: the screen's first sector there (id 1) is listed last.
+    Bytes cutTrack = disk;
+    for (int s = 0; s < 9; ++s) cutTrack[track2 + 24 + 8 * s + 2] = static_cast<uint8_t>(9 - s);
+    cutTrack.resize(track2 + 256 + 2 * 512 + 100);
+    // An extended header that lists the most tracks, all unformatted, and ends a byte short.
+    Bytes shortHeader = extendedDsk(disk);
+    shortHeader[48] = DskMaxTracks / 2;
+    shortHeader[49] = 2;
+    std::fill(shortHeader.begin() + 52, shortHeader.begin() + 256, 0);
+    shortHeader.resize(255);
     const struct {
         const char* what;
         Bytes image;
@@ -345,20 +390,29 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         {"cut in the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8) + 300), {}},
         {"cut after the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8, 1) + 512), one},
         {"the header only", Bytes(disk.begin(), disk.begin() + 256), {}},
+        {"a disk header a byte short", shortHeader, {}},
+        {"track headers without CR LF", noCrLf, one},
+        {"a sector listed past the end of a cut track", cutTrack, {}},
+        {"an unformatted track before each of the picture's", withBlankSecondSide(disk), one},
     };
     for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
 
-// A standard DSK image made extended: the track size table, and each
-// sector's stored length.
-Bytes extendedDsk(const Bytes& standard) {
-    Bytes image = standard;
-    const char info[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
-    std::copy(info, info + 34, image.begin());
-    image[50] = image[51] = 0;
-    for (int t = 0; t < 40; ++t) image[52 + t] = DskTrackBytes / 256;
-    for (int t = 0; t < 40; ++t)
-        for (int s = 0; s < 9; ++s) image[256 + t * DskTrackBytes + 24 + 8 * s + 7] = 2;  // 512 stored
+// An extended image with a sector of 256 bytes (id 0x10, none of the
+// +3's) listed first on a track, its bytes before the others', as copy
+// protections write them.
+Bytes withOddSectorFirst(const Bytes& extended, int track) {
+    const size_t at = 256 + size_t(track) * DskTrackBytes;
+    Bytes image(extended.begin(), extended.begin() + at);
+    image[52 + track] += 1;
+    Bytes header(extended.begin() + at, extended.begin() + at + 256);
+    header[21] += 1;
+    const uint8_t odd[8] = {static_cast<uint8_t>(track), 0, 0x10, 1, 0, 0, 0x00, 0x01};
+    header.insert(header.begin() + 24, odd, odd + 8);
+    header.resize(256);
+    image.insert(image.end(), header.begin(), header.end());
+    image.insert(image.end(), 256, 0x00);
+    image.insert(image.end(), extended.begin() + at + 256, extended.end());
     return image;
 }
 
@@ -371,6 +425,7 @@ TEST(Plus3Disks, ExtendedImagesAndDoubleSidedDisks) {
     const std::vector<Found> one = {{screenA, "scr"}};
     const Bytes extended = extendedDsk(single);
     EXPECT_EQ(picturesIn(extended), one) << "extended";
+    EXPECT_EQ(picturesIn(withOddSectorFirst(extended, 23)), one) << "a short sector before the screen's first";
     Bytes truncated = extended;
     truncated[256 + 1 * DskTrackBytes + 24 + 7] = 1;  // track 1's first sector stored as 256 bytes
     EXPECT_TRUE(picturesIn(truncated).empty()) << "the directory's sector cut short";
@@ -406,35 +461,48 @@ TEST(Plus3Disks, ASectorListPastItsHeader) {
 }
 
 // The format record in the disk's first sector, when it is not blank:
-// what it says must make a file system +3DOS can read.
+// what it says must make a file system +3DOS can read. The screen lies in
+// blocks 86-92 on tracks 20 and 21, after a file of 84K.
 TEST(Plus3Disks, TheDisksFormatRecord) {
-    const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
+    const Bytes disk = plus3Disk({{"FILL", "", Bytes(84 * 1024, 0xE5)}, {"SCREEN", "SCR", plus3Code(screenA)}});
     const uint8_t plus3[10] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
     const std::vector<Found> one = {{screenA, "scr"}};
+    const uint32_t screenEntry = 6;  // after the 84K file's six
+    auto entryAt = [](uint32_t entry) { return dskBlockAt(entry / 32, entry % 32 / 16) + entry % 16 * 32; };
     const struct {
         const char* what;
-        int at;
-        uint8_t value;
+        std::vector<std::pair<int, uint8_t>> changes;
         bool read;
+        uint32_t movedTo = screenEntry;  // where the screen's directory entry is moved
     } cases[] = {
-        {"as the +3 writes it", 0, 0, true},
-        {"a PCW double-sided format number", 0, 3, true},
-        {"an unknown format number", 0, 4, false},
-        {"an unknown sidedness", 1, 3, false},
-        {"256-byte sectors", 4, 1, false},
-        {"no sectors", 3, 0, false},
-        {"blocks of 512 bytes", 6, 2, false},
-        {"blocks of 32K", 6, 8, false},
-        {"no directory", 7, 0, false},
-        {"every track reserved", 5, 40, false},
-        {"no tracks", 2, 0, false},
-        {"more than 256 blocks of 1K", 2, 80, false},
-        {"two reserved tracks: the directory elsewhere", 5, 2, false},
+        {"as the +3 writes it", {}, true},
+        {"a PCW double-sided format number", {{0, 3}}, true},
+        {"an unknown format number", {{0, 4}}, false},
+        {"an unknown sidedness", {{1, 3}}, false},
+        {"256-byte sectors", {{4, 1}}, false},
+        {"no sectors", {{3, 0}}, false},
+        {"blocks of 512 bytes", {{6, 2}}, false},
+        {"blocks of 32K", {{6, 8}}, false},
+        {"no directory", {{7, 0}}, false},
+        {"every track reserved", {{5, 40}}, false},
+        {"no tracks", {{2, 0}}, false},
+        {"more than 256 blocks of 1K", {{2, 80}}, false},
+        {"two reserved tracks: the directory elsewhere", {{5, 2}}, false},
+        // +3DOS keeps 256 entries (here the rest are blank); those past them are not read.
+        {"nine directory blocks: 288 entries", {{7, 9}}, true},
+        {"eight directory blocks, the screen's entry the last", {{7, 8}}, true, 255},
+        {"nine directory blocks, the screen's entry past those read", {{7, 9}}, false, 256},
+        // The second side is missing: its tracks are none of the first's.
+        {"two sides of 20 tracks, taken in turn, on an image of one", {{1, 1}, {2, 20}}, false},
+        {"two sides of 20 tracks, one after the other, on an image of one", {{1, 2}, {2, 20}}, false},
     };
     for (const auto& c : cases) {
         Bytes image = disk;
         std::copy(plus3, plus3 + 10, image.begin() + dskSectorAt(0, 0));
-        image[dskSectorAt(0, 0) + c.at] = c.value;
+        for (const auto& change : c.changes) image[dskSectorAt(0, 0) + change.first] = change.second;
+        if (c.movedTo != screenEntry)
+            std::swap_ranges(image.begin() + entryAt(screenEntry), image.begin() + entryAt(screenEntry) + 32,
+                             image.begin() + entryAt(c.movedTo));
         EXPECT_EQ(picturesIn(image), c.read ? one : std::vector<Found>{}) << c.what;
     }
 }
