@@ -72,9 +72,10 @@ const Bytes hiRes = beginning({0xCD, 0x52, 0x00}, 12288, 808), multicolour = beg
 const Bytes notSP = beginning({0xED, 0x00}, 6912, 814);
 const Bytes font = beginning({'c', 'h', 'r', '$', 32, 10, 8}, 7 + 32 * 10 * 8, 821);
 
-// Files of every kind, the pictures among them; then CODE files that only
-// have a picture's length, as real disks hold them, after a file joined
-// from two entries.
+// Files of every kind, the pictures among them; then, after a file joined
+// from two entries (whose sectors an archive's offsets must count), CODE
+// files of a picture's length where real disks load them: screens, and
+// programs, packed parts and sound data that only have the length.
 std::vector<TrdosFile> mixedFiles() {
     return {
         {"boot", 'B', 6912, 6912, randomBytes(6912, 810)},  // a program of a screen's length
