@@ -43,7 +43,7 @@ def trdos_files(standard):
         ("boot", "B", 100, 100, bytes(range(100)), False),
         ("screen", "C", 16384, 6912, bytes(standard), False),
         ("old", "C", 16384, 6912, bytes(standard), True),
-        ("giga", "C", 0, 13824, bytes(standard) * 2, False),
+        ("giga", "C", 16384, 13824, bytes(standard) * 2, False),
         ("next", "n", ord("x") | ord("i") << 8, 49664, bytes(512) + (bytes(standard) * 8)[:49152], False),
         ("wide", "s", ord("l") | ord("2") << 8, 0, wide[:255 * 256], False),
         ("wide", "0", 0, len(wide) - 255 * 256, wide[255 * 256:], False),

@@ -115,17 +115,18 @@ inline size_t dskBlockAt(uint32_t block, uint32_t half = 0) {
 // A +3 disk in the +3's own 180K format (single-sided, 40 tracks of nine
 // 512-byte sectors, one reserved track, 1K blocks, 64 directory entries in
 // blocks 0 and 1), unformatted parts 0xE5, the files one after another from
-// block 2, each directory entry covering 16 KB.
-inline Bytes plus3Disk(const std::vector<Plus3File>& files) {
-    Bytes image(256 + 40 * DskTrackBytes, 0xE5);
+// block 2, each directory entry covering 16 KB. Drives often format a track
+// or two more than the file system uses: `tracks` the image holds.
+inline Bytes plus3Disk(const std::vector<Plus3File>& files, uint32_t tracks = 40) {
+    Bytes image(256 + tracks * DskTrackBytes, 0xE5);
     const char info[] = "MV - CPCEMU Disk-File\r\nDisk-Info\r\nMirel tests  ";
     std::fill(image.begin(), image.begin() + 256, 0);
     std::copy(info, info + 48, image.begin());
-    image[48] = 40;
+    image[48] = static_cast<uint8_t>(tracks);
     image[49] = 1;
     image[50] = DskTrackBytes & 0xFF;
     image[51] = DskTrackBytes >> 8;
-    for (uint32_t t = 0; t < 40; ++t) {
+    for (uint32_t t = 0; t < tracks; ++t) {
         uint8_t* track = image.data() + 256 + t * DskTrackBytes;
         std::fill(track, track + 256, 0);
         std::copy("Track-Info\r\n", "Track-Info\r\n" + 12, track);

@@ -50,12 +50,12 @@ def tap_code(name, data):
 
 
 def scl(files):
-    """An SCL archive of (name, type, bytes) files."""
+    """An SCL archive of (name, type, bytes) files, each loading at the display."""
     head = b'SINCLAIR' + bytes([len(files)])
     body = b''
     for name, kind, data in files:
         sectors = (len(data) + 255) // 256
-        head += name.ljust(8).encode() + kind.encode() + (0).to_bytes(2, 'little') + len(data).to_bytes(2, 'little') \
+        head += name.ljust(8).encode() + kind.encode() + (16384).to_bytes(2, 'little') + len(data).to_bytes(2, 'little') \
             + bytes([sectors])
         body += data.ljust(sectors * 256, b'\0')
     return head + body + bytes(4)

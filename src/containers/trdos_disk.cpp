@@ -14,6 +14,7 @@ constexpr uint8_t FirstDiskType = 0x16, LastDiskType = 0x19;  // 80 or 40 tracks
 // followed by entries of this type holding the rest.
 constexpr uint32_t MostSectors = 255;
 constexpr uint8_t ContinuationType = '0';
+constexpr uint32_t DisplayStart = 16384;
 
 uint32_t word(const uint8_t* bytes) { return bytes[0] | uint32_t(bytes[1]) << 8; }
 
@@ -36,16 +37,39 @@ void extensionOf(const uint8_t* entry, char* extension) {
 
 // The byte count of a file whose catalogue entries (the first, and the
 // continuations after it) hold `sectors` in all: the whole sectors before
-// the last entry, and the last's length word when it fits its sectors.
+// the last entry, and the last's length word; 0 when that word does not
+// need just the last entry's sectors. TR-DOS gives a file no more sectors
+// than its length needs, so a file with more holds something else than
+// its length word says (General Sound data under a screen's entry).
 uint32_t fileLength(const uint8_t* lastEntry, uint32_t sectors) {
     const uint32_t lastSectors = lastEntry[13], lastLength = word(lastEntry + 11);
-    const uint32_t before = (sectors - lastSectors) * SectorBytes;
-    return lastLength <= lastSectors * SectorBytes ? before + lastLength : sectors * SectorBytes;
+    if ((lastLength + SectorBytes - 1) / SectorBytes != lastSectors) return 0;
+    return (sectors - lastSectors) * SectorBytes + lastLength;
 }
 
 bool mayBePicture(const uint8_t* entry) {
     const uint8_t type = entry[8];
     return entry[0] != 0x01 && type != 'B' && type != 'D' && type != '#' && type != ContinuationType;
+}
+
+// Code and packed data begin so; a screen seldom does: a packer's
+// signature, or JP, CALL, DI, LD SP,nn or LD (nn),SP.
+bool beginsLikeCode(const uint8_t* bytes, uint32_t length) {
+    static const char PackerSignature[5] = {'L', 'C', 'M', 'P', '5'};
+    if (length < sizeof PackerSignature) return false;
+    if (std::memcmp(bytes, PackerSignature, sizeof PackerSignature) == 0) return true;
+    const uint8_t first = bytes[0];
+    return first == 0xC3 || first == 0xCD || first == 0xF3 || first == 0x31 || (first == 0xED && bytes[1] == 0x73);
+}
+
+// Whether a CODE file may be a picture where it loads. Nothing loads into
+// ROM; any layout loads into the display; a program that loads a file
+// elsewhere and copies it to the display does so with a whole screen, and
+// the programs and packed data of a screen's length there begin like code.
+bool loadsAsPicture(uint32_t start, const uint8_t* bytes, uint32_t length) {
+    if (start == DisplayStart) return true;
+    if (start < DisplayStart || (length != ScreenBytes && length != UlaPlusScreenBytes)) return false;
+    return !beginsLikeCode(bytes, length);
 }
 
 // Counts the pictures as the walk meets them, and points the screen at the wanted one.
@@ -58,7 +82,10 @@ struct PictureCount {
     void offer(const uint8_t* entry, const uint8_t* bytes, uint32_t length) {
         char extension[4];
         extensionOf(entry, extension);
-        if (length == 0 || !test.accepts(test.context, bytes, length, extension)) return;
+        const bool codeFile = entry[8] == 'C' && extension[1] == 0;
+        if (length == 0 || (codeFile && !loadsAsPicture(word(entry + 9), bytes, length)) ||
+            !test.accepts(test.context, bytes, length, extension))
+            return;
         if (found++ != index) return;
         screen.stored = bytes;
         screen.size = length;

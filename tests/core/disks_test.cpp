@@ -4,11 +4,15 @@
 // runs under AddressSanitizer and every image is read from an exact-size copy).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "container_files.h"
 #include "containers/container_screen.h"
+#include "containers/dsk_image.h"
 #include "disk_files.h"
 #include "screen_builder.h"
 
@@ -19,6 +23,13 @@ struct Found {
     std::string extension;
     bool operator==(const Found& other) const { return bytes == other.bytes && extension == other.extension; }
 };
+
+// A picture told by its length, its type and its first bytes, not all of them.
+void PrintTo(const Found& found, std::ostream* out) {
+    *out << found.bytes.size() << " bytes ." << found.extension << " [";
+    for (size_t i = 0; i < found.bytes.size() && i < 4; ++i) *out << ' ' << int(found.bytes[i]);
+    *out << " ]";
+}
 
 // Every picture the image holds, in order; each index asked for in turn.
 std::vector<Found> picturesIn(const Bytes& image) {
@@ -49,25 +60,62 @@ const Bytes nextPicture = [] {
 }();
 const Bytes widePicture = randomBytes(82176, 805);  // 320x256 with an 8-bit palette: two entries
 
-// Files of every kind, the pictures among them.
+// A file's bytes beginning as given.
+Bytes beginning(std::initializer_list<uint8_t> head, size_t size, uint32_t seed) {
+    Bytes b = randomBytes(size, seed);
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+}
+
+const Bytes elsewhere = beginning({0x00}, 6912, 806), ulaPlusElsewhere = beginning({0x00}, 6976, 807);
+const Bytes hiRes = beginning({0xCD, 0x52, 0x00}, 12288, 808), multicolour = beginning({0xC3}, 7680, 809);
+const Bytes notSP = beginning({0xED, 0x00}, 6912, 814);
+const Bytes font = beginning({'c', 'h', 'r', '$', 32, 10, 8}, 7 + 32 * 10 * 8, 821);
+
+// Files of every kind, the pictures among them; then, after a file joined
+// from two entries (whose sectors an archive's offsets must count), CODE
+// files of a picture's length where real disks load them: screens, and
+// programs, packed parts and sound data that only have the length.
 std::vector<TrdosFile> mixedFiles() {
     return {
         {"boot", 'B', 6912, 6912, randomBytes(6912, 810)},  // a program of a screen's length
         {"screen", 'C', 16384, 6912, screenA},
         {"code", 'C', 32768, 5000, randomBytes(5000, 811)},
         {"old", 'C', 16384, 6912, randomBytes(6912, 812), 0, true},  // deleted
-        {"giga", 'C', 0, 13824, screenB},
+        {"giga", 'C', 16384, 13824, screenB},
         {"array", 'D', 0, 6912, randomBytes(6912, 813)},
         {"plus", 'C', 16384, 6976, ulaPlus},
         {"odd", '!', 'A' | 'B' << 8, 6912, screenA},  // a type that is no letter: no three-letter extension
+        {"sprites", 'x', 0, 6912, screenA},  // a start word of no known meaning
+        {"font", 'C', 'H' | 'R' << 8, 7 + 32 * 10 * 8, font},  // no start address
         {"next", 'n', 'x' | 'i' << 8, 49664 & 0xFFFF, nextPicture},
         {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
         {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+        {"scode", 'C', 40000, 6912, elsewhere},  // copied to the display by its loader
+        {"GSDAT00", 'C', 16384, 6912, randomBytes(255 * 256, 815), 255},  // General Sound data
+        {"GSDAT04", 'C', 16384, 6912, randomBytes(123 * 256, 816), 123},
+        {"final", 'C', 53248, 12288, hiRes},  // a program at a hi-res screen's length
+        {"tables", 'C', 49152, 12288, beginning({0x00, 0x00}, 12288, 817)},
+        {"e23", 'C', 57344, 7680, beginning({'L', 'C', 'M', 'P', '5'}, 7680, 818)},  // packed
+        {"PARALAX0", 'C', 0, 7680, multicolour},  // read by a loader of its own
+        {"rom", 'C', 16383, 6912, elsewhere},
+        {"plusAt", 'C', 32768, 6976, ulaPlusElsewhere},
+        {"jp", 'C', 32768, 6912, beginning({0xC3}, 6912, 819)},
+        {"call", 'C', 32768, 6912, beginning({0xCD}, 6912, 819)},
+        {"di", 'C', 32768, 6912, beginning({0xF3}, 6912, 819)},
+        {"ldsp", 'C', 32768, 6912, beginning({0x31}, 6912, 819)},
+        {"savesp", 'C', 32768, 6912, beginning({0xED, 0x73}, 6912, 819)},
+        {"packed", 'C', 32768, 6976, beginning({'L', 'C', 'M', 'P', '5'}, 6976, 819)},
+        {"notsp", 'C', 32768, 6912, notSP},
+        {"hires", 'C', 16384, 12288, hiRes},  // at the display, whatever its first bytes
+        {"mc4", 'C', 16384, 7680, multicolour},
     };
 }
 
 const std::vector<Found> mixedPictures = {
-    {screenA, "c"}, {screenB, "c"}, {ulaPlus, "c"}, {screenA, "!"}, {nextPicture, "nxi"}, {widePicture, "sl2"}};
+    {screenA, "c"},   {screenB, "c"},     {ulaPlus, "c"},          {screenA, "!"}, {screenA, "x"},
+    {font, "chr"},    {nextPicture, "nxi"}, {widePicture, "sl2"}, {elsewhere, "c"}, {ulaPlusElsewhere, "c"},
+    {notSP, "c"},     {hiRes, "c"},       {multicolour, "c"}};
 
 TEST(TrdosDisks, PicturesInCatalogueOrder) {
     EXPECT_EQ(picturesIn(trdImage(mixedFiles())), mixedPictures);
@@ -89,7 +137,7 @@ TEST(SclArchives, PicturesInCatalogueOrderWhateverTheChecksum) {
 TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
     const std::vector<TrdosFile> files = {{"boot", 'B', 100, 100, randomBytes(100, 820)},
                                           {"screen", 'C', 16384, 6912, screenA},
-                                          {"giga", 'C', 0, 13824, screenB}};
+                                          {"giga", 'C', 16384, 13824, screenB}};
     const Bytes disk = trdImage(files);
     const size_t entry = 16;
     const struct {
@@ -102,7 +150,12 @@ TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
         {"the system track", entry + 15, 0, false},
         {"a sector number no track has", entry + 14, 16, false},
         {"a length past its sectors", entry + 13, 26, false},
-        {"one more sector than needed", entry + 13, 28, true},
+        {"one more sector than needed", entry + 13, 28, false},
+        {"General Sound data under a screen's entry", entry + 13, 247, false},
+        {"as many sectors as an entry counts", entry + 13, 255, false},
+        {"a start in ROM", entry + 10, 0x00, false},
+        {"a start just below the display", entry + 10, 0x3F, false},
+        {"a screen copied to the display by its loader", entry + 10, 0x80, true},
         {"the end of the catalogue", entry, 0, false},
         {"a BASIC program", entry + 8, 'B', false},
         {"a stream", entry + 8, '#', false},
@@ -119,20 +172,29 @@ TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
     }
 }
 
-// A file's continuation must follow it on the disk; one elsewhere is not
-// part of it, and neither alone is a picture.
+// A file's continuation must follow it on the disk, in the catalogue
+// before its end; one elsewhere is not part of it, and neither alone is a picture.
 TEST(TrdosDisks, AContinuationElsewhereIsNoPart) {
-    std::vector<TrdosFile> files = {
-        {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256), 255},
-        {"gap", 'C', 0, 256, Bytes(256, 0)},
-        {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+    const TrdosFile first = {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256),
+                             255},
+                    rest = {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
+                    gap = {"gap", 'C', 0, 256, Bytes(256, 0)};
+    const Bytes between = trdImage({first, gap, rest});
+    Bytes movedUp = between;  // the continuation's entry beside the first: its data is still after the gap
+    std::swap_ranges(movedUp.begin() + 16, movedUp.begin() + 32, movedUp.begin() + 32);
+    Bytes pastTheEnd = trdImage({first, rest});
+    pastTheEnd[16] = 0;
+    const struct {
+        const char* what;
+        Bytes image;
+        std::vector<Found> want;
+    } cases[] = {
+        {"following", trdImage({first, rest}), {{widePicture, "sl2"}}},
+        {"an entry between", between, {}},
+        {"the entry beside, the data elsewhere", movedUp, {}},
+        {"after the end of the catalogue", pastTheEnd, {}},
     };
-    Bytes disk = trdImage(files);
-    // The continuation's entry moved up beside the first: its data is still after the gap.
-    std::swap_ranges(disk.begin() + 16, disk.begin() + 32, disk.begin() + 32);
-    EXPECT_TRUE(picturesIn(disk).empty());
-    std::swap_ranges(disk.begin() + 16, disk.begin() + 32, disk.begin() + 32);
-    EXPECT_TRUE(picturesIn(disk).empty()) << "an entry between";
+    for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
 
 TEST(TrdosDisks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
@@ -162,21 +224,34 @@ TEST(TrdosDisks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
 }
 
 TEST(SclArchives, HostileArchivesAreRefusedOrReadWithinTheirBytes) {
-    const Bytes archive = sclArchive({{"screen", 'C', 16384, 6912, screenA}, {"giga", 'C', 0, 13824, screenB}});
+    const Bytes archive = sclArchive({{"screen", 'C', 16384, 6912, screenA}, {"giga", 'C', 16384, 13824, screenB}});
     auto with = [&](size_t at, uint8_t value) {
         Bytes b = archive;
         b[at] = value;
         return b;
     };
-    EXPECT_TRUE(picturesIn(with(8, 0)).empty()) << "no files";
-    EXPECT_TRUE(picturesIn(with(8, 129)).empty()) << "more files than a catalogue holds";
-    EXPECT_TRUE(picturesIn(with(0, 's')).empty()) << "signature";
-    EXPECT_TRUE(picturesIn(Bytes(archive.begin(), archive.begin() + 9 + 14)).empty()) << "catalogue cut";
-    // Cut inside the second file: the first is still there.
-    EXPECT_EQ(picturesIn(Bytes(archive.begin(), archive.end() - 300)), (std::vector<Found>{{screenA, "c"}}));
-    // A first file claiming more sectors than there are: the second lies past the end.
-    EXPECT_EQ(picturesIn(with(9 + 13, 255)), (std::vector<Found>{{screenA, "c"}}));
-    EXPECT_EQ(picturesIn(with(9, 0x01)), (std::vector<Found>{{screenB, "c"}})) << "the first deleted";
+    Bytes longLast = sclArchive({{"long", 'C', 16384, 255 * 256, Bytes(255 * 256, 0)}});
+    longLast.resize(9 + 14);
+    const std::vector<Found> first = {{screenA, "c"}};
+    const struct {
+        const char* what;
+        Bytes image;
+        std::vector<Found> want;
+    } cases[] = {
+        {"as written", archive, {{screenA, "c"}, {screenB, "c"}}},
+        {"no files", with(8, 0), {}},
+        {"more files than a catalogue holds", with(8, 129), {}},
+        {"signature", with(0, 's'), {}},
+        {"the signature alone", Bytes(archive.begin(), archive.begin() + 8), {}},
+        {"catalogue cut", Bytes(archive.begin(), archive.begin() + 9 + 14), {}},
+        {"cut inside the second file", Bytes(archive.begin(), archive.end() - 300), first},
+        // Its sectors are not its length's, and the second lies past the end.
+        {"the first file claiming more sectors than there are", with(9 + 13, 255), {}},
+        {"the first deleted", with(9, 0x01), {{screenB, "c"}}},
+        // Nothing after it: no continuation to look for.
+        {"a last entry of 255 sectors, cut after the catalogue", longLast, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
 
 const Bytes mg1 = [] {
@@ -206,9 +281,10 @@ const std::vector<Found> plus3Pictures = {{screenA, "scr"}, {mg1, "mg1"}, {scree
 TEST(Plus3Disks, PicturesInDirectoryOrder) { EXPECT_EQ(picturesIn(plus3Disk(plus3Files())), plus3Pictures); }
 
 // The SCREEN$'s blocks are 5-11 (entry 1), the MultiArtist picture's
-// 25-40 and 41-44 (entries 4 and 5).
+// 25-40 and 41-44 (entries 4 and 5), on a disk of 175 blocks (0-174) in an
+// image of a track more.
 TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
-    const Bytes disk = plus3Disk(plus3Files());
+    const Bytes disk = plus3Disk(plus3Files(), 41);
     const size_t directory = dskBlockAt(0);
     const size_t screenEntry = directory + 32, artEntry = directory + 4 * 32, artRest = directory + 5 * 32;
     const std::vector<Found> noScreen = {{mg1, "mg1"}, {screenB, ""}}, noArt = {{screenA, "scr"}, {screenB, ""}};
@@ -219,6 +295,7 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
         std::vector<Found> want;
     } cases[] = {
         {"a block past the disk", screenEntry + 17, 200, noScreen},
+        {"the block after the last, on the image's extra track", screenEntry + 17, 175, noScreen},
         {"a directory block", screenEntry + 17, 1, noScreen},
         {"a block twice", screenEntry + 17, 5, noScreen},
         {"a block missing", screenEntry + 22, 0, noScreen},
@@ -226,6 +303,7 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
         {"the header's checksum", dskBlockAt(5) + 127, 0, noScreen},
         {"a free entry", screenEntry, 0xE5, noScreen},
         {"another user's", screenEntry, 3, plus3Pictures},
+        {"the last user's", screenEntry, 15, plus3Pictures},
         {"a date stamp", screenEntry, 0x21, noScreen},
         {"the second extent missing", artRest + 12, 2, noArt},
         {"the second extent another file's", artRest + 1, 'B', noArt},
@@ -243,6 +321,33 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
     }
 }
 
+// A standard DSK image made extended: the track size table, and each
+// sector's stored length.
+Bytes extendedDsk(const Bytes& standard) {
+    Bytes image = standard;
+    const char info[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
+    std::copy(info, info + 34, image.begin());
+    image[50] = image[51] = 0;
+    for (int t = 0; t < 40; ++t) image[52 + t] = DskTrackBytes / 256;
+    for (int t = 0; t < 40; ++t)
+        for (int s = 0; s < 9; ++s) image[256 + t * DskTrackBytes + 24 + 8 * s + 7] = 2;  // 512 stored
+    return image;
+}
+
+// A one-sided disk in an extended image of two sides, side 1 unformatted
+// (no track block), as a drive with two heads reads it.
+Bytes withBlankSecondSide(const Bytes& standard) {
+    const Bytes extended = extendedDsk(standard);
+    Bytes image(extended.begin(), extended.begin() + 256);
+    image[49] = 2;
+    for (int t = 0; t < 40; ++t) {
+        image[52 + 2 * t] = DskTrackBytes / 256;
+        image[53 + 2 * t] = 0;
+    }
+    image.insert(image.end(), extended.begin() + 256, extended.end());
+    return image;
+}
+
 TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
     const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
     const std::vector<Found> one = {{screenA, "scr"}};
@@ -251,7 +356,20 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         b[at] = value;
         return b;
     };
-    const size_t track1 = 256 + DskTrackBytes;
+    const size_t track1 = 256 + DskTrackBytes, track2 = 256 + 2 * DskTrackBytes;
+    Bytes noCrLf = disk;
+    for (int t = 0; t < 40; ++t) noCrLf[256 + t * DskTrackBytes + 10] = noCrLf[256 + t * DskTrackBytes + 11] = 0;
+    // Track 2's sectors listed backwards, the data left in place, the image
+    // cut in its third: the screen's first sector there (id 1) is listed last.
+    Bytes cutTrack = disk;
+    for (int s = 0; s < 9; ++s) cutTrack[track2 + 24 + 8 * s + 2] = static_cast<uint8_t>(9 - s);
+    cutTrack.resize(track2 + 256 + 2 * 512 + 100);
+    // An extended header that lists the most tracks, all unformatted, and ends a byte short.
+    Bytes shortHeader = extendedDsk(disk);
+    shortHeader[48] = DskMaxTracks / 2;
+    shortHeader[49] = 2;
+    std::fill(shortHeader.begin() + 52, shortHeader.begin() + 256, 0);
+    shortHeader.resize(255);
     const struct {
         const char* what;
         Bytes image;
@@ -273,20 +391,29 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         {"cut in the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8) + 300), {}},
         {"cut after the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8, 1) + 512), one},
         {"the header only", Bytes(disk.begin(), disk.begin() + 256), {}},
+        {"a disk header a byte short", shortHeader, {}},
+        {"track headers without CR LF", noCrLf, one},
+        {"a sector listed past the end of a cut track", cutTrack, {}},
+        {"an unformatted track before each of the picture's", withBlankSecondSide(disk), one},
     };
     for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
 
-// A standard DSK image made extended: the track size table, and each
-// sector's stored length.
-Bytes extendedDsk(const Bytes& standard) {
-    Bytes image = standard;
-    const char info[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
-    std::copy(info, info + 34, image.begin());
-    image[50] = image[51] = 0;
-    for (int t = 0; t < 40; ++t) image[52 + t] = DskTrackBytes / 256;
-    for (int t = 0; t < 40; ++t)
-        for (int s = 0; s < 9; ++s) image[256 + t * DskTrackBytes + 24 + 8 * s + 7] = 2;  // 512 stored
+// An extended image with a sector of 256 bytes (id 0x10, none of the
+// +3's) listed first on a track, its bytes before the others', as copy
+// protections write them.
+Bytes withOddSectorFirst(const Bytes& extended, int track) {
+    const size_t at = 256 + size_t(track) * DskTrackBytes;
+    Bytes image(extended.begin(), extended.begin() + at);
+    image[52 + track] += 1;
+    Bytes header(extended.begin() + at, extended.begin() + at + 256);
+    header[21] += 1;
+    const uint8_t odd[8] = {static_cast<uint8_t>(track), 0, 0x10, 1, 0, 0, 0x00, 0x01};
+    header.insert(header.begin() + 24, odd, odd + 8);
+    header.resize(256);
+    image.insert(image.end(), header.begin(), header.end());
+    image.insert(image.end(), 256, 0x00);
+    image.insert(image.end(), extended.begin() + at + 256, extended.end());
     return image;
 }
 
@@ -299,6 +426,7 @@ TEST(Plus3Disks, ExtendedImagesAndDoubleSidedDisks) {
     const std::vector<Found> one = {{screenA, "scr"}};
     const Bytes extended = extendedDsk(single);
     EXPECT_EQ(picturesIn(extended), one) << "extended";
+    EXPECT_EQ(picturesIn(withOddSectorFirst(extended, 23)), one) << "a short sector before the screen's first";
     Bytes truncated = extended;
     truncated[256 + 1 * DskTrackBytes + 24 + 7] = 1;  // track 1's first sector stored as 256 bytes
     EXPECT_TRUE(picturesIn(truncated).empty()) << "the directory's sector cut short";
@@ -334,35 +462,48 @@ TEST(Plus3Disks, ASectorListPastItsHeader) {
 }
 
 // The format record in the disk's first sector, when it is not blank:
-// what it says must make a file system +3DOS can read.
+// what it says must make a file system +3DOS can read. The screen lies in
+// blocks 86-92 on tracks 20 and 21, after a file of 84K.
 TEST(Plus3Disks, TheDisksFormatRecord) {
-    const Bytes disk = plus3Disk({{"SCREEN", "SCR", plus3Code(screenA)}});
+    const Bytes disk = plus3Disk({{"FILL", "", Bytes(84 * 1024, 0xE5)}, {"SCREEN", "SCR", plus3Code(screenA)}});
     const uint8_t plus3[10] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
     const std::vector<Found> one = {{screenA, "scr"}};
+    const uint32_t screenEntry = 6;  // after the 84K file's six
+    auto entryAt = [](uint32_t entry) { return dskBlockAt(entry / 32, entry % 32 / 16) + entry % 16 * 32; };
     const struct {
         const char* what;
-        int at;
-        uint8_t value;
+        std::vector<std::pair<int, uint8_t>> changes;
         bool read;
+        uint32_t movedTo = screenEntry;  // where the screen's directory entry is moved
     } cases[] = {
-        {"as the +3 writes it", 0, 0, true},
-        {"a PCW double-sided format number", 0, 3, true},
-        {"an unknown format number", 0, 4, false},
-        {"an unknown sidedness", 1, 3, false},
-        {"256-byte sectors", 4, 1, false},
-        {"no sectors", 3, 0, false},
-        {"blocks of 512 bytes", 6, 2, false},
-        {"blocks of 32K", 6, 8, false},
-        {"no directory", 7, 0, false},
-        {"every track reserved", 5, 40, false},
-        {"no tracks", 2, 0, false},
-        {"more than 256 blocks of 1K", 2, 80, false},
-        {"two reserved tracks: the directory elsewhere", 5, 2, false},
+        {"as the +3 writes it", {}, true},
+        {"a PCW double-sided format number", {{0, 3}}, true},
+        {"an unknown format number", {{0, 4}}, false},
+        {"an unknown sidedness", {{1, 3}}, false},
+        {"256-byte sectors", {{4, 1}}, false},
+        {"no sectors", {{3, 0}}, false},
+        {"blocks of 512 bytes", {{6, 2}}, false},
+        {"blocks of 32K", {{6, 8}}, false},
+        {"no directory", {{7, 0}}, false},
+        {"every track reserved", {{5, 40}}, false},
+        {"no tracks", {{2, 0}}, false},
+        {"more than 256 blocks of 1K", {{2, 80}}, false},
+        {"two reserved tracks: the directory elsewhere", {{5, 2}}, false},
+        // +3DOS keeps 256 entries (here the rest are blank); those past them are not read.
+        {"nine directory blocks: 288 entries", {{7, 9}}, true},
+        {"eight directory blocks, the screen's entry the last", {{7, 8}}, true, 255},
+        {"nine directory blocks, the screen's entry past those read", {{7, 9}}, false, 256},
+        // The second side is missing: its tracks are none of the first's.
+        {"two sides of 20 tracks, taken in turn, on an image of one", {{1, 1}, {2, 20}}, false},
+        {"two sides of 20 tracks, one after the other, on an image of one", {{1, 2}, {2, 20}}, false},
     };
     for (const auto& c : cases) {
         Bytes image = disk;
         std::copy(plus3, plus3 + 10, image.begin() + dskSectorAt(0, 0));
-        image[dskSectorAt(0, 0) + c.at] = c.value;
+        for (const auto& change : c.changes) image[dskSectorAt(0, 0) + change.first] = change.second;
+        if (c.movedTo != screenEntry)
+            std::swap_ranges(image.begin() + entryAt(screenEntry), image.begin() + entryAt(screenEntry) + 32,
+                             image.begin() + entryAt(c.movedTo));
         EXPECT_EQ(picturesIn(image), c.read ? one : std::vector<Found>{}) << c.what;
     }
 }

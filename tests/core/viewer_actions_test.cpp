@@ -74,7 +74,7 @@ TEST(ViewerActions, StepsThroughAFilesScreens) {
         {"wide", '0', 0, 82176 - 255 * 256, Bytes(wide.begin() + 255 * 256, wide.end())},
         {"lores", 's', 'l' | 'r' << 8, 12288, randomBytes(12288, 752)},
         {"screen2", 'C', 16384, 6912, randomBytes(6912, 753)},
-        {"cells", 'C', 0, 7 + 32 * 10 * 8, chrCells},  // 256 x 80: another height alone
+        {"cells", 'C', 16384, 7 + 32 * 10 * 8, chrCells},  // 256 x 80: another height alone
     });
     PlainViewer viewer(disk);
     ViewerState& state = *viewer.state;
