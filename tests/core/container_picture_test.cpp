@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "container_files.h"
 #include "disk_files.h"
@@ -11,6 +13,43 @@
 #include "viewer_fixture.h"
 
 namespace {
+
+// A picture as the same bytes show alone, in a file of that extension.
+struct AlonePicture {
+    const Bytes& bytes;
+    const char* extension;
+};
+
+// A container's screens in the viewer's record, in turn, each drawn as
+// its picture alone is; the width each is shown at.
+void expectScreensShownAlone(const Bytes& container, std::initializer_list<AlonePicture> pictures,
+                             std::vector<uint32_t>& widths) {
+    PlainViewer viewer(container);
+    ASSERT_FALSE(viewer.selected) << "no layout of its own";
+    ViewerState& state = *viewer.state;
+    state.file.data = viewer.bytes.data();
+    state.file.size = static_cast<uint32_t>(viewer.bytes.size());
+    ASSERT_FALSE(failed(selectPicture(state)));
+    ASSERT_EQ(state.screenCount, pictures.size());
+    uint32_t i = 0;
+    for (const AlonePicture& picture : pictures) {
+        if (i > 0) {
+            ASSERT_TRUE(selectContainerScreen(state, i));
+        }
+        uint32_t width, height;
+        const std::vector<uint32_t> alone = shownAlone(picture.bytes, picture.extension, width, height);
+        ASSERT_EQ(state.width, width) << i;
+        ASSERT_EQ(state.height, height) << i;
+        viewer.indexPixels.assign(size_t(width) * height, 0);
+        viewer.rgbPixels.assign(viewer.indexPixels.size(), 0);
+        state.indexPixels = viewer.indexPixels.data();
+        state.rgbPixels = viewer.rgbPixels.data();
+        renderFrame(state, false, false);
+        EXPECT_EQ(viewer.rgbPixels, alone) << i;
+        widths.push_back(width);
+        ++i;
+    }
+}
 
 // A tape's screens in the viewer's record, in turn, each as the same bytes
 // in a screen file would show: a standard screen, and a ULAplus screen (its
@@ -73,33 +112,9 @@ TEST(ContainerPicture, ATapesTimexAndDoubleScreensEachAtItsOwnSize) {
     hiRes.insert(hiRes.end(), columns.begin(), columns.end());
     hiRes.push_back(46);
     hiColour.insert(hiColour.end(), attributes.begin(), attributes.end());
-    PlainViewer viewer(tzx);
-    ASSERT_FALSE(viewer.selected) << "no layout of its own";
-    ViewerState& state = *viewer.state;
-    state.file.data = viewer.bytes.data();
-    state.file.size = static_cast<uint32_t>(viewer.bytes.size());
-    ASSERT_FALSE(failed(selectPicture(state)));
-    ASSERT_EQ(state.screenCount, 4u);
-    const struct {
-        const Bytes& bytes;
-        const char* extension;
-    } pictures[] = {{hiRes, ""}, {first, ""}, {second, ""}, {hiColour, "shc"}};
-    for (uint32_t i = 0; i < 4; ++i) {
-        if (i > 0) {
-            ASSERT_TRUE(selectContainerScreen(state, i));
-        }
-        uint32_t width, height;
-        const std::vector<uint32_t> alone = shownAlone(pictures[i].bytes, pictures[i].extension, width, height);
-        ASSERT_EQ(state.width, width) << i;
-        ASSERT_EQ(state.height, height) << i;
-        viewer.indexPixels.assign(size_t(width) * height, 0);
-        viewer.rgbPixels.assign(viewer.indexPixels.size(), 0);
-        state.indexPixels = viewer.indexPixels.data();
-        state.rgbPixels = viewer.rgbPixels.data();
-        renderFrame(state, false, false);
-        EXPECT_EQ(viewer.rgbPixels, alone) << i;
-        EXPECT_EQ(width, i == 0 ? 512u : 256u) << i;
-    }
+    std::vector<uint32_t> widths;
+    expectScreensShownAlone(tzx, {{hiRes, ""}, {first, ""}, {second, ""}, {hiColour, "shc"}}, widths);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{512, 256, 256, 256}));
 }
 
 // A snapshot as the viewer shows it: the picture's frame at its own size,
@@ -222,33 +237,9 @@ TEST(ContainerPicture, ADisksPicturesInTurnEachAtItsOwnSize) {
         {"wide", '0', 0, 82176 - 255 * 256, Bytes(wide.begin() + 255 * 256, wide.end())},
         {"lores", 's', 'l' | 'r' << 8, 12288, lores},
     });
-    PlainViewer viewer(disk);
-    ASSERT_FALSE(viewer.selected) << "no layout of its own";
-    ViewerState& state = *viewer.state;
-    state.file.data = viewer.bytes.data();
-    state.file.size = static_cast<uint32_t>(viewer.bytes.size());
-    ASSERT_FALSE(failed(selectPicture(state)));
-    ASSERT_EQ(state.screenCount, 3u);
-    const struct {
-        const Bytes& bytes;
-        const char* extension;
-    } pictures[] = {{screen, ""}, {wide, "sl2"}, {lores, "slr"}};
-    for (uint32_t i = 0; i < 3; ++i) {
-        if (i > 0) {
-            ASSERT_TRUE(selectContainerScreen(state, i));
-        }
-        uint32_t width, height;
-        const std::vector<uint32_t> alone = shownAlone(pictures[i].bytes, pictures[i].extension, width, height);
-        ASSERT_EQ(state.width, width) << i;
-        ASSERT_EQ(state.height, height) << i;
-        viewer.indexPixels.assign(size_t(width) * height, 0);
-        viewer.rgbPixels.assign(viewer.indexPixels.size(), 0);
-        state.indexPixels = viewer.indexPixels.data();
-        state.rgbPixels = viewer.rgbPixels.data();
-        renderFrame(state, false, false);
-        EXPECT_EQ(viewer.rgbPixels, alone) << i;
-    }
-    EXPECT_EQ(state.width, 256u) << "LoRes at the screen's size";
+    std::vector<uint32_t> widths;
+    expectScreensShownAlone(disk, {{screen, ""}, {wide, "sl2"}, {lores, "slr"}}, widths);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{256, 320, 256})) << "LoRes at the screen's size";
 }
 
 }  // namespace
