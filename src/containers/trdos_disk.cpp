@@ -18,17 +18,30 @@ constexpr uint32_t DisplayStart = 16384;
 
 uint32_t word(const uint8_t* bytes) { return bytes[0] | uint32_t(bytes[1]) << 8; }
 
-bool isAlphanumeric(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool isUpperCase(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+bool isLowerCase(uint8_t c) { return c >= 'a' && c <= 'z'; }
 
 char lowerCase(uint8_t c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
 // Newer tools keep a three-letter extension in the type and the start
-// word's two bytes; otherwise the type letter alone is the file's kind.
+// word's two bytes; otherwise the type letter alone is the file's kind. An
+// extension is typed in one case: a CODE file's start of 30000 reads "0u",
+// and such a start is an address.
+bool hasThreeLetterExtension(const uint8_t* entry) {
+    bool upper = false, lower = false;
+    for (int i = 8; i < 11; ++i) {
+        upper = upper || isUpperCase(entry[i]);
+        lower = lower || isLowerCase(entry[i]);
+        if (!isDigit(entry[i]) && !isUpperCase(entry[i]) && !isLowerCase(entry[i])) return false;
+    }
+    return !(upper && lower);
+}
+
 void extensionOf(const uint8_t* entry, char* extension) {
-    const bool threeLetters = isAlphanumeric(entry[8]) && isAlphanumeric(entry[9]) && isAlphanumeric(entry[10]);
     int length = 0;
     extension[length++] = lowerCase(entry[8]);
-    if (threeLetters) {
+    if (hasThreeLetterExtension(entry)) {
         extension[length++] = lowerCase(entry[9]);
         extension[length++] = lowerCase(entry[10]);
     }

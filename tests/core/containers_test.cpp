@@ -368,6 +368,8 @@ TEST(Tapes, ScreensJoinedFromCodeFiles) {
         {"a 48K block at 16384", {{0x4000, 49152}}, {}},
         {"a block from below the screen, then attributes", {{0x3000, 4096 + 6144}, {0x5800, 768}}, {}},
         {"a short block from below the screen, then attributes", {{0x3F00, 256 + 6144}, {0x5800, 768}}, {}},
+        {"attributes, then a bitmap from a byte below the screen", {{0x5800, 768}, {0x3FFF, 1 + 6144}}, {}},
+        {"a bitmap, then attributes that end a byte past the screen", {{0x4000, 6144}, {0x5801, 768}}, {}},
         {"a bitmap, then a block from the attributes past 0x7FFF", {{0x4000, 6144}, {0x5800, 0x2900}}, {}},
         {"a bitmap, then 4096 bytes from the attributes on", {{0x4000, 6144}, {0x5800, 4096}}, {}},
         {"a bitmap, 6144 bytes at 0xF000 (past 0xFFFF), then attributes",

@@ -109,6 +109,7 @@ std::vector<TrdosFile> mixedFiles() {
         {"notsp", 'C', 32768, 6912, notSP},
         {"hires", 'C', 16384, 12288, hiRes},  // at the display, whatever its first bytes
         {"mc4", 'C', 16384, 7680, multicolour},
+        {"at30000", 'C', 30000, 12288, hiRes},  // a start whose bytes read "0u", no extension
     };
 }
 
