@@ -115,10 +115,14 @@ void TapeScreens::file(const uint8_t* fileHeader, const uint8_t* bytes, uint32_t
         take(bytes, ScreenBytes);
         take(bytes + ScreenBytes, ScreenBytes);
     }
+    // A Timex screen saved whole where it shows (SAVE "x" CODE 16384,12288):
+    // in the loader's mode; with one byte more, a hi-res screen and its port byte.
+    const uint32_t start = word(fileHeader + StartAt);
+    if (start == ScreenStart && length == HiColourScreenBytes) takeTimex(bytes, bytes + BitmapPartBytes);
+    if (start == ScreenStart && length == HiColourScreenBytes + 1) take(bytes, length);
     // A file that holds the screen alone is a screen by its length; a part
     // lies within the screen by its own length, as a slice of a larger
     // block (a program loaded over the display) is no picture.
-    const uint32_t start = word(fileHeader + StartAt);
     if (start >= ScreenStart && length < ScreenBytes && start + length <= ScreenStart + ScreenBytes)
         join(start, bytes, length);
     if (length != BitmapPartBytes) return;

@@ -522,6 +522,12 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
         {"sixty pictures, in tape order", slides.tzx, slideshow},
         {"a 13824-byte CODE file: two screens", TestTape().code("1AND2", 32768, joinedBytes(first, second)).tzx,
          {{first, ""}, {second, ""}}},
+        {"a 12288-byte CODE file at the display", TestTape().code("tx", 16384, ab).tzx, both},
+        {"a 12288-byte CODE file at the display after OUT 255,2",
+         TestTape().program({out2}).code("tx", 16384, ab).tzx, {{ab, "shc"}}},
+        {"a 12289-byte CODE file at the display: hi-res and its port byte",
+         TestTape().program({out2}).code("tx", 16384, hiRes46).tzx, {{hiRes46, ""}}},
+        {"a 12288-byte CODE file elsewhere", TestTape().code("tx", 32768, ab).tzx, none},
         {"13824 bytes without a header",
          [&] {
              TestTape tape;
