@@ -425,6 +425,14 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
     };
     Bytes cutLine = basicLine(10, basicOut(255, 2));
     cutLine[3] = 0x02;  // its length claims 512 more bytes than the program has
+    // Last on the tape, so that a read past the program's bytes and its
+    // checksum leaves the file: a line whose length claims four bytes more
+    // than there are, and one that ends inside OUT 255's stored number,
+    // a byte short of its five bytes.
+    Bytes fourShort = basicLine(10, {0xF5});
+    fourShort[2] += 4;
+    Bytes cutNumber = basicLine(10, basicOut(255, 2));
+    cutNumber.resize(4 + 1 + 3 + 1 + 4);
     Screens slideshow;
     TestTape slides;
     slides.program({out2});
@@ -490,6 +498,8 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
          TestTape().program({basicLine(10, tokens({{0xDF, ' '}, basicNumber(255), {' ', ',', ' '}, basicNumber(2), {' '}}))})
              .halves(a, b).tzx,
          {{ab, "shc"}}},
+        {"OUT 255,66: hi-colour with interrupts off",
+         TestTape().program({basicLine(10, basicOut(255, 66))}).halves(a, b).tzx, {{ab, "shc"}}},
         {"OUT 255,0: neither", TestTape().program({basicLine(10, basicOut(255, 0))}).halves(a, b).tzx,
          both},
         {"OUT 254,2, the border", TestTape().program({basicLine(10, basicOut(254, 2))}).halves(a, b).tzx,
@@ -515,6 +525,8 @@ TEST(Tapes, TimexHalvesAndDoubleScreens) {
          both},
         {"OUT 255,2 in a line longer than the program", TestTape().program({cutLine}).halves(a, b).tzx,
          {{ab, "shc"}}},
+        {"a last line four bytes longer than the tape", TestTape().program({fourShort}).tzx, none},
+        {"OUT 255 cut inside its stored number, at the tape's end", TestTape().program({cutNumber}).tzx, none},
         {"OUT 255,2 in the program before the last",
          TestTape().program({out2}).program({basicLine(10, {0xF5})}).halves(a, b).tzx, both},
         {"OUT 255,2 in a program after the halves",
@@ -557,6 +569,8 @@ TEST(Tapes, WhatIsNoPart) {
          [](Bytes&, Bytes& between, Bytes&) { appendTapBlock(between, flagged(Bytes(100, 1))); }, 0},
         {"a block of the data's length flagged as a header", [](Bytes&, Bytes&, Bytes& data) { data[0] = 0x00; }, 0},
         {"a data block of another length", [](Bytes& header, Bytes&, Bytes&) { header[12] = 0x01; }, 0},  // 769
+        {"a data block longer than its header says",
+         [](Bytes& header, Bytes&, Bytes&) { header[12] = 0xFF, header[13] = 0x02; }, 0},  // 767
     };
     for (const auto& c : cases) {
         Bytes tap;

@@ -174,12 +174,15 @@ TEST(TrdosDisks, DamagedEntriesLoseOnlyTheirFile) {
 }
 
 // A file's continuation must follow it on the disk, in the catalogue
-// before its end; one elsewhere is not part of it, and neither alone is a picture.
+// before its end, and be of the continuation type; one elsewhere is not
+// part of it, and neither alone is a picture. A file of another type that
+// follows is a file of its own.
 TEST(TrdosDisks, AContinuationElsewhereIsNoPart) {
     const TrdosFile first = {"wide", 's', 'l' | '2' << 8, 0, Bytes(widePicture.begin(), widePicture.begin() + 255 * 256),
                              255},
                     rest = {"wide", '0', 0, 82176 - 255 * 256, Bytes(widePicture.begin() + 255 * 256, widePicture.end())},
-                    gap = {"gap", 'C', 0, 256, Bytes(256, 0)};
+                    gap = {"gap", 'C', 0, 256, Bytes(256, 0)},
+                    screen = {"screen", 'C', 16384, 6912, screenA};
     const Bytes between = trdImage({first, gap, rest});
     Bytes movedUp = between;  // the continuation's entry beside the first: its data is still after the gap
     std::swap_ranges(movedUp.begin() + 16, movedUp.begin() + 32, movedUp.begin() + 32);
@@ -194,6 +197,7 @@ TEST(TrdosDisks, AContinuationElsewhereIsNoPart) {
         {"an entry between", between, {}},
         {"the entry beside, the data elsewhere", movedUp, {}},
         {"after the end of the catalogue", pastTheEnd, {}},
+        {"a screen following, no continuation", trdImage({first, screen}), {{screenA, "c"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(picturesIn(c.image), c.want) << c.what;
 }
@@ -246,6 +250,7 @@ TEST(SclArchives, HostileArchivesAreRefusedOrReadWithinTheirBytes) {
         {"the signature alone", Bytes(archive.begin(), archive.begin() + 8), {}},
         {"catalogue cut", Bytes(archive.begin(), archive.begin() + 9 + 14), {}},
         {"cut inside the second file", Bytes(archive.begin(), archive.end() - 300), first},
+        {"the second file's last byte cut", Bytes(archive.begin(), archive.end() - 4 - 1), first},
         // Its sectors are not its length's, and the second lies past the end.
         {"the first file claiming more sectors than there are", with(9 + 13, 255), {}},
         {"the first deleted", with(9, 0x01), {{screenB, "c"}}},
