@@ -508,7 +508,7 @@ TEST(Plus3Disks, TheDisksFormatRecord) {
         {"every track reserved", {{5, 40}}, false},
         {"no tracks", {{2, 0}}, false},
         {"more than 256 blocks of 1K", {{2, 80}}, false},
-        // 57 tracks of nine sectors after the reserved one: CP/M numbers 256 blocks in bytes.
+        // 57 tracks of nine sectors after the reserved one: up to 256 blocks CP/M numbers them in bytes.
         {"256 blocks of 1K, on an image of fewer tracks", {{2, 58}}, true},
         {"two reserved tracks: the directory elsewhere", {{5, 2}}, false},
         // +3DOS keeps 256 entries (here the rest are blank); those past them are not read.

@@ -241,7 +241,7 @@ TEST(NextPictures, SixteenColoursWithoutAPaletteAreToldByTheirPixels) {
         // Only black is used often enough to weigh: one colour beside itself tells nothing.
         {"256 colours, black with rare specks of any", 320, [&](int x, int y) -> unsigned { return speck(x, y) >> 24; },
          false},
-        // The specks' low nibble is a colour used often enough, and never as a left pixel.
+        // Colour 5 is used often enough to weigh, but only as a right pixel: never beside itself.
         {"256 colours, black with rare specks whose low nibble is 5", 320,
          [&](int x, int y) -> unsigned {
              const uint32_t h = speck(x, y);
