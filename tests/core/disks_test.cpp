@@ -310,6 +310,7 @@ TEST(Plus3Disks, DamagedFilesAndDirectoriesLoseOnlyTheirFile) {
         {"a free entry", screenEntry, 0xE5, noScreen},
         {"another user's", screenEntry, 3, plus3Pictures},
         {"the last user's", screenEntry, 15, plus3Pictures},
+        {"one past the last user", screenEntry, 16, noScreen},
         {"a date stamp", screenEntry, 0x21, noScreen},
         {"the second extent missing", artRest + 12, 2, noArt},
         {"the second extent another file's", artRest + 1, 'B', noArt},
@@ -376,6 +377,19 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
     shortHeader[49] = 2;
     std::fill(shortHeader.begin() + 52, shortHeader.begin() + 256, 0);
     shortHeader.resize(255);
+    // The first track's header listing all the sectors it holds, none of
+    // them id 1, its stored lengths last, and ending a byte short.
+    Bytes shortTrackHeader = extendedDsk(disk);
+    shortTrackHeader[256 + 21] = 29;
+    for (int s = 0; s < 29; ++s) shortTrackHeader[256 + 24 + 8 * s + 2] = static_cast<uint8_t>(0x10 + s);
+    shortTrackHeader.resize(256 + 255);
+    // Each cylinder's track stored three times over, as though the disk had three sides.
+    Bytes threeSides(disk.begin(), disk.begin() + 256);
+    threeSides[49] = 3;
+    for (int t = 0; t < 40; ++t)
+        for (int side = 0; side < 3; ++side)
+            threeSides.insert(threeSides.end(), disk.begin() + 256 + t * DskTrackBytes,
+                              disk.begin() + 256 + (t + 1) * DskTrackBytes);
     const struct {
         const char* what;
         Bytes image;
@@ -385,6 +399,7 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         {"no signature", with(0, 'X'), {}},
         {"no cylinders", with(48, 0), {}},
         {"three sides", with(49, 3), {}},
+        {"three sides, each holding the disk", threeSides, {}},
         {"the old flag on the sides", with(49, 0x81), one},
         {"more tracks than the table holds", with(48, 205), {}},
         {"a track size smaller than its header", with(51, 0), {}},
@@ -392,12 +407,16 @@ TEST(Plus3Disks, HostileImagesAreRefusedOrReadWithinTheirBytes) {
         {"a track block without its signature", with(track1, 'X'), {}},
         {"a sector id changed", with(track1 + 24 + 2, 9), {}},
         {"a sector size past any track", with(track1 + 20, 7), {}},
+        // Only the first track's first sector is read there: its size alone decides.
+        {"the largest sector size on the first track", with(256 + 20, 6), one},
+        {"a sector size past any track on the first track", with(256 + 20, 7), {}},
         {"sectors listed past the header", with(track1 + 21, 40), one},
         {"a CPC data disk's ids", with(256 + 24 + 2, 0xC1), {}},
         {"cut in the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8) + 300), {}},
         {"cut after the file's last sector", Bytes(disk.begin(), disk.begin() + dskBlockAt(8, 1) + 512), one},
         {"the header only", Bytes(disk.begin(), disk.begin() + 256), {}},
         {"a disk header a byte short", shortHeader, {}},
+        {"a track header a byte short", shortTrackHeader, {}},
         {"track headers without CR LF", noCrLf, one},
         {"a sector listed past the end of a cut track", cutTrack, {}},
         {"an unformatted track before each of the picture's", withBlankSecondSide(disk), one},
@@ -494,6 +513,8 @@ TEST(Plus3Disks, TheDisksFormatRecord) {
         {"every track reserved", {{5, 40}}, false},
         {"no tracks", {{2, 0}}, false},
         {"more than 256 blocks of 1K", {{2, 80}}, false},
+        // 57 tracks of nine sectors after the reserved one: up to 256 blocks CP/M numbers them in bytes.
+        {"256 blocks of 1K, on an image of fewer tracks", {{2, 58}}, true},
         {"two reserved tracks: the directory elsewhere", {{5, 2}}, false},
         // +3DOS keeps 256 entries (here the rest are blank); those past them are not read.
         {"nine directory blocks: 288 entries", {{7, 9}}, true},

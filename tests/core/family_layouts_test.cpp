@@ -198,6 +198,15 @@ TEST(NextPictures, SixteenColoursWithoutAPaletteAreToldByTheirPixels) {
         const double v = scene(x / 2.0, y, 1) * 15, threshold = (bayer[y % 2][x % 2] + 0.5) / 4;
         return unsigned(std::min(15, int(v) + (v - int(v) > threshold)));
     };
+    // About one pixel in 20 a speck, from a hash of its place: 0 for none,
+    // else the hash, whose top byte is free for the speck's colour.
+    auto speck = [](int x, int y) -> uint32_t {
+        uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+        h ^= h >> 13;
+        h *= 0x5BD1E995u;
+        h ^= h >> 15;
+        return h % 20 ? 0 : h | 1;
+    };
     // Glyphs of 5x7 pixels in 8x10 cells, ink 15 on paper 1.
     auto text = [&](int x, int y) -> unsigned {
         const uint32_t glyph = uint32_t(x / 8) * 2654435761u ^ uint32_t(y / 10) * 40503u;
@@ -229,6 +238,22 @@ TEST(NextPictures, SixteenColoursWithoutAPaletteAreToldByTheirPixels) {
          [&](int x, int y) -> unsigned { return scene(x, y, 0) > 0.5 ? 0xFF : 0x00; }, false},
         {"noise on black", 320, [&](int x, int y) -> unsigned { return x / 40 % 2 || y / 40 % 2 ? 0 : random.next(); }, false},
         {"noise", 320, [&](int, int) -> unsigned { return random.next(); }, false},
+        // Only black is used often enough to weigh: one colour beside itself tells nothing.
+        {"256 colours, black with rare specks of any", 320, [&](int x, int y) -> unsigned { return speck(x, y) >> 24; },
+         false},
+        // Colour 5 is used often enough to weigh, but only as a right pixel: never beside itself.
+        {"256 colours, black with rare specks whose low nibble is 5", 320,
+         [&](int x, int y) -> unsigned {
+             const uint32_t h = speck(x, y);
+             const unsigned high = 1 + (h >> 24) % 14;
+             return h ? (high < 5 ? high : high + 1) << 4 | 5 : 0;
+         }, false},
+        // Half the colours used agree with themselves: not three in four.
+        {"256 colours, two flat ones and a dither of two others", 320,
+         [&](int x, int y) -> unsigned {
+             const double v = scene(x, y, 0);
+             return v < 0.35 ? 0x00 : v < 0.7 ? 0x33 : (x + y) % 2 ? 0x12 : 0x21;
+         }, false},
         {"16 colours, smooth", 640, grey(0), true},
         {"16 colours, noisy", 640, grey(0.05), true},
         {"16 colours, noisier", 640, grey(0.1), true},
@@ -706,6 +731,7 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
         // here, and none elsewhere; without one, zero bytes.
         size_t paletteAt = 0;
         unsigned paletteBytes = 0;
+        bool nibbleRuns = false;  // 640x256 pixels of 16 colours in runs, as the bytes
     } cases[] = {
         {12288, "", &typeid(Format_Multitech)},
         {12288, "slr", &typeid(Format_NextLoRes)},
@@ -729,6 +755,8 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
         {12800, "slr", &typeid(Format_NextLoResPalette9)},
         {12800, "", nullptr},
         {81920, "", &typeid(Format_Next320)},
+        {81920, "", &typeid(Format_Next640), 0, 0, true},
+        {81920, "sl2", &typeid(Format_Next640), 0, 0, true},
         {49664, "", &typeid(Format_NextLayer2Palette9), 49152, 512},
         {49664, "nxi", &typeid(Format_NextLayer2Palette9), 49152, 512},
         {49664, "bin", &typeid(Format_NextLayer2Palette9), 49152, 512},
@@ -752,9 +780,11 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
         // Zero bytes: every 9-bit palette plausible, and no multicolour layout beats another by content.
         std::vector<uint8_t> bytes(c.size, 0);
         if (c.paletteBytes) bytes = nextBytes(c.size, unsigned(c.size + c.paletteAt), c.paletteAt, c.paletteBytes, true);
+        if (c.nibbleRuns) storeNibbleRuns(bytes, 0, 820);
         FormatStorage storage;
         const Status status = selectNamedFormat(bytes.data(), bytes.size(), settings, c.extension, storage);
-        const std::string what = std::to_string(c.size) + " ." + c.extension + " palette at " + std::to_string(c.paletteAt);
+        const std::string what = std::to_string(c.size) + " ." + c.extension + " palette at " +
+                                 std::to_string(c.paletteAt) + (c.nibbleRuns ? " 16-colour runs" : "");
         if (!c.chosen) {
             EXPECT_TRUE(failed(status)) << what;
             continue;
