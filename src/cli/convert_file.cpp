@@ -30,9 +30,13 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
         return nullptr;
     }
     state->settings = settings;
-    // A file that cannot be opened says why, not that it is no picture.
-    if (accessAt(path.c_str(), R_OK) != 0) {
-        error = std::strerror(errno);
+    // A file that cannot be opened says why, not that it is no picture; a
+    // FIFO or a device is not waited for.
+    const char* refusal = accessAt(path.c_str(), R_OK) != 0 ? std::strerror(errno)
+                          : !isRegularFileAt(path.c_str()) ? "not a regular file"
+                                                            : nullptr;
+    if (refusal) {
+        error = refusal;
         releaseViewer(state, true);
         return nullptr;
     }

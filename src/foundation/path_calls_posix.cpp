@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/path_calls.h"
 
 int openAt(const char* path, int flags) { return open(path, flags | O_CLOEXEC, 0666); }
+
+int renameAt(const char* from, const char* to) { return std::rename(from, to); }
+
+int flushToDisk(int fd) { return fsync(fd); }
 
 int removeFileAt(const char* path) { return unlink(path); }
 
@@ -19,8 +24,6 @@ bool isFolderAt(const char* path) {
     struct stat about{};
     return stat(path, &about) == 0 && S_ISDIR(about.st_mode);
 }
-
-FILE* openStreamAt(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 bool listFolderAt(const char* path, std::vector<std::string>& names) {
     DIR* folder = opendir(path);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "foundation/path_calls.h"
@@ -22,6 +23,14 @@ int openAt(const char* path, int flags) {
     return _wopen(wide(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
+int renameAt(const char* from, const char* to) {
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+
+int flushToDisk(int fd) { return _commit(fd); }
+
 int removeFileAt(const char* path) { return _wunlink(wide(path).c_str()); }
 
 int makeFolderAt(const char* path) { return _wmkdir(wide(path).c_str()); }
@@ -31,10 +40,6 @@ int accessAt(const char* path, int mode) { return _waccess(wide(path).c_str(), m
 bool isFolderAt(const char* path) {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-FILE* openStreamAt(const char* path, const char* mode) {
-    return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
 bool listFolderAt(const char* path, std::vector<std::string>& names) {

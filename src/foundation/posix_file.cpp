@@ -9,7 +9,6 @@
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
-#include "foundation/utf.h"
 
 namespace {
 
@@ -25,32 +24,83 @@ bool readAll(int fd, uint8_t* buffer, uint32_t count) {
     return true;
 }
 
-}  // namespace
-
-bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
-    const int fd = openAt(toUtf8(path).c_str(), O_RDONLY);
-    if (fd < 0) return false;
+// A descriptor of the regular file to read and its size, or -1. A FIFO
+// would keep the caller (a host's window, a thumbnailer) waiting for a
+// writer, and a device's bytes may never end: neither is opened to wait
+// nor read.
+int openRegularFile(const char* path, off_t& size) {
+    const int fd = openAt(path, O_RDONLY | OpenWithoutWaiting);
+    if (fd < 0) return -1;
     struct stat about{};
-    bool read = fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size <= off_t(capacity);
-    if (read) {
-        count = static_cast<uint32_t>(about.st_size);
-        read = readAll(fd, buffer, count);
+    // Reads of a regular file never wait, however it was opened.
+    if (fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+        size = about.st_size;
+        return fd;
     }
     close(fd);
+    return -1;
+}
+
+// The system's error of the first write that fails, or 0.
+int writeAll(int fd, const uint8_t* block, size_t bytes) {
+    for (size_t done = 0; done < bytes;) {
+        const ssize_t n = write(fd, block + done, bytes - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// A new file beside `path` that this call alone made, or -1; `made` is its path.
+int openTemporaryBeside(const std::string& path, std::string& made) {
+    // A crash may have left one behind: the next free name is taken.
+    for (int n = 0; n < 16; ++n) {
+        made = path + ".new" + std::to_string(n);
+        const int fd = openAt(made.c_str(), O_WRONLY | O_CREAT | O_EXCL);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool readSmallFileAt(const char* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
+    off_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd < 0) return false;
+    const bool read = size <= off_t(capacity) && readAll(fd, buffer, count = static_cast<uint32_t>(size));
+    close(fd);
     return read;
+}
+
+bool readTextAt(const char* path, std::string& text) {
+    off_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd < 0) return false;
+    char chunk[4096];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n > 0)
+            text.append(chunk, size_t(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(fd);
+    return true;
+}
+
+bool isRegularFileAt(const char* path) {
+    off_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
 }
 
 Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
     const int fd = openAt(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) return osErrorFailure(uint32_t(errno));
-    int error = 0;
-    for (size_t done = 0; done < bytes && error == 0;) {
-        const ssize_t n = write(fd, block + done, bytes - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-    }
+    int error = writeAll(fd, block, bytes);
     // A full disk may first show when the file is closed.
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0) return statusOk;
@@ -58,13 +108,27 @@ Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
     return osErrorFailure(uint32_t(error));
 }
 
+Status replaceWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
+    std::string temporary;
+    const int fd = openTemporaryBeside(path, temporary);
+    if (fd < 0) return osErrorFailure(uint32_t(errno));
+    int error = writeAll(fd, block, bytes);
+    // Unflushed, a crash soon after the rename could leave an empty file in the old one's place.
+    if (error == 0 && flushToDisk(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && renameAt(temporary.c_str(), path) != 0) error = errno;
+    if (error == 0) return statusOk;
+    removeFileAt(temporary.c_str());
+    return osErrorFailure(uint32_t(error));
+}
+
 Status readWholeFileAt(FileData& file, const char* path) {
-    const int fd = openAt(path, O_RDONLY);
+    off_t size = 0;
+    const int fd = openRegularFile(path, size);
     if (fd < 0) return statusQuietFailure;
-    struct stat about{};
     Status result = statusQuietFailure;
-    if (fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size <= off_t(MaxFileBytes)) {
-        file.bufferSize = static_cast<uint32_t>(about.st_size);
+    if (size <= off_t(MaxFileBytes)) {
+        file.bufferSize = static_cast<uint32_t>(size);
         file.buffer = static_cast<uint8_t*>(guardedAlloc(file.bufferSize));
         if (!file.buffer) {
             result = statusNoMemory;

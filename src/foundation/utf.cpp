@@ -3,12 +3,20 @@
 #include <cstdint>
 
 bool toUtf16(const std::string& text, size_t start, size_t end, char16_t* out, size_t capacity) {
+    // The least code point of each length: a longer form of a smaller one is no UTF-8.
+    static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
     size_t n = 0;
     for (size_t i = start; i < end;) {
         const uint8_t b = uint8_t(text[i]);
-        const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        const int more = b < 0x80 ? 0 : b >= 0xF8 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+        if (more < 0 || end - i <= size_t(more)) return false;
         uint32_t c = more == 0 ? b : b & (0x3F >> more);
-        for (int k = 1; k <= more && i + k < end; ++k) c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+        for (int k = 1; k <= more; ++k) {
+            const uint8_t next = uint8_t(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
         i += size_t(more) + 1;
         const size_t units = c >= 0x10000 ? 2 : 1;
         if (n + units >= capacity) return false;

@@ -23,7 +23,7 @@ Status loadFile(ViewerState& state, const wchar_t* path) {
     // The extension chooses among layouts of one size.
     setFileName(state, reinterpret_cast<const char16_t*>(path));
     result = selectPicture(state);
-    if (!failed(result)) loadNeighbourPalette(state, reinterpret_cast<const char16_t*>(path));
+    if (!failed(result)) loadNeighbourPalette(state, reinterpret_cast<const char16_t*>(path), readSmallFile);
     return result;
 }
 

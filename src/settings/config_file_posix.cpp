@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/path_calls.h"
@@ -17,14 +16,7 @@ namespace {
 
 constexpr const char* FileName = "/Mirel.cfg";
 
-bool readText(const std::string& path, std::string& text) {
-    FILE* f = openStreamAt(path.c_str(), "rb");
-    if (!f) return false;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
-    std::fclose(f);
-    return true;
-}
+bool readText(const std::string& path, std::string& text) { return readTextAt(path.c_str(), text); }
 
 bool writeKey(const char16_t* key, const char16_t* value, void* context, uint32_t&) {
     setProfileString(*static_cast<std::string*>(context), SettingsSection, key, value);
@@ -101,6 +93,7 @@ Status publishSettingsTo(const ConfigFiles& files, const Settings& source, bool 
     const size_t slash = files.write.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeFolders(files.write.substr(0, slash)))
         return osErrorFailure(uint32_t(errno), "Error saving settings.");
-    const Status written = writeWholeFileAt(files.write.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    // A full disk must not cost the user the file's palettes and comments: the old file stays until the new one is whole.
+    const Status written = replaceWholeFileAt(files.write.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return failed(written) ? osErrorFailure(written.osError, "Error saving settings.") : written;
 }

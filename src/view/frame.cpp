@@ -10,7 +10,8 @@ namespace {
 
 bool isExtensionUnit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '$'; }
 
-void setExtension(ViewerState& state, const char16_t* path) {
+template <class Unit>
+void setExtension(ViewerState& state, const Unit* path) {
     state.extension[0] = 0;
     int dot = -1, i = 0;
     // A dot in a folder's name leaves a separator after it, which no extension has.
@@ -19,7 +20,7 @@ void setExtension(ViewerState& state, const char16_t* path) {
     const int length = dot < 0 ? 0 : i - dot - 1;
     if (length < 1 || length > 3) return;
     for (int k = 0; k < length; ++k) {
-        char16_t c = path[dot + 1 + k];
+        char16_t c = static_cast<char16_t>(path[dot + 1 + k]);
         if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
         if (!isExtensionUnit(c)) {
             state.extension[0] = 0;
@@ -83,6 +84,8 @@ void setFileName(ViewerState& state, const char16_t* path) {
     state.fileName[path[i] == 0 ? i : 0] = 0;
     setExtension(state, path);
 }
+
+void setExtensionOfName(ViewerState& state, const char* path) { setExtension(state, path); }
 
 Status selectPicture(ViewerState& state) {
     Status result = selectNamedFormat(state.file.data, state.file.size, state.settings, state.extension, state.format);

@@ -9,9 +9,12 @@
 Status loadPictureFile(ViewerState& state, const char* path) {
     Status result = readWholeFileAt(state.file, path);
     if (failed(result)) return result;
+    // A name that is no UTF-8 has no name to propose for an export, but the
+    // extension and the palette beside it are found by its bytes all the same.
     char16_t wide[FileNameUnits] = {};
     if (toUtf16(path, 0, std::strlen(path), wide, FileNameUnits)) setFileName(state, wide);
+    setExtensionOfName(state, path);
     result = selectPicture(state);
-    if (!failed(result) && wide[0] != 0) loadNeighbourPalette(state, wide);
+    if (!failed(result)) loadNeighbourPalette(state, path, readSmallFileAt);
     return result;
 }

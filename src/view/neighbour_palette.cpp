@@ -1,16 +1,16 @@
 #include "view/neighbour_palette.h"
 
 #include <cstring>
-
-#include "foundation/file_handle.h"
+#include <string>
 
 namespace {
 
-const char16_t* const Extensions[NeighbourPaletteKinds] = {u"nxp", u"npl", u"pal"};
+const char* const Extensions[NeighbourPaletteKinds] = {"nxp", "npl", "pal"};
 
 }  // namespace
 
-bool neighbourPalettePath(const char16_t* path, int kind, char16_t* out, int capacity) {
+template <class Unit>
+bool neighbourPalettePath(const Unit* path, int kind, Unit* out, int capacity) {
     int length = 0, dot = -1;
     for (; path[length] != 0; ++length) {
         if (path[length] == '.') dot = length;
@@ -18,11 +18,14 @@ bool neighbourPalettePath(const char16_t* path, int kind, char16_t* out, int cap
     }
     const int stem = dot < 0 ? length : dot;
     if (stem + 4 >= capacity) return false;
-    std::memcpy(out, path, sizeof(char16_t) * stem);
+    std::memcpy(out, path, sizeof(Unit) * stem);
     out[stem] = '.';
-    std::memcpy(out + stem + 1, Extensions[kind], sizeof(char16_t) * 4);
+    for (int i = 0; i < 4; ++i) out[stem + 1 + i] = Unit(Extensions[kind][i]);
     return true;
 }
+
+template bool neighbourPalettePath(const char16_t*, int, char16_t*, int);
+template bool neighbourPalettePath(const char*, int, char*, int);
 
 void useNeighbourPalette(ViewerState& state, const uint8_t* bytes, uint32_t count) {
     const uint32_t kept = count < sizeof state.neighbourPalette ? count : sizeof state.neighbourPalette;
@@ -31,13 +34,18 @@ void useNeighbourPalette(ViewerState& state, const uint8_t* bytes, uint32_t coun
     viewerFormat(state)->useNeighbourPalette(state.neighbourPalette, kept);
 }
 
-void loadNeighbourPalette(ViewerState& state, const char16_t* path) {
+template <class Unit>
+void loadNeighbourPalette(ViewerState& state, const Unit* path, SmallFileReader<Unit> read) {
     if (state.screenCount != 0 || !viewerFormat(state)->takesNeighbourPalette()) return;
+    const int capacity = int(std::char_traits<Unit>::length(path)) + 5;  // ".nxp" added to the whole path at most
+    std::basic_string<Unit> palettePath(size_t(capacity), Unit(0));
     for (int kind = 0; kind < NeighbourPaletteKinds; ++kind) {
-        char16_t palettePath[FileNameUnits + 4];
         uint8_t bytes[sizeof state.neighbourPalette];
         uint32_t count = 0;
-        if (!neighbourPalettePath(path, kind, palettePath, FileNameUnits + 4)) return;
-        if (readSmallFile(palettePath, bytes, sizeof bytes, count)) return useNeighbourPalette(state, bytes, count);
+        neighbourPalettePath(path, kind, &palettePath[0], capacity);
+        if (read(palettePath.c_str(), bytes, sizeof bytes, count)) return useNeighbourPalette(state, bytes, count);
     }
 }
+
+template void loadNeighbourPalette(ViewerState&, const char16_t*, SmallFileReader<char16_t>);
+template void loadNeighbourPalette(ViewerState&, const char*, SmallFileReader<char>);

@@ -9,12 +9,20 @@ constexpr int NeighbourPaletteKinds = 3;
 
 // The path of palette file `kind` beside `path` (its extension replaced, or
 // added when it has none) in `out`; false when it does not fit `capacity`
-// units with the terminator.
-bool neighbourPalettePath(const char16_t* path, int kind, char16_t* out, int capacity);
+// units with the terminator. Paths are UTF-16 (Windows) or a POSIX name's
+// bytes in whatever encoding: the dot and the ASCII extension are the same
+// in all of them.
+template <class Unit>
+bool neighbourPalettePath(const Unit* path, int kind, Unit* out, int capacity);
 
 // Hands the record's palette file bytes to its format.
 void useNeighbourPalette(ViewerState& state, const uint8_t* bytes, uint32_t count);
 
+// A door's reader of a whole small file (readSmallFile, readSmallFileAt).
+template <class Unit>
+using SmallFileReader = bool (*)(const Unit* path, uint8_t* buffer, uint32_t capacity, uint32_t& count);
+
 // Reads the first palette file there is beside `path` into the record, when
 // its picture takes one: a door's part, as only it reads files.
-void loadNeighbourPalette(ViewerState& state, const char16_t* path);
+template <class Unit>
+void loadNeighbourPalette(ViewerState& state, const Unit* path, SmallFileReader<Unit> read);

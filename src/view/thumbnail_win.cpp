@@ -22,7 +22,7 @@ bool loadPicture(ViewerState& state, const char16_t* path, const uint8_t* hostBy
     }
     setFileName(state, path);
     if (failed(selectPicture(state))) return false;
-    loadNeighbourPalette(state, path);
+    loadNeighbourPalette(state, path, readSmallFile);
     return true;
 }
 

@@ -81,6 +81,10 @@ inline RenderOptions viewOptions(const ViewerState& state) {
 // layout where sizes collide.
 void setFileName(ViewerState& state, const char16_t* path);
 
+// Sets only the extension, from a POSIX path's bytes in whatever encoding
+// the name has (UTF-8, Latin-1, ...): an extension's letters are ASCII in all.
+void setExtensionOfName(ViewerState& state, const char* path);
+
 // Accepts a disk's file that a format, with these settings, shows.
 PictureTest pictureTestFor(const Settings& settings);
 
