@@ -1,9 +1,15 @@
 // "Mirel.cfg" on Linux: where it is read and written for a module in a
 // folder that can or cannot be written, and the settings read from it and
 // saved into it, keeping what else the file holds.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,6 +32,18 @@ void write(const std::string& path, const std::string& text) { std::ofstream(pat
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The tests here change the module-wide settings; the others see them as they were.
@@ -105,6 +123,7 @@ TEST_F(ConfigFilesPosix, SettingsReadAndSavedKeepingTheRest) {
     EXPECT_NE(saved.find("flashrate=320\n"), std::string::npos);
     EXPECT_NE(saved.find("[palette_soft]\n0=000001\n"), std::string::npos) << "palettes kept";
     EXPECT_EQ(contents(files.read), sample) << "the file beside the module untouched";
+    EXPECT_EQ(namesIn(home + "/made/here"), std::vector<std::string>{"Mirel.cfg"}) << "no temporary file left";
     EXPECT_EQ(snapshotSettings().zoom, 20);
 
     EXPECT_EQ(paletteSectionsIn(files), std::vector<std::u16string>{u"palette_soft"}) << "the dialog's list";
@@ -126,6 +145,43 @@ TEST_F(ConfigFilesPosix, AFileThatCannotBeWrittenIsAFailureToTell) {
     EXPECT_STREQ(saved.message, "Error saving settings.");
     const Settings unread = loadSettingsFrom(files, defaultSettings());
     EXPECT_EQ(unread.zoom, defaultSettings().zoom) << "no file, the defaults";
+}
+
+// /tmp/mirel-full is a file system of four 4 KiB pages (made by
+// tools/setup.sh). The file takes one page and the rest is filled: a save
+// that needs a second page finds no room, whether it writes in place or
+// beside the file.
+TEST_F(ConfigFilesPosix, AFullDiskLeavesTheFileWhole) {
+    const std::string folder = "/tmp/mirel-full/config-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0) << "run tools/setup.sh to make the full disk";
+    const std::string path = folder + "/Mirel.cfg", filler = folder + "/filler";
+    std::string old = "[mirel]\nzoom=8\n\n[palette_soft]\n";
+    old += std::string(sample).substr(std::string(sample).find("0=000001"));
+    while (old.size() < 4000) old += "; the user's notes\n";
+    write(path, old);
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0666);
+    static const char block[1024] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    close(fd);
+
+    const ConfigFiles files{path, path};
+    Settings changed = snapshotSettings();
+    changed.zoom = 30;
+    const Status saved = publishSettingsTo(files, changed, false, true);
+    EXPECT_TRUE(failed(saved));
+    EXPECT_EQ(saved.osError, uint32_t(ENOSPC));
+    EXPECT_STREQ(saved.message, "Error saving settings.");
+    EXPECT_EQ(contents(path), old) << "the old file whole: its palette and notes kept";
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"Mirel.cfg", "filler"})) << "no temporary file left";
+
+    unlink(filler.c_str());
+    EXPECT_FALSE(failed(publishSettingsTo(files, changed, false, true))) << "with room again";
+    const std::string text = contents(path);
+    EXPECT_NE(text.find("zoom=30\n"), std::string::npos);
+    EXPECT_NE(text.find("; the user's notes\n"), std::string::npos);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Mirel.cfg"});
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace
