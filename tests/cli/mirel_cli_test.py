@@ -10,6 +10,7 @@ usage errors (status 2); a progress bar on a terminal and none otherwise.
 import configparser
 import json
 import os
+import random
 import shlex
 import shutil
 import subprocess
@@ -219,6 +220,26 @@ def main():
             'screens': 2}], f'info --json: {r.stdout!r}')
     r = run('convert', 'missing.scr', cwd=work)
     check(r.returncode == 1 and 'missing.scr: No such file or directory' in r.stderr, f'a missing file says so: {r.stderr!r}')
+
+    # A FIFO named like a picture is refused at once, never waited for.
+    os.mkfifo(f'{work}/waits.scr')
+    for words in (['info', 'waits.scr'], ['convert', 'waits.scr'], ['thumbnail', 'waits.scr', 'waits.png']):
+        try:
+            r = subprocess.run([MIREL, *words], cwd=work, capture_output=True, text=True, timeout=10)
+            check(r.returncode == 1 and r.stderr.splitlines()[:1] == ['waits.scr: not a regular file'],
+                  f'{words[0]} of a FIFO says so: {r.stderr!r}')
+        except subprocess.TimeoutExpired:
+            check(False, f'{words[0]} of a FIFO waits for a writer')
+            os.close(os.open(f'{work}/waits.scr', os.O_WRONLY | os.O_NONBLOCK))
+
+    # Names that are no UTF-8 (Latin-1 "caf\xe9") keep their extension: it chooses the layout.
+    for name, size in ((b'caf\xe9.shr', 12288), (b'caf\xe9.slr', 12288), (b'caf\xe9.atr', 768)):
+        open(os.path.join(os.fsencode(work), name), 'wb').write(bytes(random.Random(size).randrange(128) for _ in range(size)))
+    r = subprocess.run([MIREL, 'info', b'caf\xe9.shr', b'caf\xe9.slr', b'caf\xe9.atr'], cwd=work, capture_output=True,
+                       timeout=120)
+    layouts = [l.split(b'\t')[2] for l in r.stdout.splitlines()]
+    check(r.returncode == 0 and layouts == [b'Next hi-res', b'Next LoRes', b'attributes only'],
+          f'the extension of a name in Latin-1: {r.stdout!r} {r.stderr!r}')
 
     for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
                   ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y'],
