@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -167,6 +168,12 @@ TEST_F(GtkDoor, EveryKindIsShownAsTheCoreShowsIt) {
         {"multicolour.mlt", randomBytes(12288, 914), randomBytes(12288, 914), ""},
     };
     for (KindOfFile& k : everyNewKindOfFile()) kinds.push_back(std::move(k));
+    // Latin-1 names, no UTF-8: the extension still chooses the layout.
+    for (const KindOfFile& k : everyNewKindOfFile())
+        if (std::strcmp(k.name, "hires.shr") == 0 || std::strcmp(k.name, "lores.slr") == 0 ||
+            std::strcmp(k.name, "cells.atr") == 0)
+            kinds.push_back({k.name[0] == 'h' ? "caf\xe9.shr" : k.name[0] == 'l' ? "caf\xe9.SLR" : "caf\xe9.atr", k.file,
+                             k.picture, k.extension});
     Host host(1000, 800);
     for (const KindOfFile& k : kinds) {
         uint32_t width, height;
@@ -186,6 +193,9 @@ TEST_F(GtkDoor, EveryKindIsShownAsTheCoreShowsIt) {
 
 TEST_F(GtkDoor, RefusesWhatItCannotShow) {
     Host host;
+    const std::string fifo = std::string(testing::TempDir()) + "door-fifo.scr";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     const struct {
         const char* what;
         std::string path;
@@ -194,6 +204,7 @@ TEST_F(GtkDoor, RefusesWhatItCannotShow) {
         {"empty", writeFile("door.empty", {})},
         {"missing", std::string(testing::TempDir()) + "no such file.scr"},
         {"a folder", testing::TempDir()},
+        {"a FIFO, never waited for", fifo},
     };
     for (const auto& c : cases) {
         const size_t bytes = __sanitizer_get_current_allocated_bytes();
