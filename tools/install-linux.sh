@@ -133,8 +133,10 @@ if $remove; then
 fi
 
 if [ -n "$record" ]; then
-  created=$(missing_folders "$bin" "$loaders" "$data/mime/packages" "$(dirname "$thumbnailer")" \
-                            "$(dirname "$record")" ${environment:+"$(dirname "$environment")"})
+  # update-mime-database makes a folder per media type and leaves it when
+  # the type goes.
+  created=$(missing_folders "$bin" "$loaders" "$data/mime/packages" "$data/mime/image" "$data/mime/application" \
+                            "$(dirname "$thumbnailer")" "$(dirname "$record")" ${environment:+"$(dirname "$environment")"})
   # Installed again over itself: the folders the first install made stay listed.
   if [ -f "$record" ]; then created=$(cat "$record")$'\n'$created; fi
 fi

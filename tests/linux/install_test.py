@@ -147,6 +147,11 @@ def main():
     fresh = f'{work}/Jo & Al\'s "home" $x`%i\\'
     os.makedirs(fresh)
     user_install_check(work, fresh)
+    # A file-type database of the user's own, with no packages left in it.
+    empty = f'{work}/empty'
+    os.makedirs(f'{empty}/.local/share/mime/packages')
+    subprocess.run(['update-mime-database', f'{empty}/.local/share/mime'], check=True, capture_output=True, timeout=60)
+    user_install_check(work, empty)
     env = {'PATH': os.environ['PATH'], 'HOME': home}
 
     root = f'{work}/root'
