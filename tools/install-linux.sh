@@ -6,7 +6,8 @@
 # own loaders folder (as root; with DESTDIR set, into that tree, the caches
 # left to the packager). Installed: the command line `mirel`, the gdk-pixbuf
 # loader, the thumbnailer entry and the file types; the caches of file types
-# and loaders are refreshed.
+# and loaders are refreshed. --remove takes back those files and the folders
+# (and a user's file-type database) the install made.
 #
 # The files come from beside this script (a release's folder) or, in the
 # source tree, from build/linux and dist (built first when missing).
