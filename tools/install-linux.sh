@@ -6,7 +6,8 @@
 # own loaders folder (as root; with DESTDIR set, into that tree, the caches
 # left to the packager). Installed: the command line `mirel`, the gdk-pixbuf
 # loader, the thumbnailer entry and the file types; the caches of file types
-# and loaders are refreshed.
+# and loaders are refreshed. --remove takes back those files and the folders
+# (and a user's file-type database) the install made.
 #
 # The files come from beside this script (a release's folder) or, in the
 # source tree, from build/linux and dist (built first when missing).
@@ -49,7 +50,7 @@ case $system_loaders in /usr/bin/*) system_loaders=/usr/lib64/gdk-pixbuf-2.0/2.1
 if [ "$scope" = user ]; then
   home=${HOME:?}
   data=${XDG_DATA_HOME:-$home/.local/share}
-  bin=$home/.local/bin loaders=$home/.local/lib/mirel
+  bin=$home/.local/bin loaders=$home/.local/lib/mirel record=$home/.local/lib/mirel/created-folders
   # A user's loader is seen only through a cache of one's own, which the
   # session's environment names; it lists the system's loaders too.
   cache=$loaders/loaders.cache
@@ -57,7 +58,9 @@ if [ "$scope" = user ]; then
 else
   root=${DESTDIR:-}
   data=$root/usr/local/share bin=$root/usr/local/bin loaders=$root$system_loaders
-  cache='' environment=''
+  cache='' environment='' record=$root/usr/local/lib/mirel/created-folders
+  # A packager's tree gets only the files: its package takes its folders away.
+  if [ -n "$root" ]; then record=''; fi
   if [ -z "$root" ] && [ ! -w "$(dirname "$system_loaders")" ]; then
     echo "install-linux: --system writes to $system_loaders and /usr/local: run it as root" >&2
     exit 1
@@ -73,30 +76,89 @@ refresh_caches() {
   if [ "$scope" = system ]; then
     "$query" --update-cache
   elif [ -f "$loaders/libpixbufloader-mirel.so" ]; then
-    GDK_PIXBUF_MODULEDIR='' "$query" "$system_loaders"/*.so "$loaders/libpixbufloader-mirel.so" >"$cache.new"
+    # The system's loaders as gdk-pixbuf itself finds them (its own folder,
+    # whatever it is), then Mirel's: a cache without them would leave the
+    # user no GIF, BMP, TIFF, SVG or WebP.
+    { GDK_PIXBUF_MODULEDIR='' "$query"
+      "$query" "$loaders/libpixbufloader-mirel.so" | grep -v '^#'
+    } >"$cache.new"
     mv "$cache.new" "$cache"
   fi
 }
 
+# The folders the install is about to make, so that --remove can take back
+# exactly those (deepest first) and no folder the user had before.
+missing_folders() {
+  local folder
+  for folder in "$@"; do
+    while [ ! -d "$folder" ]; do
+      printf '%s\n' "$folder"
+      folder=$(dirname "$folder")
+    done
+  done
+}
+
+# A path in a desktop entry: its strings escape the backslash, and an Exec
+# argument with a reserved character is quoted, with " ` $ \ escaped inside
+# the quotes and % doubled (the quoting first, then the string's escapes).
+entry_string() { printf '%s' "${1//\\/\\\\}"; }
+exec_argument() {
+  local word=${1//%/%%}
+  case $word in
+    *[!A-Za-z0-9/._+,:@=-]*)
+      word=${word//\\/\\\\} word=${word//\"/\\\"} word=${word//\`/\\\`} word=${word//\$/\\\$}
+      word=\"$word\" ;;
+  esac
+  entry_string "$word"
+}
+
 if $remove; then
+  created=''
+  if [ -n "$record" ] && [ -f "$record" ]; then created=$(cat "$record"); rm -f "$record"; fi
   rm -f "$bin/mirel" "$loaders/libpixbufloader-mirel.so" "$thumbnailer" "$mime_package"
   if [ "$scope" = user ]; then
     rm -f "$cache" "$environment"
-    rmdir "$loaders" 2>/dev/null || true
+  fi
+  # A file-type database the install started holds nothing else once its
+  # last package is gone; one that was there before is brought up to date.
+  if grep -qxF "$data/mime" <<<"$created" && [ -z "$(ls -A "$data/mime/packages" 2>/dev/null)" ]; then
+    rm -rf "$data/mime"
   fi
   refresh_caches
+  while IFS= read -r folder; do
+    [ -n "$folder" ] && rmdir "$folder" 2>/dev/null || true
+  done <<<"$created"
+  if [ "$scope" = user ]; then rmdir "$loaders" 2>/dev/null || true; fi
   echo "Mirel removed ($scope)."
   exit 0
 fi
 
+if [ -n "$record" ]; then
+  # update-mime-database makes a folder per media type and leaves it when
+  # the type goes.
+  created=$(missing_folders "$bin" "$loaders" "$data/mime/packages" "$data/mime/image" "$data/mime/application" \
+                            "$(dirname "$thumbnailer")" "$(dirname "$record")" ${environment:+"$(dirname "$environment")"})
+  # Installed again over itself: the folders the first install made stay listed.
+  if [ -f "$record" ]; then created=$(cat "$record")$'\n'$created; fi
+fi
 install -D -m 755 "$program" "$bin/mirel"
 install -D -m 644 "$loader" "$loaders/libpixbufloader-mirel.so"
 install -D -m 644 "$dist/mirel-mime.xml" "$mime_package"
 # The desktop's thumbnailers may run without the user's PATH: the entry names
 # the program where it was put.
 mkdir -p "$(dirname "$thumbnailer")"
-sed -e "s|^TryExec=mirel$|TryExec=${bin#"${DESTDIR:-}"}/mirel|" \
-    -e "s|^Exec=mirel |Exec=${bin#"${DESTDIR:-}"}/mirel |" "$dist/mirel.thumbnailer" >"$thumbnailer"
+placed=${bin#"${DESTDIR:-}"}/mirel
+while IFS= read -r line; do
+  case $line in
+    TryExec=mirel) line="TryExec=$(entry_string "$placed")" ;;
+    "Exec=mirel "*) line="Exec=$(exec_argument "$placed") ${line#Exec=mirel }" ;;
+  esac
+  printf '%s\n' "$line"
+done <"$dist/mirel.thumbnailer" >"$thumbnailer"
+if [ -n "$record" ]; then
+  mkdir -p "$(dirname "$record")"
+  grep -v '^$' <<<"$created" | sort -ru >"$record" || true
+fi
 if [ "$scope" = user ]; then
   mkdir -p "$(dirname "$environment")"
   printf 'GDK_PIXBUF_MODULE_FILE=%s\n' "$cache" >"$environment"

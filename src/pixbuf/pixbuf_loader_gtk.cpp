@@ -117,14 +117,22 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
         {const_cast<gchar*>("chr$"), nullptr, 100},    {const_cast<gchar*>("bsp"), nullptr, 80},
         {const_cast<gchar*>("MGH"), nullptr, 80},      {const_cast<gchar*>("\x7fSXG"), nullptr, 100},
         {const_cast<gchar*>("ZXST"), nullptr, 100},    {const_cast<gchar*>("ZXTape!"), nullptr, 100},
-        {const_cast<gchar*>("SINCLAIR"), nullptr, 100}, {nullptr, nullptr, 0},
+        {const_cast<gchar*>("SINCLAIR"), nullptr, 100}, {const_cast<gchar*>("MV - CPC"), nullptr, 100},
+        {const_cast<gchar*>("EXTENDED"), nullptr, 100}, {nullptr, nullptr, 0},
     };
-    static const gchar* mimeTypes[] = {"image/x-zx-spectrum-screen", "image/x-zx-spectrum-next",
-                                       "image/x-zx-evolution-sxg", "application/x-zx-spectrum-snapshot",
-                                       "application/x-zx-spectrum-tape", "application/x-zx-spectrum-disk", nullptr};
+    // A program that opens a file by its path gets the loader of the type
+    // GLib sniffs from the bytes alone, and only a guess it is unsure of (or
+    // plain text) sends it back to the name. Any screen whose first byte is
+    // '%' (one in 256) is sniffed with certainty as MATLAB source, so the
+    // loader claims that type too: a real MATLAB file is then refused here,
+    // as it was refused before for want of a loader.
+    static const gchar* mimeTypes[] = {"image/x-zx-spectrum-screen",     "image/x-zx-spectrum-next",
+                                       "image/x-zx-evolution-sxg",       "application/x-zx-spectrum-snapshot",
+                                       "application/x-zx-spectrum-tape", "application/x-zx-spectrum-disk",
+                                       "text/x-matlab",                  nullptr};
     static const gchar* extensions[] = {"scr", "mlt", "mc", "mc4", "bmc4", "ifl", "bsc", "atr", "hrg", "shc",
                                         "shr", "ch$", "ch4", "ch6", "ch8", "bsp", "nxi", "sl2", "slr", "sxg",
-                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", nullptr};
+                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", "dsk", nullptr};
     info->name = const_cast<gchar*>("mirel");
     info->signature = signatures;
     info->description = const_cast<gchar*>("ZX Spectrum pictures");

@@ -1,15 +1,16 @@
 #!/usr/bin/python3
-"""tools/install-linux.sh as a user runs it, in a home of its own: the
+"""tools/install-linux.sh as a user runs it, in homes of their own (one
+named with a space and an ampersand, as desktop entries must quote): the
 command line, the loader (through the cache the session's environment
-names), the thumbnailer entry and the file types all work once installed,
-the system's loaders still load, a second install changes nothing, and
---remove takes back what it put, nothing else. --system is run into a
+names), the thumbnailer entry (run as the desktop's thumbnailers read it)
+and the file types all work once installed, every loader of the system
+still loads, a second install changes nothing, and --remove takes back
+what it put, folders and a file-type database it started too, nothing else. --system is run into a
 DESTDIR tree: the same files in the system's places, no cache written there.
 
     install_test.py
 """
 import os
-import shlex
 import shutil
 import subprocess
 import sys
@@ -29,6 +30,7 @@ import sys
 import gi
 gi.require_version('GdkPixbuf', '2.0')
 from gi.repository import GdkPixbuf, Gio
+print('formats', ','.join(sorted(f.get_name() for f in GdkPixbuf.Pixbuf.get_formats())))
 for path in sys.argv[1:]:
     kind, _ = Gio.content_type_guess(path, None)
     try:
@@ -48,7 +50,7 @@ def install(env, *words):
 
 def session_env(home):
     """The environment a login gives: the variables environment.d sets."""
-    env = {'PATH': os.environ['PATH'], 'HOME': home}
+    env = {'PATH': '/usr/bin:/bin', 'HOME': home}
     conf = f'{home}/.config/environment.d/60-mirel.conf'
     if os.path.exists(conf):
         for line in open(conf).read().splitlines():
@@ -63,17 +65,37 @@ def seen(home, work):
     return {line.split()[0]: line.split()[1:] for line in out.splitlines()}
 
 
-def main():
-    work = tempfile.mkdtemp(prefix='mirel-install-')
-    home = f'{work}/home'
-    os.makedirs(f'{home}/.local/bin')
-    os.makedirs(f'{home}/.local/share/mime/packages')
-    open(f'{home}/.local/bin/other', 'w').write('not ours')
-    shutil.copy('/usr/share/mime/packages/freedesktop.org.xml', f'{home}/.local/share/mime/packages/other.xml')
+# The entry as the desktop's thumbnailers run it (GNOME's and XFCE's tumbler
+# alike): the key file's string, its %-codes, then the shell's quoting rules.
+ENTRY_COMMAND = r'''
+import sys
+from gi.repository import GLib
+entry = GLib.KeyFile()
+entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)
+codes = {'s': '64', 'i': GLib.shell_quote(sys.argv[2]), 'o': GLib.shell_quote(sys.argv[3]), '%': '%'}
+command, at = '', 0
+line = entry.get_string('Thumbnailer Entry', 'Exec')
+while at < len(line):
+    if line[at] == '%' and at + 1 < len(line):
+        command, at = command + codes.get(line[at + 1], ''), at + 2
+    else:
+        command, at = command + line[at], at + 1
+print(entry.get_string('Thumbnailer Entry', 'TryExec'))
+print('\n'.join(GLib.shell_parse_argv(command)[1]))
+'''
+
+
+def tree(root):
+    return sorted(os.path.relpath(os.path.join(d, n), root) for d, dirs, files in os.walk(root) for n in dirs + files)
+
+
+def user_install_check(work, home):
+    """One user's install, again over itself, and its removal."""
     first = screen(21, False)
     open(f'{work}/a.scr', 'wb').write(first)
-    subprocess.run(['convert', '-size', '3x2', 'xc:#102030', f'{work}/mark.png'], check=True, timeout=60)
     env = {'PATH': os.environ['PATH'], 'HOME': home}
+    before = tree(home)
+    system_formats = seen(work, work)['formats'][0]
 
     r = install(env)
     check(r.returncode == 0, f'--user by default: {r.stdout!r} {r.stderr!r}')
@@ -84,11 +106,16 @@ def main():
     check(shown.get('a.scr') == ['image/x-zx-spectrum-screen', b''.join(decode(first)).hex()],
           f'a GTK program of the next session knows the type and reads the picture: {shown.get("a.scr", [""])[0]}')
     check(shown.get('mark.png') == ['image/png', '102030' * 6], 'and still reads the system\'s types')
-    entry = open(f'{home}/.local/share/thumbnailers/mirel.thumbnailer').read()
-    command = [line[5:] for line in entry.splitlines() if line.startswith('Exec=')][0]
-    check(command.startswith(program + ' '), f'the thumbnailer entry names the program where it was put: {command}')
-    words = [w.replace('%s', '64').replace('%i', f'{work}/a.scr').replace('%o', f'{work}/thumb.png')
-             for w in shlex.split(command)]
+    check(shown['formats'][0] == ','.join(sorted(system_formats.split(',') + ['mirel'])),
+          f'every loader of the system, and Mirel\'s: {shown["formats"][0]} against {system_formats}')
+    entry = f'{home}/.local/share/thumbnailers/mirel.thumbnailer'
+    read = subprocess.run(['/usr/bin/python3', '-c', ENTRY_COMMAND, entry, f'{work}/a.scr', f'{work}/thumb.png'],
+                          capture_output=True, text=True, timeout=60)
+    try_exec, *words = read.stdout.splitlines() if read.returncode == 0 else ('', read.stderr)
+    check(try_exec == program and words[:4] == [program, 'thumbnail', '-s', '64'],
+          f'the thumbnailer entry names the program where it was put: {try_exec!r} {words}')
+    if os.path.exists(f'{work}/thumb.png'):
+        os.remove(f'{work}/thumb.png')
     done = subprocess.run(words, env={'PATH': '/usr/bin:/bin'}, capture_output=True, timeout=60)
     check(done.returncode == 0 and open(f'{work}/thumb.png', 'rb').read(8) == b'\x89PNG\r\n\x1a\n',
           'the entry\'s command runs without the user\'s PATH')
@@ -98,15 +125,34 @@ def main():
           'installed again over itself')
 
     r = install(env, '--remove')
-    gone = [p for p in (program, f'{home}/.local/lib/mirel', f'{home}/.local/share/thumbnailers/mirel.thumbnailer',
-                        f'{home}/.local/share/mime/packages/mirel.xml', f'{home}/.config/environment.d/60-mirel.conf')
-            if os.path.exists(p)]
-    check(r.returncode == 0 and not gone, f'--remove takes back every file: {gone}')
+    check(r.returncode == 0 and tree(home) == before,
+          f'--remove leaves the home as it was: {sorted(set(tree(home)) ^ set(before))}')
     shown = seen(home, work)
     check(shown.get('a.scr', [''])[0] != 'image/x-zx-spectrum-screen' and shown.get('a.scr', ['', ''])[1] == 'error',
           f'and the types and the loader are forgotten: {shown.get("a.scr", [""])[0]}')
+
+
+def main():
+    work = tempfile.mkdtemp(prefix='mirel-install-')
+    subprocess.run(['convert', '-size', '3x2', 'xc:#102030', f'{work}/mark.png'], check=True, timeout=60)
+    home = f'{work}/home'
+    os.makedirs(f'{home}/.local/bin')
+    os.makedirs(f'{home}/.local/share/mime/packages')
+    open(f'{home}/.local/bin/other', 'w').write('not ours')
+    shutil.copy('/usr/share/mime/packages/freedesktop.org.xml', f'{home}/.local/share/mime/packages/other.xml')
+    subprocess.run(['update-mime-database', f'{home}/.local/share/mime'], check=True, capture_output=True, timeout=60)
+    user_install_check(work, home)
     check(open(f'{home}/.local/bin/other').read() == 'not ours' and
           os.path.exists(f'{home}/.local/share/mime/packages/other.xml'), 'what is not Mirel\'s stays')
+    fresh = f'{work}/Jo & Al\'s "home" $x`%i\\'
+    os.makedirs(fresh)
+    user_install_check(work, fresh)
+    # A file-type database of the user's own, with no packages left in it.
+    empty = f'{work}/empty'
+    os.makedirs(f'{empty}/.local/share/mime/packages')
+    subprocess.run(['update-mime-database', f'{empty}/.local/share/mime'], check=True, capture_output=True, timeout=60)
+    user_install_check(work, empty)
+    env = {'PATH': os.environ['PATH'], 'HOME': home}
 
     root = f'{work}/root'
     r = install(dict(env, DESTDIR=root), '--system')

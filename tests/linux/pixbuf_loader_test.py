@@ -71,6 +71,17 @@ def nine_bit_palette(data, at, count):
     return data
 
 
+def plus3_disk(kind, data):
+    """A +3 disk (DSK or extended DSK, as libdsk writes them) holding one file."""
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(['dskform', '-type', kind, '-format', 'pcw180', f'{folder}/disk'], check=True,
+                       capture_output=True, timeout=60)
+        open(f'{folder}/shot', 'wb').write(data)
+        subprocess.run(['cpmcp', '-f', 'pcw', '-T', kind, f'{folder}/disk', f'{folder}/shot', '0:SHOT.SCR'], check=True,
+                       capture_output=True, timeout=60)
+        return open(f'{folder}/disk', 'rb').read()
+
+
 def every_layout():
     """A file of every layout and container told by its size or signature,
     by a name without extension (the command line then takes the layout the
@@ -79,6 +90,8 @@ def every_layout():
         6144, 6912, 6976, 7680, 9216, 11136, 11904, 12288, 12289, 12352, 13824, 18432, 24578, 49152, 49179, 49408,
         81920, 81936, 82176, 131103)}
     files['size-6913'] = samples.standard_screen(4) + bytes([3])
+    # GLib is certain such bytes are MATLAB source when it is shown them alone.
+    files['percent-6912'] = b'%' + screen(8, False)[1:]
     files['nxi-49664'] = nine_bit_palette(noise(49664, 1), 0, 256)
     files['next320-82432'] = nine_bit_palette(noise(82432, 2), 81920, 256)
     files['next640-81952'] = nine_bit_palette(noise(81952, 3), 81920, 16)
@@ -97,14 +110,15 @@ def every_layout():
     files['hobeta'] = bytes(header) + screen(7, False)  # 27 whole sectors
     files['scl'] = scl([('shot', 'C', screen(6, False))])
     files.update({'z80': samples.z80_snapshot(3), 'szx': samples.szx_snapshot(), 'tzx': samples.tzx_tape(),
-                  'tap': samples.tap_tape(), 'plus3dos': samples.plus3dos_file()})
+                  'tap': samples.tap_tape(), 'plus3dos': samples.plus3dos_file(),
+                  'dsk': plus3_disk('dsk', samples.plus3dos_file()), 'edsk': plus3_disk('edsk', samples.plus3dos_file())})
     return files
 
 
 # The library chooses a loader by the name's type (or a signature): each file
 # is also given under a name of a type the loader is registered for.
 TYPE_NAMES = {'chr': '.ch$', 'bsp': '.bsp', 'sxg': '.sxg', 'scl': '.scl', 'z80': '.z80', 'szx': '.szx', 'tzx': '.tzx',
-              'tap': '.tap'}
+              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk'}
 
 
 def every_layout_check(work, env):
@@ -146,6 +160,15 @@ def main():
     open(f'{work}/loaders.cache', 'w').write(cache)
     env = dict(os.environ, XDG_DATA_HOME=f'{work}/data', GDK_PIXBUF_MODULE_FILE=f'{work}/loaders.cache')
     check(f'"{LOADER}"' in cache and '"mirel"' in cache, 'gdk-pixbuf-query-loaders registers the loader')
+    # A +3 disk is its type by its name alone and by either signature alone.
+    disks = {'dsk': plus3_disk('dsk', samples.plus3dos_file()), 'edsk': plus3_disk('edsk', samples.plus3dos_file())}
+    for kind, data in disks.items():
+        open(f'{work}/{kind}', 'wb').write(data)
+    types = subprocess.run(['/usr/bin/python3', '-c', 'import sys\nfrom gi.repository import Gio\n'
+                            'print(Gio.content_type_guess("shot.dsk", None)[0])\n'
+                            'for p in sys.argv[1:]: print(Gio.content_type_guess(None, open(p, "rb").read())[0])',
+                            f'{work}/dsk', f'{work}/edsk'], env=env, capture_output=True, text=True, timeout=60).stdout
+    check(types.split() == ['application/x-zx-spectrum-disk'] * 3, f'a .dsk name, and DSK and EXTENDED bytes: {types!r}')
 
     first, second = screen(11, False), screen(12, False)
     open(f'{work}/a.scr', 'wb').write(first)
