@@ -235,7 +235,16 @@ std::vector<uint32_t> clipboardPicture(int& width, int& height) {
 TEST_F(GtkDoor, CopyPutsThePictureAsShownOnTheClipboard) {
     const std::vector<uint8_t> screen = randomBytes(6912, 904);
     Host host;
-    GtkWidget* widget = load(host, writeFile("copy.scr", screen), 0);
+    // Asked by the host before the first draw: nothing to copy yet.
+    std::string early = writeFile("copy.scr", screen);
+    GtkWidget* widget = ListLoad(host.fixed, early.data(), 0);
+    ASSERT_NE(widget, nullptr);
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "earlier", -1);
+    EXPECT_EQ(ListSendCommand(widget, 1, 0), 1) << "before the first draw";
+    EXPECT_FALSE(gtk_clipboard_wait_is_image_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
+    ListCloseWindow(widget);
+    settle();
+    widget = load(host, writeFile("copy.scr", screen), 0);
     ASSERT_NE(widget, nullptr);
     uint32_t width, height;
     const std::vector<uint32_t> shown = shownAlone(screen, "scr", width, height);
