@@ -717,6 +717,66 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
     askExportPath = dialog;
 }
 
+// The real save dialog, answered from inside its own main loop: the name
+// typed and the filter chosen; the type follows the name's extension, else
+// the filter, and an existing file is asked about before it is replaced.
+struct SaveDrive {
+    std::string folder, name;
+    int filter;  // 0 BMP, 1 PNG
+    bool found, asksBeforeReplacing;
+};
+
+gboolean driveSave(gpointer data) {
+    auto& d = *static_cast<SaveDrive*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (!title || std::string(title) != "Save picture" || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+        d.found = true;
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(w->data);
+        d.asksBeforeReplacing = gtk_file_chooser_get_do_overwrite_confirmation(chooser);
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, guint(d.filter))));
+        g_slist_free(filters);
+        gtk_file_chooser_set_current_folder(chooser, d.folder.c_str());
+        gtk_file_chooser_set_current_name(chooser, d.name.c_str());
+        gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT);
+    }
+    g_list_free(windows);
+    return d.found ? FALSE : TRUE;
+}
+
+TEST_F(GtkDoor, TheSaveDialogTakesTheTypeFromTheNameOrTheFilter) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 918);
+    const std::string folder = testing::TempDir();
+    const struct {
+        const char* name;
+        int filter;
+        ExportType type;
+    } cases[] = {
+        {"by-filter", 1, ExportType::png},
+        {"by-filter-bmp", 0, ExportType::bmp},
+        {"named.bmp", 1, ExportType::bmp},
+        {"named.PNG", 0, ExportType::png},
+    };
+    Host host;
+    for (const auto& c : cases) {
+        std::remove((folder + c.name).c_str());
+        GtkWidget* widget = load(host, writeFile("dialog.scr", screen), 0);
+        ASSERT_NE(widget, nullptr);
+        SaveDrive drive{folder, c.name, c.filter, false, false};
+        const guint source = g_timeout_add(20, driveSave, &drive);
+        EXPECT_TRUE(press(widget, GDK_b)) << c.name;
+        if (!drive.found) g_source_remove(source);
+        EXPECT_TRUE(drive.found) << c.name;
+        EXPECT_TRUE(drive.asksBeforeReplacing) << c.name;
+        EXPECT_EQ(readFile(folder + c.name), encoded(screen, c.type)) << c.name;
+        ListCloseWindow(widget);
+        settle();
+        std::remove((folder + c.name).c_str());
+    }
+}
+
 // The options dialog, driven from inside its own main loop as a user would:
 // what `drive` does to its controls by name, then Save or Cancel.
 struct DialogDrive {
