@@ -32,6 +32,7 @@ TEST(PaintGeometry, SizePositionAndStretchMode) {
         int32_t x, y;
         uint32_t width, height;
         bool halftone;
+        uint32_t pictureWidth = 256, pictureHeight = 192;
     } cases[] = {
         {"1:1 in 300x200", 4, 1, 1, false, 300, 200, 22, 4, 256, 192, false},
         {"zoom 5", 5, 1, 1, false, 300, 200, -10, -20, 320, 240, false},
@@ -49,9 +50,13 @@ TEST(PaintGeometry, SizePositionAndStretchMode) {
         {"odd difference truncates toward zero", 4, 1, 1, false, 251, 197, -2, 2, 256, 192, false},
         {"negative area is empty", 4, 1, 1, false, -10, -20, -128, -96, 256, 192, false},
         {"fit to an empty area", 4, 2, 1, false, -10, 0, 0, 0, 0, 0, true},
+        // Not 4:3: its own proportions, the width limiting it.
+        {"a border screen fitted by width, narrow and tall", 4, 2, 1, false, 200, 600, 0, 221, 200, 158, true, 384, 304},
     };
     for (const Case& c : cases) {
         auto state = viewer(c.zoom, c.fitToWindow, c.hostFitMode, c.zoomFilter);
+        state->width = c.pictureWidth;
+        state->height = c.pictureHeight;
         const PaintGeometry g = paintGeometry(c.W, c.H, *state);
         EXPECT_EQ(g.x, c.x) << c.name;
         EXPECT_EQ(g.y, c.y) << c.name;

@@ -12,8 +12,12 @@ const std::string sample =
     "; comment=not a key\n"
     "[Other]\n"
     "zoom=99\n"
+    "[mirel_old]\n"
+    "zoom=1\n"
     "[ mirel ]\r\n"
+    "zoomed=2\n"
     "  Zoom = 12 \r\n"
+    "plus=+5\n"
     "; zoom=5\n"
     "border=-17\n"
     "bwattr=7x\n"
@@ -48,6 +52,10 @@ TEST(ProfileText, StringsAsTheProfileCallsReadThem) {
         {u"mirel", u"palette", true, u"Soft ≈ grün"},
         {u"mirel", u"empty", true, u""},
         {u"mirel", u"eq", true, u"a=b"},           // the first '=' ends the name
+        {u"mirel", u"zoomed", true, u"2"},         // a key that only starts like another
+        {u"mirel", u"zoo", false, u""},
+        {u"mirel_old", u"zoom", true, u"1"},       // and a section
+        {u"mire", u"zoom", false, u""},
         {u"mirel", u"comment", false, u""},        // comments are no keys
         {u"mirel", u"missing", false, u""},
         {u"nowhere", u"zoom", false, u""},
@@ -67,6 +75,7 @@ TEST(ProfileText, StringsAsTheProfileCallsReadThem) {
 TEST(ProfileText, NumbersAsGetPrivateProfileIntReadsThem) {
     EXPECT_EQ(profileInt(sample, u"mirel", u"zoom", 4), 12);
     EXPECT_EQ(profileInt(sample, u"mirel", u"border", 0), -17);
+    EXPECT_EQ(profileInt(sample, u"mirel", u"plus", 0), 5) << "a plus sign";
     EXPECT_EQ(profileInt(sample, u"mirel", u"bwattr", 0), 7) << "the digits it starts with";
     EXPECT_EQ(profileInt(sample, u"mirel", u"palette", 5), 0) << "no digits";
     EXPECT_EQ(profileInt(sample, u"mirel", u"missing", 5), 5);
@@ -80,10 +89,13 @@ TEST(ProfileText, ASectionsLinesAsGetPrivateProfileSectionGivesThem) {
     EXPECT_EQ(out[units], 0);
     EXPECT_EQ(profileSection(sample, u"nowhere", out, 64), 0u);
     EXPECT_EQ(profileSection(sample, u"palette_soft", out, 12), 0u) << "lines that do not fit";
+    EXPECT_EQ(profileSection(sample, u"palette_soft", out, 19), 18u) << "lines that exactly fill it";
+    EXPECT_EQ(std::u16string(out, 19), std::u16string(u"0=000000\0001=2030A0\0\0", 19));
+    EXPECT_EQ(profileSection(sample, u"palette_soft", out, 18), 0u) << "a unit short of the last 0";
 }
 
 TEST(ProfileText, TheSectionsNames) {
-    EXPECT_EQ(profileSectionNames(sample), (std::vector<std::u16string>{u"Other", u"mirel", u"palette_soft", u"last"}));
+    EXPECT_EQ(profileSectionNames(sample), (std::vector<std::u16string>{u"Other", u"mirel_old", u"mirel", u"palette_soft", u"last"}));
     EXPECT_TRUE(profileSectionNames("; [no]\nx=[1]\n").empty());
 }
 

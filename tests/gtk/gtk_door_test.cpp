@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "screen_builder.h"
 #include "settings/settings_store.h"
 #include "view/bmp.h"
+#include "view/paint_geometry.h"
 #include "view/png.h"
 
 extern "C" {
@@ -244,7 +246,16 @@ std::vector<uint32_t> clipboardPicture(int& width, int& height) {
 TEST_F(GtkDoor, CopyPutsThePictureAsShownOnTheClipboard) {
     const std::vector<uint8_t> screen = randomBytes(6912, 904);
     Host host;
-    GtkWidget* widget = load(host, writeFile("copy.scr", screen), 0);
+    // Asked by the host before the first draw: nothing to copy yet.
+    std::string early = writeFile("copy.scr", screen);
+    GtkWidget* widget = ListLoad(host.fixed, early.data(), 0);
+    ASSERT_NE(widget, nullptr);
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "earlier", -1);
+    EXPECT_EQ(ListSendCommand(widget, 1, 0), 1) << "before the first draw";
+    EXPECT_FALSE(gtk_clipboard_wait_is_image_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
+    ListCloseWindow(widget);
+    settle();
+    widget = load(host, writeFile("copy.scr", screen), 0);
     ASSERT_NE(widget, nullptr);
     uint32_t width, height;
     const std::vector<uint32_t> shown = shownAlone(screen, "scr", width, height);
@@ -286,6 +297,18 @@ void PrintTo(const MenuItem& item, std::ostream* out) {
     *out << item.label << (item.ticked < 0 ? "" : item.ticked ? " ticked" : " unticked") << (item.sensitive ? "" : " greyed");
 }
 
+// The menu shown now, if one is.
+GtkWidget* openMenu() {
+    GtkWidget* menu = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(child)) menu = child;
+    }
+    g_list_free(windows);
+    return menu;
+}
+
 std::vector<MenuItem> rightClick(GtkWidget* widget, const char* choose = nullptr) {
     GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
     event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
@@ -294,13 +317,7 @@ std::vector<MenuItem> rightClick(GtkWidget* widget, const char* choose = nullptr
     gdk_event_free(event);
     settle();
     std::vector<MenuItem> items;
-    GtkWidget* menu = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-        if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(child)) menu = child;
-    }
-    g_list_free(windows);
+    GtkWidget* menu = openMenu();
     if (!menu) return items;
     GtkWidget* chosen = nullptr;
     GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
@@ -335,7 +352,9 @@ TEST_F(GtkDoor, TheMenuShowsAndSwitchesTheViewersState) {
     inverted[6].ticked = 1;
     EXPECT_EQ(rightClick(widget, "_Fit to window"), inverted) << "the switch took";
     inverted[1].ticked = 1;
-    EXPECT_EQ(rightClick(widget), inverted) << "fitted now";
+    EXPECT_EQ(rightClick(widget, "_Fit to window"), inverted) << "fitted now";
+    inverted[1].ticked = 0;
+    EXPECT_EQ(rightClick(widget), inverted) << "and back to the zoom";
     ListCloseWindow(widget);
     settle();
 
@@ -352,6 +371,264 @@ TEST_F(GtkDoor, TheMenuShowsAndSwitchesTheViewersState) {
     EXPECT_EQ(rightClick(widget), steps) << "at the last screen";
     ListCloseWindow(widget);
     settle();
+}
+
+// A wheel turn at (x, y) of the widget, as the window system delivers it.
+bool scroll(GtkWidget* widget, GdkScrollDirection direction, guint modifiers, double x, double y) {
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+    event->scroll.direction = direction;
+    event->scroll.state = modifiers;
+    event->scroll.x = x;
+    event->scroll.y = y;
+    const bool handled = gtk_widget_event(widget, event);
+    gdk_event_free(event);
+    settle();
+    return handled;
+}
+
+// The left button pressed, double-clicked or released, or the pointer moved, at (x, y).
+bool mouse(GtkWidget* widget, GdkEventType type, double x, double y) {
+    GdkEvent* event = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+        event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        event->motion.x = x;
+        event->motion.y = y;
+        event->motion.state = GDK_BUTTON1_MASK;
+    } else {
+        event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        event->button.button = 1;
+        event->button.x = x;
+        event->button.y = y;
+    }
+    const bool handled = gtk_widget_event(widget, event);
+    gdk_event_free(event);
+    settle();
+    return handled;
+}
+
+// How many of the widget's pixels are not the picture's stretched to
+// shownWidth x shownHeight with its top left corner at (left, top); a pixel
+// on an edge between two of the picture's may be either (stretches round
+// differently there). Only the pixels inside the picture count.
+int wrongPixels(GtkWidget* widget, int areaWidth, int areaHeight, const std::vector<uint32_t>& want, uint32_t width,
+                uint32_t height, int left, int top, int shownWidth, int shownHeight, int& counted) {
+    GdkPixbuf* shown =
+        gdk_pixbuf_get_from_drawable(nullptr, gtk_widget_get_window(widget), nullptr, 0, 0, 0, 0, areaWidth, areaHeight);
+    counted = 0;
+    if (!shown) return -1;
+    const std::vector<uint32_t> got = rgbOf(shown);
+    g_object_unref(shown);
+    const double dx = 0.5 * width / shownWidth, dy = 0.5 * height / shownHeight;
+    const auto at = [&](double sx, double sy) {
+        const size_t x = sx < 0 ? 0 : sx >= width ? width - 1 : size_t(sx), y = sy < 0 ? 0 : sy >= height ? height - 1 : size_t(sy);
+        return want[y * width + x];
+    };
+    int wrong = 0;
+    for (int y = 0; y < areaHeight; ++y)
+        for (int x = 0; x < areaWidth; ++x) {
+            const double sx = (x + 0.5 - left) * width / shownWidth, sy = (y + 0.5 - top) * height / shownHeight;
+            if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+            ++counted;
+            const uint32_t colour = got[size_t(y) * areaWidth + x];
+            bool near = false;
+            for (double ex : {-dx, 0.0, dx})
+                for (double ey : {-dy, 0.0, dy}) near = near || colour == at(sx + ex, sy + ey);
+            wrong += !near;
+        }
+    return wrong;
+}
+
+// The picture saved is asked for here, and never shown.
+int savesAsked = 0;
+bool countSave(GtkWidget*, const ViewerState&, char*, size_t, ExportType&) {
+    ++savesAsked;
+    return false;
+}
+
+// Every key, wheel turn and button the viewer answers as mapped today, each
+// on a view of its own at zoom 3 in 320 x 240: the picture is 768 x 576 and
+// can move 224 each way sideways and 168 up and down. What it leaves is the
+// host's: unanswered and nothing changed.
+TEST_F(GtkDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
+    using Send = std::function<bool(GtkWidget*)>;
+    const auto key = [](guint keyval, guint modifiers = 0) -> Send {
+        return [=](GtkWidget* w) { return press(w, keyval, modifiers); };
+    };
+    const auto wheel = [](GdkScrollDirection direction, guint modifiers = 0, double x = 160, double y = 120) -> Send {
+        return [=](GtkWidget* w) { return scroll(w, direction, modifiers, x, y); };
+    };
+    const Send drag = [](GtkWidget* w) {
+        return mouse(w, GDK_BUTTON_PRESS, 100, 100) && mouse(w, GDK_MOTION_NOTIFY, 130, 110) &&
+               mouse(w, GDK_BUTTON_RELEASE, 130, 110) && !mouse(w, GDK_MOTION_NOTIFY, 200, 200);
+    };
+    const Send doubleClick = [](GtkWidget* w) {
+        return mouse(w, GDK_BUTTON_PRESS, 100, 100) && mouse(w, GDK_BUTTON_RELEASE, 100, 100) &&
+               mouse(w, GDK_BUTTON_PRESS, 100, 100) && mouse(w, GDK_2BUTTON_PRESS, 100, 100) &&
+               mouse(w, GDK_BUTTON_RELEASE, 100, 100);
+    };
+    constexpr guint Ctrl = GDK_CONTROL_MASK, Shift = GDK_SHIFT_MASK, Alt = GDK_MOD1_MASK;
+    enum Also { none = 0, inverted = 1, zoomFiltered = 2, fitted = 4, copied = 8, menu = 16, saveAsked = 32 };
+    const struct {
+        const char* what;
+        Send send;
+        bool handled;
+        int32_t panX, panY, zoom;
+        int also;
+    } cases[] = {
+        {"Left", key(GDK_Left), true, 32, 0, 12, none},
+        {"Right", key(GDK_Right), true, -32, 0, 12, none},
+        {"Up", key(GDK_Up), true, 0, 32, 12, none},
+        {"Down", key(GDK_Down), true, 0, -32, 12, none},
+        {"Home", key(GDK_Home), true, 224, 168, 12, none},
+        {"End", key(GDK_End), true, -224, -168, 12, none},
+        {"+", key(GDK_plus), true, 0, 0, 13, none},
+        {"-", key(GDK_minus), true, 0, 0, 11, none},
+        {"keypad +", key(GDK_KP_Add), true, 0, 0, 13, none},
+        {"keypad -", key(GDK_KP_Subtract), true, 0, 0, 11, none},
+        {"i", key(GDK_i), true, 0, 0, 12, inverted},
+        {"U", key(GDK_U), true, 0, 0, 12, zoomFiltered},
+        {"b", key(GDK_b), true, 0, 0, 12, saveAsked},
+        {"Alt+i", key(GDK_i, Alt), false, 0, 0, 12, none},
+        {"Alt+b", key(GDK_b, Alt), false, 0, 0, 12, none},
+        {"Alt+plus", key(GDK_plus, Alt), false, 0, 0, 12, none},
+        {"Ctrl+i", key(GDK_i, Ctrl), false, 0, 0, 12, none},
+        {"Ctrl+C", key(GDK_c, Ctrl), true, 0, 0, 12, copied},
+        {"Ctrl+Shift+C", key(GDK_C, Ctrl | Shift), true, 0, 0, 12, copied},
+        {"Ctrl+C with Caps Lock", key(GDK_C, Ctrl | GDK_LOCK_MASK), true, 0, 0, 12, copied},
+        {"c alone", key(GDK_c), false, 0, 0, 12, none},
+        {"Menu", key(GDK_Menu), true, 0, 0, 12, menu},
+        {"wheel up", wheel(GDK_SCROLL_UP), true, 0, 64, 12, none},
+        {"wheel down", wheel(GDK_SCROLL_DOWN), true, 0, -64, 12, none},
+        {"tilt left", wheel(GDK_SCROLL_LEFT), true, 64, 0, 12, none},
+        {"tilt right", wheel(GDK_SCROLL_RIGHT), true, -64, 0, 12, none},
+        {"Shift+wheel up", wheel(GDK_SCROLL_UP, Shift), true, 64, 0, 12, none},
+        {"Shift+wheel down", wheel(GDK_SCROLL_DOWN, Shift), true, -64, 0, 12, none},
+        {"Shift+tilt left", wheel(GDK_SCROLL_LEFT, Shift), true, 64, 0, 12, none},
+        {"Shift+tilt right", wheel(GDK_SCROLL_RIGHT, Shift), true, -64, 0, 12, none},
+        {"Ctrl+wheel up", wheel(GDK_SCROLL_UP, Ctrl), true, 0, 0, 13, none},
+        {"Ctrl+wheel down", wheel(GDK_SCROLL_DOWN, Ctrl), true, 0, 0, 11, none},
+        {"Ctrl+tilt left", wheel(GDK_SCROLL_LEFT, Ctrl), true, 0, 0, 11, none},
+        {"Ctrl+tilt right", wheel(GDK_SCROLL_RIGHT, Ctrl), true, 0, 0, 13, none},
+        // The picture's point (88, 66) stays under the pointer at (40, 30):
+        // at 3.25 the picture's corner is at (-246, -184.5), its centred
+        // place (-256, -192); at 2.75 (-202, -151.5) and (-192, -144).
+        {"Ctrl+wheel up off the centre", wheel(GDK_SCROLL_UP, Ctrl, 40, 30), true, 10, 7, 13, none},
+        {"Ctrl+wheel down off the centre", wheel(GDK_SCROLL_DOWN, Ctrl, 40, 30), true, -10, -7, 11, none},
+        {"a drag, the pointer moved on after the release", drag, true, 30, 10, 12, none},
+        {"a double click", doubleClick, true, 0, 0, 12, fitted},
+    };
+    const Settings kept = snapshotSettings();
+    const std::vector<uint8_t> screen = randomBytes(6912, 916);
+    uint32_t width, height;
+    const std::vector<uint32_t> want = shownAlone(screen, "scr", width, height);
+    const std::string path = writeFile("input.scr", screen);
+    const ExportPathAsker dialog = askExportPath;
+    askExportPath = countSave;
+    Host host;
+    for (const auto& c : cases) {
+        sharedSettings = kept;
+        savesAsked = 0;
+        GtkWidget* widget = load(host, path, 0, 320, 240);
+        ASSERT_NE(widget, nullptr) << c.what;
+        gtk_widget_grab_focus(widget);
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "earlier", -1);
+        EXPECT_EQ(c.send(widget), c.handled) << c.what;
+        const ViewerState& state = *widgetRecord(widget);
+        EXPECT_NEAR(state.panX, c.panX, 1) << c.what;
+        EXPECT_NEAR(state.panY, c.panY, 1) << c.what;
+        EXPECT_EQ(state.settings.zoom, c.zoom) << c.what;
+        EXPECT_EQ(state.invert, (c.also & inverted) != 0) << c.what;
+        EXPECT_EQ(state.settings.filterZoom, (c.also & zoomFiltered) != 0) << c.what;
+        EXPECT_EQ(paintGeometry(320, 240, state).fitted, (c.also & fitted) != 0) << c.what;
+        EXPECT_EQ(savesAsked, (c.also & saveAsked) ? 1 : 0) << c.what;
+        EXPECT_EQ(gtk_clipboard_wait_is_image_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)) != 0,
+                  (c.also & copied) != 0)
+            << c.what;
+        GtkWidget* shownMenu = openMenu();
+        EXPECT_EQ(shownMenu != nullptr, (c.also & menu) != 0) << c.what;
+        if (shownMenu) gtk_menu_shell_deactivate(GTK_MENU_SHELL(shownMenu));
+        settle();
+        if (!(c.also & (inverted | zoomFiltered))) {
+            // Drawn where the record says: the widget redrew after the change.
+            const bool fit = (c.also & fitted) != 0;
+            const double scale = fit ? 1.25 : state.settings.zoom / 4.0;
+            const int shownWidth = int(256 * scale), shownHeight = int(192 * scale);
+            int counted;
+            const int wrong = wrongPixels(widget, 320, 240, want, width, height,
+                                          (320 - shownWidth) / 2 + (fit ? 0 : state.panX),
+                                          (240 - shownHeight) / 2 + (fit ? 0 : state.panY), shownWidth, shownHeight,
+                                          counted);
+            EXPECT_EQ(counted, 320 * 240) << c.what;
+            EXPECT_LT(wrong, counted / 100) << c.what;
+        }
+        ListCloseWindow(widget);
+        settle();
+    }
+    askExportPath = dialog;
+    sharedSettings = kept;
+}
+
+// How the picture is drawn for the host's fit flags (at ListLoad, or later
+// by lc_newparams) and the zoom filter: where, how large, and whether
+// stretched smoothly (colours no palette has) or pixel for pixel.
+TEST_F(GtkDoor, TheHostsFitFlagsAndTheZoomFilter) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 917);
+    Bytes bsp;
+    for (KindOfFile& k : everyNewKindOfFile())
+        if (std::string(k.name) == "picture.bsp") bsp = k.file;
+    ASSERT_FALSE(bsp.empty());
+    const std::string standard = writeFile("flags.scr", screen), border = writeFile("flags.bsp", bsp);
+    constexpr int Fit = 2, LargerOnly = 0x20, NoCommand = -1;
+    const struct {
+        const char* what;
+        const std::string& path;
+        int areaWidth, areaHeight, loadFlags, newParams;
+        bool zoomFilter;
+        int left, top, shownWidth, shownHeight;
+    } cases[] = {
+        {"no flags: the zoom", standard, 320, 240, 0, NoCommand, false, -224, -168, 768, 576},
+        {"fit at ListLoad", standard, 320, 240, Fit, NoCommand, false, 0, 0, 320, 240},
+        {"fit asked later", standard, 320, 240, 0, Fit, false, 0, 0, 320, 240},
+        {"fit taken back later", standard, 320, 240, Fit, 0, false, -224, -168, 768, 576},
+        {"larger only, the zoom too large", standard, 320, 240, 0, LargerOnly, false, 0, 0, 320, 240},
+        {"larger only, the zoom fits", standard, 800, 600, 0, LargerOnly, false, 16, 12, 768, 576},
+        {"fit enlarges", standard, 800, 600, 0, Fit, false, 0, 0, 800, 600},
+        {"both flags: larger only", standard, 800, 600, 0, Fit | LargerOnly, false, 16, 12, 768, 576},
+        {"the zoom filter", standard, 320, 240, 0, NoCommand, true, -224, -168, 768, 576},
+        // 384 x 304 fitted in 400 x 780: by its width, 316 rows, 232 above.
+        {"a border screen in a narrow, tall window", border, 400, 780, Fit, NoCommand, false, 0, 232, 400, 316},
+    };
+    const Settings kept = snapshotSettings();
+    Host host(1000, 800);
+    for (const auto& c : cases) {
+        sharedSettings = kept;
+        uint32_t width, height;
+        const std::vector<uint32_t> want =
+            &c.path == &border ? shownAlone(bsp, "", width, height) : shownAlone(screen, "scr", width, height);
+        GtkWidget* widget = load(host, c.path, c.loadFlags, c.areaWidth, c.areaHeight);
+        ASSERT_NE(widget, nullptr) << c.what;
+        if (c.newParams != NoCommand) {
+            EXPECT_EQ(ListSendCommand(widget, 2, c.newParams), 0) << c.what;
+        }
+        if (c.zoomFilter) {
+            EXPECT_TRUE(press(widget, GDK_U)) << c.what;
+        }
+        settle();
+        int counted;
+        const int wrong = wrongPixels(widget, c.areaWidth, c.areaHeight, want, width, height, c.left, c.top,
+                                      c.shownWidth, c.shownHeight, counted);
+        const int inside = (std::min(c.areaWidth, c.left + c.shownWidth) - std::max(0, c.left)) *
+                           (std::min(c.areaHeight, c.top + c.shownHeight) - std::max(0, c.top));
+        EXPECT_EQ(counted, inside) << c.what;
+        if (c.zoomFilter)
+            EXPECT_GT(wrong, counted / 20) << c.what << ": smoothed";
+        else
+            EXPECT_LT(wrong, counted / 100) << c.what;
+        ListCloseWindow(widget);
+        settle();
+    }
+    sharedSettings = kept;
 }
 
 // The save dialog is answered here: a path and what the dialog gives.
@@ -449,6 +726,66 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
         EXPECT_EQ(host.children(), 0u) << c.what;
     }
     askExportPath = dialog;
+}
+
+// The real save dialog, answered from inside its own main loop: the name
+// typed and the filter chosen; the type follows the name's extension, else
+// the filter, and an existing file is asked about before it is replaced.
+struct SaveDrive {
+    std::string folder, name;
+    int filter;  // 0 BMP, 1 PNG
+    bool found, asksBeforeReplacing;
+};
+
+gboolean driveSave(gpointer data) {
+    auto& d = *static_cast<SaveDrive*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (!title || std::string(title) != "Save picture" || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+        d.found = true;
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(w->data);
+        d.asksBeforeReplacing = gtk_file_chooser_get_do_overwrite_confirmation(chooser);
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, guint(d.filter))));
+        g_slist_free(filters);
+        gtk_file_chooser_set_current_folder(chooser, d.folder.c_str());
+        gtk_file_chooser_set_current_name(chooser, d.name.c_str());
+        gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT);
+    }
+    g_list_free(windows);
+    return d.found ? FALSE : TRUE;
+}
+
+TEST_F(GtkDoor, TheSaveDialogTakesTheTypeFromTheNameOrTheFilter) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 918);
+    const std::string folder = testing::TempDir();
+    const struct {
+        const char* name;
+        int filter;
+        ExportType type;
+    } cases[] = {
+        {"by-filter", 1, ExportType::png},
+        {"by-filter-bmp", 0, ExportType::bmp},
+        {"named.bmp", 1, ExportType::bmp},
+        {"named.PNG", 0, ExportType::png},
+    };
+    Host host;
+    for (const auto& c : cases) {
+        std::remove((folder + c.name).c_str());
+        GtkWidget* widget = load(host, writeFile("dialog.scr", screen), 0);
+        ASSERT_NE(widget, nullptr);
+        SaveDrive drive{folder, c.name, c.filter, false, false};
+        const guint source = g_timeout_add(20, driveSave, &drive);
+        EXPECT_TRUE(press(widget, GDK_b)) << c.name;
+        if (!drive.found) g_source_remove(source);
+        EXPECT_TRUE(drive.found) << c.name;
+        EXPECT_TRUE(drive.asksBeforeReplacing) << c.name;
+        EXPECT_EQ(readFile(folder + c.name), encoded(screen, c.type)) << c.name;
+        ListCloseWindow(widget);
+        settle();
+        std::remove((folder + c.name).c_str());
+    }
 }
 
 // The options dialog, driven from inside its own main loop as a user would:
