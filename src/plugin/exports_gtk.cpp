@@ -10,6 +10,7 @@
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
 #include "plugin/export_gtk.h"
+#include "plugin/host_toolkit.h"
 #include "plugin/message_box_gtk.h"
 #include "plugin/module_gtk.h"
 #include "plugin/viewer_widget_gtk.h"
@@ -52,6 +53,9 @@ ConfigFiles& moduleConfigFiles() {
 }
 
 MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags) {
+    // Another toolkit's host (Double Commander's Qt build loads this module
+    // too) gets a quiet refusal, and its viewer shows the file.
+    if (!processRunsGtk()) return nullptr;
     startModule();
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
     if (!state) {

@@ -6,9 +6,9 @@
 const char AboutText[] =
     "Mirel " MIREL_EXPAND(MIREL_VERSION) "\n"
     "ZX Spectrum screen viewer for the Lister\n"
-    "Standard screens, Gigascreen, three-colour & multicolour pictures,\n"
-    "SNA, Z80 & SZX snapshots, TAP & TZX tapes, Hobeta & +3DOS files\n"
+    "Screens, Gigascreen, three-colour, multicolour, Timex, Next & SXG pictures,\n"
+    "SNA, Z80 & SZX snapshots, TAP & TZX tapes, TRD, SCL & +3 disks, Hobeta, +3DOS\n"
     "Keys: + and - zoom, i invert, I attributes, u smoothing, U zoom filter, b save,\n"
-    "m multicolour in colour, Ctrl+C copy, arrows or drag move, . and , a tape's screens;\n"
-    "right click: menu\n"
+    "m multicolour in colour, Ctrl+C copy, arrows or drag move, right click: menu,\n"
+    ". and , a tape's or disk's screens\n"
     "Free software under the MIT licence";

@@ -8,7 +8,10 @@
 #include <gtk/gtk.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,6 +218,42 @@ TEST_F(GtkDoor, RefusesWhatItCannotShow) {
         EXPECT_LT(__sanitizer_get_current_allocated_bytes(), bytes + 16 * 1024) << c.what << ": nothing kept";
     }
     EXPECT_EQ(ListSendCommand(host.fixed, 2, 0), 1) << "a widget not ours is left alone";
+}
+
+// In a Qt host (Qt's core library in the process) every file is refused
+// quietly and the parent, a QWidget there, is never read: here a page that
+// may not be read. No memory for the view, which a GTK host is told of,
+// shows no box either. Qt cannot be taken out of a process again, so the Qt
+// host is a child process; the file itself is shown here.
+TEST_F(GtkDoor, AQtHostGetsAQuietRefusalWithoutItsParentRead) {
+    const std::string path = writeFile("qt host.scr", randomBytes(6912, 920));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED || !dlopen(MIREL_QT_STAND_IN, RTLD_NOW | RTLD_GLOBAL)) _exit(9);
+        auto* parent = static_cast<GtkWidget*>(page);
+        std::string copy = path;
+        int faults = ListLoad(parent, copy.data(), 2) ? 1 : 0;
+        failHeapAllocations(0, 1);
+        faults |= ListLoad(parent, copy.data(), 2) ? 2 : 0;
+        failHeapAllocations(0, 0);
+        faults |= boxes.empty() ? 0 : 4;
+        _exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the Qt host died of signal " << WTERMSIG(status);
+    const int faults = WEXITSTATUS(status);
+    EXPECT_FALSE(faults & 1) << "a picture was taken in the Qt host";
+    EXPECT_FALSE(faults & 2) << "no memory: refused in the Qt host";
+    EXPECT_FALSE(faults & 4) << "a box was shown in the Qt host";
+    EXPECT_NE(faults, 9) << "the Qt stand-in was not loaded";
+    Host host;
+    GtkWidget* widget = load(host, path, 0);
+    EXPECT_NE(widget, nullptr) << "shown in a GTK process";
+    if (widget) ListCloseWindow(widget);
+    settle();
 }
 
 // A key as the host's window system delivers it to the focused widget.
