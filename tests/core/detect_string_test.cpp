@@ -67,6 +67,7 @@ std::vector<Sample> samples() {
     for (const SizedLayout& layout : sizedLayouts) {
         const Bytes data = withHead(randomBytes(layout.size, 971), layout.header);
         all.push_back({layout.name, data, Reach::everyHost});
+        all.push_back({"picture.bin", data, Reach::everyHost});  // its size alone
         // A Hobeta file: the data alone after its header, or padded to whole sectors.
         for (size_t total : {17 + layout.size, 17 + (layout.size + 255) / 256 * 256})
             all.push_back({"picture.$c", hobetaFile(data, uint16_t(layout.size), total), Reach::everyHost});
