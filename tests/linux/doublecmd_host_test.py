@@ -6,11 +6,12 @@ the host starts under its own Xvfb in a folder of screens written here. The
 F3 viewer must show each picture exactly as decoded here (pixels of a
 screenshot): 1:1, zoomed by its keys, moved by Home, End and a drag, fitted
 by a double click; quick view must show it too; a tape's second screen is
-reached by its key; and the host must close the viewer and quit without a
-crash or a stray timer's message. Every wait is for something to appear,
-and bounded.
+reached by its key; a file of every kind the module shows (written by
+KIND_FILES) must be shown as the command line draws it; and the host must
+close the viewer and quit without a crash or a stray timer's message.
+Every wait is for something to appear, and bounded.
 
-    doublecmd_host_test.py MODULE   (MIREL_DC_DISPLAY: the display, :93)
+    doublecmd_host_test.py MODULE KIND_FILES MIREL   (MIREL_DC_DISPLAY: the display, :93)
 """
 import ctypes
 import os
@@ -29,6 +30,7 @@ from zx_pictures import decode, screen, tap_code  # noqa: E402
 from checks import check, failures, finish  # noqa: E402
 
 MODULE = os.path.abspath(sys.argv[1])
+KIND_FILES, MIREL = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
 DISPLAY = os.environ.get('MIREL_DC_DISPLAY', ':93')
 env = dict(os.environ, DISPLAY=DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dc-home-'))
 
@@ -132,6 +134,16 @@ def find_bytes(image, wanted):
     return found
 
 
+def drawn(path):
+    """The rows of RGB pixels `mirel convert` draws for the file's first picture."""
+    png = os.path.join(WORK, 'drawn.png')
+    subprocess.run([MIREL, 'convert', path, '-o', png, '--force'], check=True, capture_output=True, timeout=30)
+    image = Image.open(png).convert('RGB')
+    width, height = image.size
+    data = image.tobytes()
+    return [data[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
 def xdotool(*args):
     return subprocess.run(['xdotool', *args], env=env, capture_output=True, text=True, timeout=20).stdout.split()
 
@@ -201,7 +213,7 @@ def quit_host(host, main):
 
 def open_viewer(main, position, name):
     keys(main, 'Home', *['Down'] * position, 'F3')
-    viewer = window(name)
+    viewer = window(name.replace('.', '\\.').replace('$', '\\$'))
     # Without a window manager the host's own placement may leave it partly off the screen.
     xdotool('windowmove', '--sync', viewer, '0', '0')
     xdotool('windowsize', '--sync', viewer, '800', '600')
@@ -216,6 +228,8 @@ def main():
     first, second = screen(1, True), screen(2, False)
     open(os.path.join(files, 'a.scr'), 'wb').write(first)
     open(os.path.join(files, 'b.tap'), 'wb').write(tap_code('one', second) + tap_code('two', first))
+    subprocess.run([KIND_FILES, files], check=True)
+    kinds = sorted(name for name in os.listdir(files) if name.startswith('k'))
     xvfb = subprocess.Popen(['Xvfb', DISPLAY, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -307,6 +321,21 @@ def main():
               "the step key shows the tape's second screen")
         keys(viewer, 'Escape')
         time.sleep(0.5)
+
+        # Every kind, each at 1:1 after the zoom-out keys, as the command line draws it.
+        for position, name in enumerate(kinds, start=3):
+            rows = drawn(os.path.join(files, name))
+            viewer = open_viewer(main_window, position, name)
+            shown = None
+            for _ in range(12):
+                shown = find(shot(), rows)
+                if shown:
+                    break
+                keys(viewer, 'minus')
+                time.sleep(0.3)
+            check(shown is not None, f'{name} ({os.path.getsize(os.path.join(files, name))} bytes) shown at {shown}')
+            keys(viewer, 'Escape')
+            time.sleep(0.5)
 
         code = quit_host(host, main_window)
         log.close()
