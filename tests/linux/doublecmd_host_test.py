@@ -30,7 +30,8 @@ from zx_pictures import decode, screen, tap_code  # noqa: E402
 from checks import check, failures, finish  # noqa: E402
 
 MODULE = os.path.abspath(sys.argv[1])
-KIND_FILES, MIREL = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+# The Qt build's test imports this file for its helpers, with the module alone.
+KIND_FILES, MIREL = (os.path.abspath(arg) for arg in sys.argv[2:4]) if len(sys.argv) > 3 else (None, None)
 DISPLAY = os.environ.get('MIREL_DC_DISPLAY', ':93')
 env = dict(os.environ, DISPLAY=DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dc-home-'))
 
