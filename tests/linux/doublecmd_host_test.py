@@ -4,8 +4,10 @@
 A throw-away configuration registers the module with its own detect string;
 the host starts under its own Xvfb in a folder of screens written here. The
 F3 viewer must show each picture exactly as decoded here (pixels of a
-screenshot): 1:1, zoomed by its keys, moved by Home, End and a drag, fitted
-by a double click; quick view must show it too; a tape's second screen is
+screenshot): 1:1, zoomed by its keys, moved by Home, End, a drag, Up and
+Down, and Shift with the Left and Right the host keeps (the keypad's keys
+too), fitted by a double click; quick view must show it too, and take a
+tape's step key once the picture is clicked; a tape's second screen is
 reached by its key; and the host must close the viewer and quit without a
 crash or a stray timer's message. Every wait is for something to appear,
 and bounded.
@@ -291,6 +293,10 @@ def main():
         keys(viewer, 'End')
         end = wait_for('the bottom right corner', shown_at(bottom_right, 800 - 128), 10)
         check(end[0][1] > home[0][1] + 192, f'End: the bottom right corner at the window\'s right edge, {end[0]}')
+        keys(viewer, 'KP_Home')
+        check(wait_for("the keypad's Home", shown_at(top_left, 32), 10)[0] == home[0], "the keypad's Home as Home")
+        keys(viewer, 'KP_End')
+        check(wait_for("the keypad's End", shown_at(bottom_right, 800 - 128), 10)[0] == end[0], "the keypad's End as End")
         keys(viewer, *['minus'] * 12)
         check(wait_for('the screen at 1:1 after the pan', lambda: find(shot(), rows), 10) == at,
               'back at 1:1 in the middle')
