@@ -237,14 +237,22 @@ void showMenu(Viewer& v, guint button, guint32 time) {
     gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, button, time);
 }
 
+// The keypad's arrows (Num Lock off) move the picture as the others do:
+// GTK names them apart, where Windows gives both the same key code.
 bool panKeyOf(guint keyval, PanKey& key) {
     switch (keyval) {
-    case GDK_Left: key = PanKey::left; return true;
-    case GDK_Right: key = PanKey::right; return true;
-    case GDK_Up: key = PanKey::up; return true;
-    case GDK_Down: key = PanKey::down; return true;
-    case GDK_Home: key = PanKey::home; return true;
-    case GDK_End: key = PanKey::end; return true;
+    case GDK_Left:
+    case GDK_KP_Left: key = PanKey::left; return true;
+    case GDK_Right:
+    case GDK_KP_Right: key = PanKey::right; return true;
+    case GDK_Up:
+    case GDK_KP_Up: key = PanKey::up; return true;
+    case GDK_Down:
+    case GDK_KP_Down: key = PanKey::down; return true;
+    case GDK_Home:
+    case GDK_KP_Home: key = PanKey::home; return true;
+    case GDK_End:
+    case GDK_KP_End: key = PanKey::end; return true;
     default: return false;
     }
 }

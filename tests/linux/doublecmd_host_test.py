@@ -4,8 +4,10 @@
 A throw-away configuration registers the module with its own detect string;
 the host starts under its own Xvfb in a folder of screens written here. The
 F3 viewer must show each picture exactly as decoded here (pixels of a
-screenshot): 1:1, zoomed by its keys, moved by Home, End and a drag, fitted
-by a double click; quick view must show it too; a tape's second screen is
+screenshot): 1:1, zoomed by its keys, moved by Home, End, a drag, Up and
+Down, and Shift with the Left and Right the host keeps (the keypad's keys
+too), fitted by a double click; quick view must show it too, and take a
+tape's step key once the picture is clicked; a tape's second screen is
 reached by its key; a file of every kind the module shows (written by
 KIND_FILES) must be shown as the command line draws it; and the host must
 close the viewer and quit without a crash or a stray timer's message.
@@ -285,9 +287,31 @@ def main():
         xdotool('mouseup', '1')
         moved = wait_for('the picture dragged 32 pixels left', shown_at(top_left, 0), 10)
         check(moved[0][1] == home[0][1], f'a drag moves the picture with the pointer, {moved[0]}')
+        # The host keeps Left and Right (and the keypad's) for its previous
+        # and next file; with Shift they reach the viewer. Up and Down, the
+        # keypad's too, reach it as they are.
+        keys(viewer, 'shift+Left')
+        back = wait_for('the picture moved back by Shift+Left', shown_at(top_left, 32), 10)
+        check(back[0][1] == home[0][1], f'Shift+Left shows what lies left, {back[0]}')
+        keys(viewer, 'shift+Right')
+        check(wait_for('the picture moved on by Shift+Right', shown_at(top_left, 0), 10)[0] == moved[0],
+              'Shift+Right shows what lies right, in the same viewer')
+        keys(viewer, 'shift+Left')
+        wait_for('the top left corner again', shown_at(top_left, 32), 10)
+        home_row = lambda: [p for p in shown_at(top_left, 32)() if p[1] == home[0][1]]
+        for down, up in (('Down', 'Up'), ('KP_Down', 'KP_Up')):
+            keys(viewer, down)
+            check(wait_for(f'the top row gone up by {down}', lambda: not home_row(), 10),
+                  f'{down} shows what lies below')
+            keys(viewer, up)
+            check(wait_for(f'the top row back by {up}', home_row, 10) is not None, f'{up} shows what lies above')
         keys(viewer, 'End')
         end = wait_for('the bottom right corner', shown_at(bottom_right, 800 - 128), 10)
         check(end[0][1] > home[0][1] + 192, f'End: the bottom right corner at the window\'s right edge, {end[0]}')
+        keys(viewer, 'KP_Home')
+        check(wait_for("the keypad's Home", shown_at(top_left, 32), 10)[0] == home[0], "the keypad's Home as Home")
+        keys(viewer, 'KP_End')
+        check(wait_for("the keypad's End", shown_at(bottom_right, 800 - 128), 10)[0] == end[0], "the keypad's End as End")
         keys(viewer, *['minus'] * 12)
         check(wait_for('the screen at 1:1 after the pan', lambda: find(shot(), rows), 10) == at,
               'back at 1:1 in the middle')
@@ -311,6 +335,14 @@ def main():
         # At the zoom the viewer saved last (1:1 now), fitted where it is larger than the panel.
         quick = wait_for('the quick view', lambda: find_scaled(shot(), rows), 60)
         check(quick[0] > 600, f'quick view shows the screen in the other panel: {quick}')
+        # The keys stay in the file list (its quick search takes '.') until
+        # the picture is clicked; then a tape's step key reaches the viewer.
+        keys(main_window, 'Down')
+        tape = wait_for("the tape's first screen in quick view", lambda: find_scaled(shot(), decode(second)), 30)
+        xdotool('mousemove', str(tape[0] + tape[2] // 2), str(tape[1] + tape[3] // 2), 'click', '1')
+        keys(main_window, 'period')
+        check(wait_for("the tape's second screen in quick view", lambda: find_scaled(shot(), rows), 10) is not None,
+              "after a click on the picture, the step key reaches the quick view")
         keys(main_window, 'ctrl+q')
         time.sleep(1.0)
 
