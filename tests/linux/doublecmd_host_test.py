@@ -224,8 +224,12 @@ def open_viewer(main, position, name):
 
 
 def main():
-    global WORK
+    global WORK, MODULE
     WORK = tempfile.mkdtemp(prefix='mirel-dc-')
+    # A copy of its own: the settings it saves beside itself must not reach
+    # the next run (a run cut short would leave its zoom there).
+    os.mkdir(os.path.join(WORK, 'module'))
+    MODULE = shutil.copy(MODULE, os.path.join(WORK, 'module'))
     files = os.path.join(WORK, 'files')
     os.mkdir(files)
     first, second = screen(1, True), screen(2, False)
