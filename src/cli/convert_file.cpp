@@ -129,7 +129,8 @@ FileReport thumbnailFile(const std::string& path, const std::string& output, uin
         renderFrame(*state, true, false);
         uint32_t width, height;
         thumbnailSize(int32_t(size), int32_t(size), state->width, state->height, width, height);
-        const std::vector<uint32_t> small = shrinkPicture(state->rgbPixels, state->width, state->height, width, height);
+        std::vector<uint32_t> small(size_t(width) * height);
+        shrinkPicture(state->rgbPixels, state->width, state->height, small.data(), width, height);
         uint8_t* block = nullptr;
         size_t bytes = 0;
         if (failed(encodeRgbPng(small.data(), width, height, block, bytes)))

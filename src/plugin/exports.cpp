@@ -12,6 +12,7 @@
 #include "view/copy_picture.h"
 #include "view/frame_buffer.h"
 #include "view/neighbour_palette.h"
+#include "view/paint_geometry.h"
 #include "view/thumbnail.h"
 
 namespace {
@@ -67,6 +68,7 @@ int __stdcall ListSendCommand(HWND listWindow, int command, int parameter) {
         return state->frameState == frameReady && copyPicture(listWindow, *state) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
     if (command != lc_newparams) return 0;
     state->hostFitMode = hostFitMode(parameter);
+    fitOptionChanged(*state);
     InvalidateRect(listWindow, nullptr, FALSE);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "settings/settings_store.h"
 #include "view/lister_interface.h"
 #include "view/load_picture.h"
+#include "view/paint_geometry.h"
 
 #define MIREL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -86,6 +87,7 @@ MIREL_EXPORT int ListSendCommand(GtkWidget* listWindow, int command, int paramet
         return state->frameState == frameReady && copyPictureGtk(*state) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
     if (command != lc_newparams) return LISTPLUGIN_ERROR;
     state->hostFitMode = hostFitMode(parameter);
+    fitOptionChanged(*state);
     refitViewerWidget(listWindow);
     return LISTPLUGIN_OK;
 }

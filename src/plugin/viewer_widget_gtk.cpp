@@ -87,12 +87,12 @@ void zoom(Viewer& v, int32_t steps, int32_t x, int32_t y) {
     int32_t width, height;
     areaOf(v.widget, width, height);
     // The zoom itself reaches the shared settings when the widget closes.
-    if (zoomSteps(*v.state, width, height, steps, x, y).publishFit) mergeFitIntoShared(v.state->settings.fitToWindow);
+    zoomSteps(*v.state, width, height, steps, x, y);
     redraw(v);
 }
 
 void switchFit(Viewer& v, bool on) {
-    if (switchFitting(*v.state, on).publishFit) mergeFitIntoShared(v.state->settings.fitToWindow);
+    switchFitting(*v.state, on);
     redraw(v);
 }
 
@@ -155,6 +155,7 @@ bool act(Viewer& v, ViewerAction action) {
 void preview(GtkWidget* widget, const Settings& settings) {
     Viewer* v = viewerOf(widget);
     if (!v) return;
+    if (settings.fitToWindow != v->state->settings.fitToWindow) fitOptionChanged(*v->state);
     copySettings(v->state->settings, settings);
     viewerFormat(*v->state)->applyPalette(settings);
     redo(*v, {Redo::picture, false, false});

@@ -212,6 +212,7 @@ void destroy(HWND window, ViewerState* state) {
 void applyPreview(HWND window, ViewerState& state, WPARAM wParam, LPARAM lParam) {
     const Settings* previewed = receivedPreview(wParam, lParam);
     if (!previewed) return;
+    if (previewed->fitToWindow != state.settings.fitToWindow) fitOptionChanged(state);
     copySettings(state.settings, *previewed);
     viewerFormat(state)->applyPalette(*previewed);
     renderAgain(window, state);

@@ -35,12 +35,6 @@ void copySettings(Settings& destination, const Settings& source) {
     std::memcpy(destination.paletteName, source.paletteName, sizeof destination.paletteName);
 }
 
-void mergeFitIntoShared(int32_t fitToWindow) {
-    acquireSettingsLock();
-    sharedSettings.fitToWindow = fitToWindow;
-    releaseSettingsLock();
-}
-
 Settings mergeIntoShared(const Settings& source, bool copyOptions, bool copyView) {
     acquireSettingsLock();
     if (copyOptions) copySettings(sharedSettings, source);

@@ -15,10 +15,6 @@ Settings snapshotSettings();
 // and leaves the view fields of `destination` alone.
 void copySettings(Settings& destination, const Settings& source);
 
-// Only the fit option, which the zoom keys turn off: the rest of a window's
-// copy may be older than what another window saved since.
-void mergeFitIntoShared(int32_t fitToWindow);
-
 // The locked half of publishSettings: merges the chosen field groups of
 // `source` into sharedSettings and returns a copy of the result.
 Settings mergeIntoShared(const Settings& source, bool copyOptions, bool copyView);

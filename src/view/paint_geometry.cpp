@@ -32,7 +32,8 @@ int32_t panFor(uint32_t area, uint32_t size, int64_t at) {
 }  // namespace
 
 int32_t effectiveFitMode(const ViewerState& state) {
-    const int32_t mode = state.settings.fitToWindow != 0 ? state.settings.fitToWindow : state.hostFitMode;
+    int32_t mode = state.viewFitMode;
+    if (mode == 0) mode = state.settings.fitToWindow != 0 ? state.settings.fitToWindow : state.hostFitMode;
     return mode == FitToArea || mode == FitLargerOnly ? mode : FitOff;
 }
 
@@ -106,29 +107,16 @@ void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& pic
     bands[3] = {right, y, W, bottom};   // right
 }
 
-ZoomChange stepZoom(ViewerState& state, int32_t step) {
+void stepZoom(ViewerState& state, int32_t step) {
     state.settings.zoom = steppedZoom(state.settings, state.settings.zoom, step);
     state.settingsDirty = true;  // the zoom is saved when the window closes
-    // Fitting would hide the new zoom.
-    return switchFitting(state, false);
+    switchFitting(state, false);
 }
 
-ZoomChange switchFitting(ViewerState& state, bool on) {
-    // On is fitting every picture: "larger only" may leave one at its zoom.
-    auto isSo = [&] { return on ? effectiveFitMode(state) == FitToArea : effectiveFitMode(state) == FitOff; };
-    ZoomChange change{};
-    if (isSo()) return change;
-    // The host first, then, if the window's own setting still decides
-    // otherwise, that too: it follows the host's from now on.
-    change.tellHost = true;
-    change.hostFit = on ? FitToArea : 0;
-    state.hostFitMode = on ? FitToArea : FitOff;
-    if (!isSo()) {
-        state.settings.fitToWindow = 0;
-        change.publishFit = true;
-    }
+void switchFitting(ViewerState& state, bool on) {
+    if (effectiveFitMode(state) == (on ? FitToArea : FitOff)) return;
+    state.viewFitMode = on ? FitToArea : FitOff;
     state.panX = state.panY = 0;
-    return change;
 }
 
 bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t dx, int32_t dy) {
@@ -139,7 +127,7 @@ bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int3
     return (dx != 0 && g.width > W) || (dy != 0 && g.height > H);
 }
 
-ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y) {
+void zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y) {
     const PaintGeometry before = paintGeometry(areaWidth, areaHeight, state);
     if (before.fitted && state.width > 0) {
         // The shown scale in quarters lies between these two steps of the table.
@@ -148,10 +136,10 @@ ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, 
         const int32_t above = static_cast<int32_t>((shown + state.width - 1) / state.width);
         const int32_t from = step > 0 ? below : above;
         const uint64_t next = uint64_t(steppedZoom(state.settings, from, step)) * state.width;
-        if (step > 0 ? next <= shown : next >= shown) return {};
+        if (step > 0 ? next <= shown : next >= shown) return;
         state.settings.zoom = from;
     }
-    const ZoomChange change = stepZoom(state, step);
+    stepZoom(state, step);
     state.panX = state.panY = 0;
     const PaintGeometry after = paintGeometry(areaWidth, areaHeight, state);
     // The picture's point under (x, y), scaled with the picture.
@@ -162,17 +150,11 @@ ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, 
     const uint32_t W = areaSize(areaWidth), H = areaSize(areaHeight);
     state.panX = panFor(W, after.width, keep(x, before.x, before.width, after.width));
     state.panY = panFor(H, after.height, keep(y, before.y, before.height, after.height));
-    return change;
 }
 
-ZoomChange zoomSteps(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t steps, int32_t x, int32_t y) {
-    ZoomChange change{};
-    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); ++i) {
-        const ZoomChange one = zoomAbout(state, areaWidth, areaHeight, steps < 0 ? -1 : +1, x, y);
-        change.tellHost |= one.tellHost;
-        change.publishFit |= one.publishFit;
-    }
-    return change;
+void zoomSteps(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t steps, int32_t x, int32_t y) {
+    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); ++i)
+        zoomAbout(state, areaWidth, areaHeight, steps < 0 ? -1 : +1, x, y);
 }
 
 void thumbnailSize(int32_t maxWidth, int32_t maxHeight, uint32_t width, uint32_t height, uint32_t& thumbWidth,

@@ -21,9 +21,15 @@ struct BandRect {
     int32_t left, top, right, bottom;
 };
 
-// The fit mode in force: the window's own setting, else the host's;
-// anything but 2 (fit) or 3 (fit larger pictures only) means 1 (off).
+// The fit mode in force: the view's own switch, else the window's setting,
+// else the host's; anything but 2 (fit) or 3 (fit larger pictures only)
+// means 1 (off).
 int32_t effectiveFitMode(const ViewerState& state);
+
+// The user changed a fit option (the host's, which lc_newparams brings, or
+// the window's own in the options dialog): it decides again, over the
+// view's own switch.
+inline void fitOptionChanged(ViewerState& state) { state.viewFitMode = 0; }
 
 // Negative area sizes count as 0.
 PaintGeometry paintGeometry(int32_t areaWidth, int32_t areaHeight, const ViewerState& state);
@@ -36,32 +42,26 @@ void borderBands(int32_t areaWidth, int32_t areaHeight, const PaintGeometry& pic
 // direction at all, because it is no larger than the area that way.
 bool movePicture(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t dx, int32_t dy);
 
-// What the zoom keys do besides changing settings.zoom (limited to 4..400)
-// and setting settingsDirty: with a fit mode in force, fitting goes off in
-// the host (a posted command, hostFitMode 1) and, when the window's own
-// setting was fitting, in the shared options too (fitToWindow 0, published).
-struct ZoomChange {
-    bool tellHost;       // post the host's fit command with hostFit
-    int32_t hostFit;     // 0 off, 2 fit
-    bool publishFit;
-};
-ZoomChange stepZoom(ViewerState& state, int32_t step);
+// A zoom step: settings.zoom changed (limited to 4..400) and settingsDirty
+// set, so that views that open unfitted start at it; fitting, where it
+// would hide the new zoom, goes off in this view alone (viewFitMode). The
+// host is not told and no fit option changes: a host that saves its own
+// fit option would otherwise open every later file zoomed.
+void stepZoom(ViewerState& state, int32_t step);
 
-// Fitting switched on or off from the viewer (its menu, a double-click),
-// the zoom kept: on, every picture fitted, the host told to fit
-// (hostFitMode 2) and a window setting that decides otherwise giving way to
-// the host's (fitToWindow 0, published); off, as a zoom key switches it
-// off. Nothing changes when it already is so.
-ZoomChange switchFitting(ViewerState& state, bool on);
+// Fitting switched on or off in this view (its menu, a double-click), the
+// zoom kept: on, the picture fitted whatever its size ("larger only" might
+// leave it at its zoom). Nothing changes when it already is so.
+void switchFitting(ViewerState& state, bool on);
 
 // stepZoom, keeping the picture's point at (x, y) of the area where it was
 // (the pointer's point from the wheel; the centre from the keys). A fitted
 // picture steps from the scale it is shown at, to the next step of the
 // zoom table (whole multiples with crisp zoom) that way; where there is
 // none (smaller than 1:1 is not in the table), nothing changes.
-ZoomChange zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y);
-// zoomAbout `steps` times (negative: out), and what any of them asked of the door.
-ZoomChange zoomSteps(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t steps, int32_t x, int32_t y);
+void zoomAbout(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t step, int32_t x, int32_t y);
+// zoomAbout `steps` times (negative: out).
+void zoomSteps(ViewerState& state, int32_t areaWidth, int32_t areaHeight, int32_t steps, int32_t x, int32_t y);
 
 // Where a dialog of `size` starts along one axis: centred over its owner's
 // span, then moved as little as needed to lie inside the work area's span

@@ -17,12 +17,9 @@ bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, 
 // The zoom keys and the wheel: `steps` quarter steps up (positive) or down
 // (whole multiples with crisp zoom), keeping the picture's point at `about`
 // (client coordinates; null: the window's centre) where it was, and fitting
-// off where it would hide the zoom. The caller invalidates the window.
+// off in this view where it would hide the zoom. The caller invalidates the
+// window.
 void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* about);
 
-// Fitting on or off from the viewer's menu or a double-click, the zoom kept,
-// the host told as the zoom keys tell it.
+// Fitting on or off in this view from its menu or a double-click, the zoom kept.
 void switchFit(HWND window, ViewerState& state, bool on);
-
-// The host's command that sets its own fit-to-window option.
-constexpr WORD HostFitCommand = 0xFFFB;

@@ -1,6 +1,5 @@
 #include "view/paint_view.h"
 
-#include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_buffer.h"
 #include "view/paint_geometry.h"
@@ -56,31 +55,15 @@ bool fillBorder(HDC dc, uint32_t colour, int32_t areaWidth, int32_t areaHeight, 
     return ok && deleted;
 }
 
-namespace {
-
-// The host's fit option as the viewer changed it, and the shared one.
-void tellFitChange(HWND window, const ViewerState& state, const ZoomChange& change) {
-    if (change.tellHost) {
-        PostMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(change.hostFit, HostFitCommand),
-                     reinterpret_cast<LPARAM>(window));
-        InvalidateRect(window, nullptr, FALSE);
-    }
-    // The zoom itself reaches the shared settings when the window closes.
-    if (change.publishFit) mergeFitIntoShared(state.settings.fitToWindow);
-}
-
-}  // namespace
-
 void changeZoom(HWND window, ViewerState& state, int32_t steps, const POINT* about) {
     RECT client{};
     GetClientRect(window, &client);
     const POINT centre{client.right / 2, client.bottom / 2};
     const POINT at = about ? *about : centre;
-    tellFitChange(window, state, zoomSteps(state, client.right, client.bottom, steps, at.x, at.y));
+    zoomSteps(state, client.right, client.bottom, steps, at.x, at.y);
 }
 
 void switchFit(HWND window, ViewerState& state, bool on) {
-    const ZoomChange change = switchFitting(state, on);
-    tellFitChange(window, state, change);
+    switchFitting(state, on);
     InvalidateRect(window, nullptr, FALSE);
 }

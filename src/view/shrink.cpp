@@ -27,9 +27,8 @@ uint64_t weightAt(const Span& s, uint32_t k) {
 
 }  // namespace
 
-std::vector<uint32_t> shrinkPicture(const uint32_t* rgb, uint32_t width, uint32_t height, uint32_t toWidth,
-                                    uint32_t toHeight) {
-    std::vector<uint32_t> out(size_t(toWidth) * toHeight);
+void shrinkPicture(const uint32_t* rgb, uint32_t width, uint32_t height, uint32_t* out, uint32_t toWidth,
+                   uint32_t toHeight) {
     for (uint32_t y = 0; y < toHeight; ++y) {
         const Span rows = spanOf(y, height, toHeight);
         for (uint32_t x = 0; x < toWidth; ++x) {
@@ -49,5 +48,4 @@ std::vector<uint32_t> shrinkPicture(const uint32_t* rgb, uint32_t width, uint32_
             out[size_t(y) * toWidth + x] = pixel;
         }
     }
-    return out;
 }

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "foundation/file_handle.h"
+#include "foundation/guarded_heap.h"
 #include "settings/settings_store.h"
 #include "view/frame_buffer.h"
 #include "view/neighbour_palette.h"
 #include "view/paint_geometry.h"
-#include "view/paint_view.h"
+#include "view/shrink.h"
 
 namespace {
 
@@ -26,24 +27,34 @@ bool loadPicture(ViewerState& state, const char16_t* path, const uint8_t* hostBy
     return true;
 }
 
-// Paints the record into a new screen-compatible bitmap of the given size.
-HBITMAP paintBitmap(ViewerState& state, uint32_t width, uint32_t height) {
+// The picture's frame shrunk into a new screen-compatible bitmap by the
+// core's area average, as `mirel thumbnail` shrinks it: GDI's HALFTONE
+// stretching averages on Windows but samples points under Wine, and every
+// door is to give the same thumbnail pixels.
+HBITMAP shrunkBitmap(ViewerState& state, uint32_t width, uint32_t height) {
     HWND desktop = GetDesktopWindow();
     HDC screen = GetDC(desktop);
-    HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
-    HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, static_cast<int>(width), static_cast<int>(height)) : nullptr;
-    HGDIOBJ previous = memory && bitmap ? SelectObject(memory, bitmap) : nullptr;
-    const bool painted =
-        previous && paintView(memory, static_cast<int32_t>(width), static_cast<int32_t>(height), state, false, nullptr);
-    if (memory) {
-        if (previous) SelectObject(memory, previous);
-        DeleteDC(memory);
+    if (!screen) return nullptr;
+    auto* small = static_cast<uint32_t*>(guardedAlloc(size_t(width) * height * sizeof(uint32_t)));
+    HBITMAP bitmap = nullptr;
+    if (small && !failed(createFrameBuffer(state, screen, false, nullptr))) {
+        renderFrame(state, true, false);
+        shrinkPicture(state.rgbPixels, state.width, state.height, small, width, height);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = static_cast<LONG>(width);
+        info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first, as shrunk
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap = CreateCompatibleBitmap(screen, static_cast<int>(width), static_cast<int>(height));
+        if (bitmap && SetDIBits(screen, bitmap, 0, height, small, &info, DIB_RGB_COLORS) != static_cast<int>(height)) {
+            DeleteObject(bitmap);
+            bitmap = nullptr;
+        }
     }
-    if (screen) ReleaseDC(desktop, screen);
-    if (!painted && bitmap) {
-        DeleteObject(bitmap);
-        bitmap = nullptr;
-    }
+    guardedFree(small);
+    ReleaseDC(desktop, screen);
     return bitmap;
 }
 
@@ -55,17 +66,13 @@ HBITMAP makeThumbnail(const char16_t* path, int32_t maxWidth, int32_t maxHeight,
     std::memset(&state, 0, sizeof state);
     state.settings = snapshotSettings();
     state.isThumbnail = true;
-    state.settings.fitToWindow = 2;
     HBITMAP bitmap = nullptr;
     if (loadPicture(state, path, hostBytes, hostCount)) {
         uint32_t width, height;
         thumbnailSize(maxWidth, maxHeight, state.width, state.height, width, height);
-        // Smoothing's failure would show a message; the zoom filter shrinks
-        // smoothly. Flashing cells show their second phase.
-        state.settings.filterSmooth = false;
-        state.settings.filterZoom = true;
+        // Flashing cells show their second phase, as on the command line.
         state.flashPhase = true;
-        bitmap = paintBitmap(state, width, height);
+        bitmap = shrunkBitmap(state, width, height);
     }
     releaseViewer(&state, false);
     return bitmap;

@@ -36,6 +36,10 @@ struct ViewerState {
     GdiHandle frameBitmap;
     GdiHandle previousBitmap;
     int32_t hostFitMode;  // 1 off, 2 fit, 3 fit larger only
+    // Fitting switched in this view (a zoom key, the menu, a double-click):
+    // 0 none, 1 off, 2 fit. It outranks both options and is never saved, so
+    // that the next view opens as the host's and the user's options say.
+    int32_t viewFitMode;
     Settings settings;
     bool settingsDirty;
     uint32_t flashInterval;  // ms of the running flash timer; 0 = none

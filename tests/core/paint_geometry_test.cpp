@@ -83,65 +83,71 @@ TEST(PaintGeometry, BandsSurroundThePictureWithoutOverlap) {
     for (const BandRect& band : bands) EXPECT_TRUE(empty(band));
 }
 
-TEST(StepZoom, QuarterStepsWithinLimitsAndFittingSwitchedOff) {
+// A zoom step switches fitting off in this view alone: neither the window's
+// own fit option nor the host's flags change, so the next file opens as
+// they say.
+TEST(StepZoom, QuarterStepsWithinLimitsAndFittingOffInThisViewOnly) {
     struct Case {
         const char* name;
-        int32_t zoom, step, fitToWindow, hostFitMode;
-        int32_t wantZoom, wantFitToWindow, wantHostFitMode;
-        bool post, publish;
+        int32_t zoom, step, fitToWindow, hostFitMode, viewFitMode;
+        int32_t wantZoom, wantViewFitMode;
     } cases[] = {
-        {"no fitting", 12, 1, 1, 2, 13, 1, 2, false, false},
-        {"host fits", 12, -1, 0, 2, 11, 0, 1, true, false},
-        {"host fits larger only", 12, 1, 0, 3, 13, 0, 1, true, false},
-        {"window fits", 12, 1, 2, 1, 13, 0, 1, true, true},
-        {"window fits larger only", 12, 1, 3, 1, 13, 0, 1, true, true},
-        {"upper limit", 400, 1, 1, 1, 400, 1, 1, false, false},
-        {"lower limit", 4, -1, 1, 1, 4, 1, 1, false, false},
+        {"no fitting", 12, 1, 1, 2, 0, 13, 0},
+        {"host fits", 12, -1, 0, 2, 0, 11, 1},
+        {"host fits larger only", 12, 1, 0, 3, 0, 13, 1},
+        {"window fits", 12, 1, 2, 1, 0, 13, 1},
+        {"window fits larger only", 12, 1, 3, 1, 0, 13, 1},
+        {"fitted in this view", 12, 1, 1, 1, 2, 13, 1},
+        {"upper limit", 400, 1, 1, 1, 0, 400, 0},
+        {"lower limit", 4, -1, 1, 1, 0, 4, 0},
     };
     for (const Case& c : cases) {
         auto state = viewer(c.zoom, c.fitToWindow, c.hostFitMode);
-        const ZoomChange change = stepZoom(*state, c.step);
+        state->viewFitMode = c.viewFitMode;
+        stepZoom(*state, c.step);
         EXPECT_EQ(state->settings.zoom, c.wantZoom) << c.name;
-        EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
-        EXPECT_EQ(state->hostFitMode, c.wantHostFitMode) << c.name;
-        EXPECT_EQ(change.tellHost, c.post) << c.name;
-        EXPECT_EQ(change.hostFit, 0) << c.name;
-        EXPECT_EQ(change.publishFit, c.publish) << c.name;
+        EXPECT_EQ(state->viewFitMode, c.wantViewFitMode) << c.name;
+        EXPECT_EQ(state->settings.fitToWindow, c.fitToWindow) << c.name << ": the saved option stays";
+        EXPECT_EQ(state->hostFitMode, c.hostFitMode) << c.name << ": the host's flags stay";
+        EXPECT_FALSE(paintGeometry(500, 400, *state).fitted) << c.name;
         EXPECT_TRUE(state->settingsDirty) << c.name;
     }
 }
 
-// Fitting on or off from the viewer, the zoom kept: the host told, the
-// window's own setting giving way where it decides otherwise.
-TEST(SwitchFitting, OnOrOffTellingTheHost) {
+// Fitting on or off from the viewer, the zoom kept, in this view alone;
+// when the host's or the window's fit option changes afterwards, that
+// option decides again.
+TEST(SwitchFitting, OnOrOffInThisViewOnly) {
     struct Case {
         const char* name;
         int32_t fitToWindow, hostFitMode;
         bool on;
-        bool tell;
-        int32_t hostFit, wantFitToWindow, wantHostFitMode;
-        bool publish, fitted;
+        int32_t wantViewFitMode;
+        bool fitted;
     } cases[] = {
-        {"on, the host's off", 0, 1, true, true, 2, 0, 2, false, true},
-        {"on, the window's own off", 1, 2, true, true, 2, 0, 2, true, true},
-        {"on, already fitting", 2, 1, true, false, 0, 2, 1, false, true},
-        {"on, the host's larger only", 0, 3, true, true, 2, 0, 2, false, true},
-        {"on, the window's own larger only", 3, 1, true, true, 2, 0, 2, true, true},
-        {"off, the host's fit", 0, 2, false, true, 0, 0, 1, false, false},
-        {"off, the window's own fit", 2, 1, false, true, 0, 0, 1, true, false},
-        {"off, already off", 1, 2, false, false, 0, 1, 2, false, false},
+        {"on, the host's off", 0, 1, true, 2, true},
+        {"on, the window's own off", 1, 2, true, 2, true},
+        {"on, already fitting", 2, 1, true, 0, true},
+        {"on, the host's larger only", 0, 3, true, 2, true},
+        {"on, the window's own larger only", 3, 1, true, 2, true},
+        {"off, the host's fit", 0, 2, false, 1, false},
+        {"off, the window's own fit", 2, 1, false, 1, false},
+        {"off, already off", 1, 2, false, 0, false},
     };
     for (const Case& c : cases) {
         auto state = viewer(12, c.fitToWindow, c.hostFitMode);
         state->panX = 30;
-        const ZoomChange change = switchFitting(*state, c.on);
-        EXPECT_EQ(change.tellHost, c.tell) << c.name;
-        EXPECT_EQ(change.hostFit, c.hostFit) << c.name;
-        EXPECT_EQ(change.publishFit, c.publish) << c.name;
-        EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
-        EXPECT_EQ(state->hostFitMode, c.wantHostFitMode) << c.name;
+        switchFitting(*state, c.on);
+        EXPECT_EQ(state->viewFitMode, c.wantViewFitMode) << c.name;
+        EXPECT_EQ(state->settings.fitToWindow, c.fitToWindow) << c.name;
+        EXPECT_EQ(state->hostFitMode, c.hostFitMode) << c.name;
         EXPECT_EQ(state->settings.zoom, 12) << c.name;
+        EXPECT_EQ(state->panX, c.wantViewFitMode != 0 ? 0 : 30) << c.name << ": a switch shows the picture centred";
         EXPECT_EQ(paintGeometry(500, 400, *state).fitted, c.fitted) << c.name;
+        // 768 x 576 is too large for 500 x 400: "larger only" fits it too.
+        const int32_t option = c.fitToWindow != 0 ? c.fitToWindow : c.hostFitMode;
+        fitOptionChanged(*state);
+        EXPECT_EQ(paintGeometry(500, 400, *state).fitted, option >= 2) << c.name << ": the options decide again";
     }
 }
 
@@ -234,20 +240,21 @@ TEST(ZoomAbout, AFittedPictureStepsFromTheScaleShown) {
         const char* name;
         int32_t zoom, fitToWindow, W, H, step;
         bool crisp;
-        int32_t wantZoom, wantFitToWindow;
+        int32_t wantZoom;
+        bool stepped;  // and fitting off in this view
     } cases[] = {
-        {"2.34x shown, saved 1.25x: up", 5, 2, 600, 500, 1, false, 10, 0},
-        {"2.34x shown, saved 1.25x: down", 5, 2, 600, 500, -1, false, 9, 0},
-        {"2.34x shown, saved 12x: down", 48, 2, 600, 500, -1, false, 9, 0},
-        {"exactly 2x shown: up", 4, 2, 512, 384, 1, false, 9, 0},
-        {"exactly 2x shown: down", 12, 2, 512, 384, -1, false, 7, 0},
-        {"crisp 3x shown: up", 5, 2, 800, 600, 1, true, 16, 0},
-        {"crisp 3x shown: down", 40, 2, 800, 600, -1, true, 8, 0},
-        {"larger only, too large: up from 0.78x", 40, 3, 200, 200, 1, false, 4, 0},
-        {"shrunk to 0.78x: no step down", 12, 2, 200, 200, -1, false, 12, 2},
-        {"fitted at 100:1, the largest step: no step up", 4, 2, 25600, 19200, 1, false, 4, 2},
-        {"larger only, too large: no step down", 40, 3, 200, 200, -1, false, 40, 3},
-        {"larger only, not too large: from the zoom", 5, 3, 600, 500, 1, false, 6, 0},
+        {"2.34x shown, saved 1.25x: up", 5, 2, 600, 500, 1, false, 10, true},
+        {"2.34x shown, saved 1.25x: down", 5, 2, 600, 500, -1, false, 9, true},
+        {"2.34x shown, saved 12x: down", 48, 2, 600, 500, -1, false, 9, true},
+        {"exactly 2x shown: up", 4, 2, 512, 384, 1, false, 9, true},
+        {"exactly 2x shown: down", 12, 2, 512, 384, -1, false, 7, true},
+        {"crisp 3x shown: up", 5, 2, 800, 600, 1, true, 16, true},
+        {"crisp 3x shown: down", 40, 2, 800, 600, -1, true, 8, true},
+        {"larger only, too large: up from 0.78x", 40, 3, 200, 200, 1, false, 4, true},
+        {"shrunk to 0.78x: no step down", 12, 2, 200, 200, -1, false, 12, false},
+        {"fitted at 100:1, the largest step: no step up", 4, 2, 25600, 19200, 1, false, 4, false},
+        {"larger only, too large: no step down", 40, 3, 200, 200, -1, false, 40, false},
+        {"larger only, not too large: from the zoom", 5, 3, 600, 500, 1, false, 6, true},
     };
     for (const Case& c : cases) {
         auto state = viewer(c.zoom, c.fitToWindow, 1);
@@ -255,8 +262,9 @@ TEST(ZoomAbout, AFittedPictureStepsFromTheScaleShown) {
         state->settingsDirty = false;
         zoomAbout(*state, c.W, c.H, c.step, c.W / 2, c.H / 2);
         EXPECT_EQ(state->settings.zoom, c.wantZoom) << c.name;
-        EXPECT_EQ(state->settings.fitToWindow, c.wantFitToWindow) << c.name;
-        EXPECT_EQ(state->settingsDirty, c.wantFitToWindow == 0) << c.name << ": nothing to save when nothing changed";
+        EXPECT_EQ(state->viewFitMode, c.stepped ? 1 : 0) << c.name;
+        EXPECT_EQ(state->settings.fitToWindow, c.fitToWindow) << c.name;
+        EXPECT_EQ(state->settingsDirty, c.stepped) << c.name << ": nothing to save when nothing changed";
     }
     auto state = viewer(5, 1, 1);
     state->settings.crispZoom = true;

@@ -22,8 +22,8 @@ TEST(Shrink, AreaAverages) {
         uint32_t toWidth, toHeight;
     } cases[] = {{7, 5}, {1, 1}, {3, 2}, {2, 5}, {6, 4}};
     for (const auto& c : cases) {
-        const std::vector<uint32_t> got = shrinkPicture(picture.data(), width, height, c.toWidth, c.toHeight);
-        ASSERT_EQ(got.size(), size_t(c.toWidth) * c.toHeight);
+        std::vector<uint32_t> got(size_t(c.toWidth) * c.toHeight);
+        shrinkPicture(picture.data(), width, height, got.data(), c.toWidth, c.toHeight);
         // In units of 1/(toWidth * toHeight) of a source pixel: the source
         // pixel (sx, sy) lies in output (x, y) by the overlap of
         // [sx * toWidth, (sx+1) * toWidth) with [x * width, (x+1) * width), and so down.

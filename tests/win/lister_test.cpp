@@ -187,8 +187,8 @@ TEST_F(Lister, MenuItemsDoTheirOwnCommandsAndMarkTheFilters) {
 }
 
 // The way back to a fitted picture without a key: the menu's "Fit to
-// window" and a double-click switch fitting on and off, the zoom kept, and
-// tell the host as the zoom keys do.
+// window" and a double-click switch fitting on and off in this view, the
+// zoom kept; the host is told nothing (it would save its fit option).
 TEST_F(Lister, FitToWindowFromTheMenuAndByDoubleClick) {
     reloadWithConfig("[mirel]\r\nzoom=12\r\nborder=-17\r\n");
     const std::vector<uint8_t> screen = steady(randomBytes(6912, 96));
@@ -197,19 +197,63 @@ TEST_F(Lister, FitToWindowFromTheMenuAndByDoubleClick) {
     expectShown(painted(viewer), picture, -128, -96, 3, nullptr, "zoom 3:1");
     SeenMenu menu = contextMenu(viewer, 9, MAKELPARAM(50, 60));  // Fit to window
     EXPECT_FALSE(menu.checks[8]);
-    pump(20);
-    EXPECT_EQ(static_cast<WPARAM>(GetWindowLongPtrW(lister_, GWLP_USERDATA)), MAKEWPARAM(2, 0xFFFB)) << "host told";
     expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fitted from the menu");
     menu = contextMenu(viewer, 9, MAKELPARAM(50, 60));
     EXPECT_TRUE(menu.checks[8]);
-    pump(20);
-    EXPECT_EQ(static_cast<WPARAM>(GetWindowLongPtrW(lister_, GWLP_USERDATA)), MAKEWPARAM(0, 0xFFFB));
     expectShown(painted(viewer), picture, -128, -96, 3, nullptr, "the zoom again from the menu");
     SendMessageW(viewer, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
     expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fitted by a double-click");
     SendMessageW(viewer, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
     expectShown(painted(viewer), picture, -128, -96, 3, nullptr, "the zoom again by a double-click");
+    pump(20);
+    EXPECT_EQ(GetWindowLongPtrW(lister_, GWLP_USERDATA), 0) << "nothing posted to the host";
     DestroyWindow(viewer);
+    EXPECT_EQ(configValue(L"fitToWindow"), L"<none>") << "no fit option saved";
+}
+
+// A zoom key (as the host delivers it: the key, then its character) and a
+// Ctrl+wheel notch zoom the open view only, whether the host's flags or the
+// window's own option fit it: nothing is posted to the host, whose saved
+// fit option would otherwise open every later file zoomed, and Mirel's own
+// option stays as saved. The zoom is remembered for views that open unfitted.
+TEST_F(Lister, ZoomKeysZoomTheOpenViewOnly) {
+    const std::vector<uint8_t> screen = steady(randomBytes(6912, 97));
+    const std::vector<uint32_t> picture = standardPicture(screen, 0, builtInPalette);
+    struct Case {
+        const char* name;
+        const wchar_t* fitToWindow;  // Mirel's own option, as saved
+        int flags;                   // the host's
+        int unfittedLeft, unfittedTop, unfittedFactor;  // a view that the host does not fit
+    } cases[] = {
+        {"the host fits", L"0", lcp_fittowindow, -256, -192, 4},
+        {"the host fits larger only", L"0", lcp_fittowindow | lcp_fitlargeronly, -256, -192, 4},
+        {"Mirel's own option fits", L"2", 0, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const std::wstring fit(c.fitToWindow);
+        // At 3:1 the picture is too large for the window, so "larger only" fits it too.
+        reloadWithConfig("[mirel]\r\nzoom=12\r\ncrispZoom=1\r\nborder=-17\r\nfitToWindow=" +
+                         std::string(fit.begin(), fit.end()) + "\r\n");
+        SetWindowLongPtrW(lister_, GWLP_USERDATA, 0);
+        HWND viewer = open(screen, c.flags, 512, 384);
+        expectShown(painted(viewer), picture, 0, 0, 2, nullptr, c.name);
+        EXPECT_EQ(pressKey(viewer, VK_ADD), 1) << c.name << ": handled, so a host that asks leaves it alone";
+        SendMessageW(viewer, WM_CHAR, '+', 0);
+        expectShown(painted(viewer), picture, -128, -96, 3, nullptr, c.name);
+        SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(256, 192));
+        expectShown(painted(viewer), picture, -256, -192, 4, nullptr, c.name);
+        pump(20);
+        EXPECT_EQ(GetWindowLongPtrW(lister_, GWLP_USERDATA), 0) << c.name << ": nothing posted to the host";
+        DestroyWindow(viewer);
+        EXPECT_EQ(configValue(L"fitToWindow"), fit) << c.name << ": the saved option stays";
+        EXPECT_EQ(configValue(L"zoom"), L"16") << c.name << ": the zoom is remembered";
+        viewer = open(screen, c.flags, 512, 384);
+        expectShown(painted(viewer), picture, 0, 0, 2, nullptr, c.name);
+        DestroyWindow(viewer);
+        viewer = open(screen, 0, 512, 384);
+        expectShown(painted(viewer), picture, c.unfittedLeft, c.unfittedTop, c.unfittedFactor, nullptr, c.name);
+        DestroyWindow(viewer);
+    }
 }
 
 // A multicolour file whose rows are all alike, so that every layout reads
@@ -420,10 +464,15 @@ TEST_F(Lister, SendCommandAppliesTheHostsFitFlags) {
     expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "fit");
     HWND stranger = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, lister_, nullptr, nullptr, nullptr);
     EXPECT_EQ(sendCommand_(stranger, lc_newparams, lcp_fittowindow), 0);  // user data 0: no record
-    // A zoom key while the host fits: the host is told to stop fitting.
+    // A zoom key while the host fits: fitting off in this view, the host
+    // not told; its flags, sent again, decide again.
+    const BitmapPixels fitted = painted(viewer);
     SendMessageW(viewer, WM_CHAR, '+', 0);
+    EXPECT_NE(painted(viewer).pixels, fitted.pixels) << "zoomed";
     pump(20);
-    EXPECT_EQ(static_cast<WPARAM>(GetWindowLongPtrW(lister_, GWLP_USERDATA)), MAKEWPARAM(0, 0xFFFB));
+    EXPECT_EQ(GetWindowLongPtrW(lister_, GWLP_USERDATA), 0) << "nothing posted to the host";
+    EXPECT_EQ(sendCommand_(viewer, lc_newparams, lcp_fittowindow), 0);
+    expectShown(painted(viewer), picture, 0, 0, 2, nullptr, "the host's flags again");
     DestroyWindow(viewer);
 }
 

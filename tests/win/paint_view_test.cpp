@@ -6,6 +6,7 @@
 #include "expected_picture.h"
 #include "settings/settings_store.h"
 #include "view/frame_buffer.h"
+#include "view/paint_geometry.h"
 #include "view/paint_view.h"
 #include "viewer_record.h"
 
@@ -66,48 +67,34 @@ TEST(PaintView, LaterPaintsReuseTheFrameAndAFailedFrameNeverPaints) {
     releaseViewer(s, true);
 }
 
-// A zoom key while the host fits: the host is told to stop fitting (posted
-// to the parent, not sent), and the window's own fit option is published,
-// alone: what another window saved since the viewer opened stays.
-TEST(ChangeZoom, PostsTheHostsFitCommandAndPublishesTheWindowsFitOption) {
+// A zoom key while the host fits and while the window's own option fits:
+// fitting goes off in this view only. Nothing is posted to the host (which
+// would save its fit option off), and the shared fit option stays.
+TEST(ChangeZoom, FittingOffInThisViewOnlyTellingNoOne) {
     const Settings saved = snapshotSettings();
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 50, 50, parent, nullptr, nullptr, nullptr);
-    Settings settings = testSettings();
-    settings.fitToWindow = 3;
-    ViewerState* s = newViewer(steadyScreen(53), settings);
-    s->hostFitMode = 2;
-    Settings savedElsewhere = settings;
-    savedElsewhere.flashrate = 777;
-    savedElsewhere.bwattr = 0x21;
-    savedElsewhere.border = -12;
-    savedElsewhere.paletteColours[3] = 0x123456;
-    savedElsewhere.paletteName[0] = u'p';
-    mergeIntoShared(savedElsewhere, true, false);
-
-    changeZoom(child, *s, +1, nullptr);
-    MSG message{};
-    ASSERT_TRUE(PeekMessageW(&message, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(message.hwnd, parent) << "to the Lister window, not the viewer";
-    EXPECT_EQ(message.wParam, MAKEWPARAM(0, 0xFFFB));
-    EXPECT_EQ(message.lParam, reinterpret_cast<LPARAM>(child));
-    EXPECT_EQ(s->hostFitMode, 1);
-    EXPECT_EQ(s->settings.fitToWindow, 0);
-    const Settings shared = snapshotSettings();
-    EXPECT_EQ(shared.fitToWindow, 0) << "published";
-    EXPECT_EQ(shared.flashrate, 777);
-    EXPECT_EQ(shared.bwattr, 0x21);
-    EXPECT_EQ(shared.border, -12);
-    EXPECT_EQ(shared.paletteColours[3], 0x123456u);
-    EXPECT_EQ(shared.paletteName[0], u'p');
-    EXPECT_EQ(snapshotSettings().zoom, saved.zoom) << "the zoom waits for the window to close";
-
-    EXPECT_EQ(s->settings.zoom, 4) << "from the scale shown (fitted into 50 x 50), the next step: 1:1";
-    changeZoom(child, *s, +1, nullptr);  // fitting is off now: nothing more is posted
-    EXPECT_FALSE(PeekMessageW(&message, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(s->settings.zoom, 5);
-
-    releaseViewer(s, true);
+    for (int32_t fitToWindow : {0, 3}) {
+        Settings settings = testSettings();
+        settings.fitToWindow = fitToWindow;
+        mergeIntoShared(settings, true, false);
+        ViewerState* s = newViewer(steadyScreen(53), settings);
+        s->hostFitMode = 2;
+        changeZoom(child, *s, +1, nullptr);
+        MSG message{};
+        EXPECT_FALSE(PeekMessageW(&message, parent, 0, 0, PM_REMOVE)) << "nothing posted, fit option " << fitToWindow;
+        EXPECT_EQ(s->hostFitMode, 2);
+        EXPECT_EQ(s->settings.fitToWindow, fitToWindow);
+        EXPECT_EQ(snapshotSettings().fitToWindow, fitToWindow) << "the shared option stays";
+        EXPECT_EQ(snapshotSettings().zoom, saved.zoom) << "the zoom waits for the window to close";
+        EXPECT_EQ(s->settings.zoom, 4) << "from the scale shown (fitted into 50 x 50), the next step: 1:1";
+        changeZoom(child, *s, +1, nullptr);
+        EXPECT_EQ(s->settings.zoom, 5);
+        RECT client{};
+        GetClientRect(child, &client);
+        EXPECT_FALSE(paintGeometry(client.right, client.bottom, *s).fitted) << fitToWindow;
+        releaseViewer(s, true);
+    }
     DestroyWindow(parent);
     mergeIntoShared(saved, true, true);
 }
