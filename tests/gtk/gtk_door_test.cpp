@@ -974,6 +974,9 @@ TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
         "8=888888\n9=999999\nA=AAAAAA\nB=BBBBBB\nC=CCCCCC\nD=DDDDDD\nE=EEEEEE\nF=FFFFFF\n"
         "[palette_two]\n0=000000\n1=010101\n2=020202\n3=030303\n4=040404\n5=050505\n6=060606\n7=070707\n"
         "8=080808\n9=090909\nA=0A0A0A\nB=0B0B0B\nC=0C0C0C\nD=0D0D0D\nE=0E0E0E\nF=0F0F0F\n";
+    Settings builtIn = kept;  // whatever the tests before left
+    std::memcpy(builtIn.paletteColours, builtInPalette, sizeof builtIn.paletteColours);
+    std::memset(builtIn.paletteName, 0, sizeof builtIn.paletteName);
     const std::string broken = "[palette_broken]\n0=000000\n1=111111\nA=AAAAAA\n";
     const struct {
         const char* what;
@@ -1016,7 +1019,7 @@ TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(config) << c.file;
-        sharedSettings = loadSettingsFrom(moduleConfigFiles(), kept);
+        sharedSettings = loadSettingsFrom(moduleConfigFiles(), builtIn);
         Host host;
         GtkWidget* widget = load(host, writeFile("controls.scr", randomBytes(6912, 910)), 0);
         ASSERT_NE(widget, nullptr);
