@@ -143,6 +143,7 @@ GtkWidget* paletteControls(OptionsDialog& d) {
     gtk_combo_box_set_active(GTK_COMBO_BOX(d.palette), selected);
     g_signal_connect(d.palette, "changed", G_CALLBACK(onPalette), &d);
     d.paletteError = gtk_label_new("This palette cannot be read.");
+    gtk_widget_set_name(d.paletteError, "palette-error");
     gtk_widget_set_no_show_all(d.paletteError, TRUE);
     GtkWidget* box = gtk_vbox_new(FALSE, 2);
     gtk_box_pack_start(GTK_BOX(box), labelled("Palette:", d.palette), FALSE, FALSE, 0);
@@ -200,6 +201,27 @@ GtkWidget* build(OptionsDialog& d) {
     return dialog;
 }
 
+// Over the middle of the viewer, not of the host's window (the viewer may be
+// one panel of it) nor where the window manager would put it. Static gravity
+// places the dialog's own area, whether a window manager frames it or not.
+void centreOnViewer(GtkWidget* dialog, GtkWidget* viewer) {
+    GdkWindow* window = gtk_widget_get_window(viewer);
+    if (!window) return;
+    gint x = 0, y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    GtkAllocation at;
+    gtk_widget_get_allocation(viewer, &at);
+    if (!gtk_widget_get_has_window(viewer)) {
+        x += at.x;
+        y += at.y;
+    }
+    GtkRequisition size;
+    gtk_widget_size_request(dialog, &size);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_NONE);
+    gtk_window_set_gravity(GTK_WINDOW(dialog), GDK_GRAVITY_STATIC);
+    gtk_window_move(GTK_WINDOW(dialog), x + (at.width - size.width) / 2, y + (at.height - size.height) / 2);
+}
+
 }  // namespace
 
 void showOptionsDialogGtk(GtkWidget* viewer, const Settings& earlier, SettingsPreview preview) {
@@ -209,6 +231,7 @@ void showOptionsDialogGtk(GtkWidget* viewer, const Settings& earlier, SettingsPr
     d.working = snapshotSettings();
     d.palettes = paletteSectionsIn(moduleConfigFiles());
     GtkWidget* dialog = build(d);
+    centreOnViewer(dialog, viewer);
     d.ready = true;
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);

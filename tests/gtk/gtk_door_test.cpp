@@ -917,6 +917,154 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
     std::remove(config.c_str());
 }
 
+// A user's click on a button of the dialog.
+void click(GtkWidget* dialog, const char* name) { gtk_button_clicked(GTK_BUTTON(named(dialog, name))); }
+
+// A key pressed with `name` focused, as the window system delivers it: to the
+// dialog's window, which hands it to the focus, with the key's code (GTK's
+// key bindings look keys up by code).
+void keyIn(GtkWidget* dialog, const char* name, guint keyval) {
+    gtk_widget_grab_focus(named(dialog, name));
+    GdkKeymapKey* keys = nullptr;
+    gint found = 0;
+    ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &found) && found > 0);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog)));
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = guint16(keys[0].keycode);
+    event->key.group = guint8(keys[0].group);
+    g_free(keys);
+    gtk_widget_event(dialog, event);
+    gdk_event_free(event);
+    settle();
+}
+
+// The border colour button opens the colour picker; the user picks 0xRRGGBB
+// (its low bytes set too, as the picker's 16-bit channels have them) and OK.
+void pickBorderColour(GtkWidget* dialog, uint32_t rgb) {
+    click(dialog, "border-colour");
+    settle();
+    GtkWidget* picker = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_COLOR_SELECTION_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            picker = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    ASSERT_NE(picker, nullptr) << "the colour button opened no picker";
+    GdkColor colour{0, guint16((rgb >> 16 & 0xFF) << 8 | 0x7F), guint16((rgb >> 8 & 0xFF) << 8 | 0x80),
+                    guint16((rgb & 0xFF) << 8 | 0xFF)};
+    GtkWidget* selection = gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(picker));
+    gtk_color_selection_set_current_color(GTK_COLOR_SELECTION(selection), &colour);
+    GtkWidget* ok = nullptr;
+    g_object_get(picker, "ok-button", &ok, nullptr);
+    gtk_button_clicked(GTK_BUTTON(ok));
+    g_object_unref(ok);
+    settle();
+}
+
+// The border colour picked, the palette list stepped with the keys, and a
+// palette section that cannot be read: what the viewer previews and what the
+// user sees. Each dialog opens over the middle of the viewer, wherever the
+// viewer sits in the host's window.
+TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
+    const std::string config = moduleConfigFiles().write;
+    const Settings kept = snapshotSettings();
+    const std::string palettes =
+        "[palette_one]\n0=000000\n1=111111\n2=222222\n3=333333\n4=444444\n5=555555\n6=666666\n7=777777\n"
+        "8=888888\n9=999999\nA=AAAAAA\nB=BBBBBB\nC=CCCCCC\nD=DDDDDD\nE=EEEEEE\nF=FFFFFF\n"
+        "[palette_two]\n0=000000\n1=010101\n2=020202\n3=030303\n4=040404\n5=050505\n6=060606\n7=070707\n"
+        "8=080808\n9=090909\nA=0A0A0A\nB=0B0B0B\nC=0C0C0C\nD=0D0D0D\nE=0E0E0E\nF=0F0F0F\n";
+    Settings builtIn = kept;  // whatever the tests before left
+    std::memcpy(builtIn.paletteColours, builtInPalette, sizeof builtIn.paletteColours);
+    std::memset(builtIn.paletteName, 0, sizeof builtIn.paletteName);
+    const std::string broken = "[palette_broken]\n0=000000\n1=111111\nA=AAAAAA\n";
+    const struct {
+        const char* what;
+        std::string file;
+        std::function<void(GtkWidget* dialog)> user;
+        int32_t border;  // what the viewer previews; BorderAutomatic - 1: as it was
+        uint32_t colour10;
+        const char* paletteName;
+        bool errorShown;
+        int atX, atY;  // the viewer in the host's window
+    } cases[] = {
+        {"a colour picked for the border", "",
+         [](GtkWidget* d) {
+             click(d, "border-specified");
+             pickBorderColour(d, 0x12A4F0);
+         },
+         0x12A4F0, builtInPalette[10], "", false, 0, 0},
+        {"the first palette below the built-in one", palettes, [](GtkWidget* d) { keyIn(d, "palette", GDK_Down); },
+         BorderAutomatic - 1, 0xAAAAAA, "palette_one", false, 120, 60},
+        {"the second palette", palettes,
+         [](GtkWidget* d) {
+             keyIn(d, "palette", GDK_Down);
+             keyIn(d, "palette", GDK_Down);
+         },
+         BorderAutomatic - 1, 0x0A0A0A, "palette_two", false, 40, 100},
+        {"the saved palette is the one chosen at first", "[mirel]\npalette=palette_two\n" + palettes,
+         [](GtkWidget* d) { keyIn(d, "palette", GDK_Up); }, BorderAutomatic - 1, 0xAAAAAA, "palette_one", false, 0, 0},
+        {"a broken palette shows black and says so", palettes + broken,
+         [](GtkWidget* d) {
+             for (int i = 0; i < 3; ++i) keyIn(d, "palette", GDK_Down);
+         },
+         BorderAutomatic - 1, 0, "", true, 150, 0},
+        {"and the built-in one again takes the error away", broken,
+         [](GtkWidget* d) {
+             keyIn(d, "palette", GDK_Down);
+             keyIn(d, "palette", GDK_Up);
+         },
+         BorderAutomatic - 1, builtInPalette[10], "", false, 0, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(config) << c.file;
+        sharedSettings = loadSettingsFrom(moduleConfigFiles(), builtIn);
+        Host host;
+        GtkWidget* widget = load(host, writeFile("controls.scr", randomBytes(6912, 910)), 0);
+        ASSERT_NE(widget, nullptr);
+        gtk_fixed_move(GTK_FIXED(host.fixed), widget, c.atX, c.atY);
+        settle();
+        Settings seen{};
+        bool errorShown = false;
+        std::string errorText;
+        gint middleX = 0, middleY = 0;
+        DialogDrive drive{[&](GtkWidget* dialog) {
+                              settle();
+                              gint x, y;
+                              gdk_window_get_origin(gtk_widget_get_window(dialog), &x, &y);
+                              GtkAllocation size;
+                              gtk_widget_get_allocation(dialog, &size);
+                              middleX = x + size.width / 2;
+                              middleY = y + size.height / 2;
+                              c.user(dialog);
+                              seen = widgetRecord(widget)->settings;
+                              GtkWidget* error = named(dialog, "palette-error");
+                              errorShown = gtk_widget_get_mapped(error);
+                              errorText = gtk_label_get_text(GTK_LABEL(error));
+                          },
+                          GTK_RESPONSE_CANCEL, false};
+        runOptions(widget, drive);
+        ASSERT_TRUE(drive.found);
+        gint hostX, hostY;
+        gdk_window_get_origin(gtk_widget_get_window(host.window), &hostX, &hostY);
+        EXPECT_NEAR(middleX, hostX + c.atX + 320, 1) << "centred on the viewer";
+        EXPECT_NEAR(middleY, hostY + c.atY + 240, 1);
+        EXPECT_EQ(seen.border, c.border == BorderAutomatic - 1 ? kept.border : c.border);
+        EXPECT_EQ(seen.paletteColours[10], c.colour10);
+        if (c.errorShown) {
+            for (uint32_t colour : seen.paletteColours) EXPECT_EQ(colour, 0u) << "every colour black";
+        }
+        EXPECT_EQ(std::u16string(seen.paletteName), std::u16string(c.paletteName, c.paletteName + std::strlen(c.paletteName)));
+        EXPECT_EQ(errorShown, c.errorShown);
+        EXPECT_EQ(errorText, "This palette cannot be read.");
+        ListCloseWindow(widget);
+        settle();
+    }
+    sharedSettings = kept;
+    std::remove(config.c_str());
+}
+
 // A zoom chosen in a view is what the next one starts with, and is saved
 // in the configuration file, beside what the file held.
 TEST_F(GtkDoor, TheZoomChosenIsSavedForTheNextView) {
