@@ -186,12 +186,12 @@ def detect_string():
     return buffer.value.decode()
 
 
-def configure(config):
-    """The host's own configuration, made by one start and quit, with the module added."""
-    first = subprocess.Popen(['doublecmd', f'--config-dir={config}', WORK], env=env, stdout=subprocess.DEVNULL,
+def configure(config, program='doublecmd', quit=None):
+    """The host's own configuration, made by one start and quit (by `quit`,
+    the host's way out), with the module added."""
+    first = subprocess.Popen([program, f'--config-dir={config}', WORK], env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-    main = window('Double Commander')
-    quit_host(first, main)
+    (quit or quit_host)(first, window('Double Commander'))
     path = os.path.join(config, 'doublecmd.xml')
     text = open(path, encoding='utf-8').read()
     entry = (f'<WlxPlugins><WlxPlugin Enabled="True"><Name>Mirel</Name><Path>{escape(MODULE)}</Path>'

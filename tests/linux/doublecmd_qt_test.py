@@ -17,7 +17,6 @@ import subprocess
 import sys
 import tempfile
 import time
-from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
@@ -38,20 +37,6 @@ module.ListLoad.restype = ctypes.c_void_p
 module.ListLoad.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 sys.exit(0 if module.ListLoad(16, sys.argv[2].encode(), 2) is None else 3)
 '''
-
-
-def configure(config):
-    """The host's own configuration, made by one start and quit, with the module added."""
-    first = subprocess.Popen([HOST, f'--config-dir={config}', dc.WORK], env=dc.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    quit_host(first, dc.window('Double Commander'))
-    path = os.path.join(config, 'doublecmd.xml')
-    text = open(path, encoding='utf-8').read()
-    entry = (f'<WlxPlugins><WlxPlugin Enabled="True"><Name>Mirel</Name><Path>{escape(MODULE)}</Path>'
-             f'<DetectString>{escape(dc.detect_string())}</DetectString></WlxPlugin></WlxPlugins>')
-    if '<WlxPlugins/>' not in text:
-        raise SystemExit('the host wrote no empty lister plug-in list')
-    open(path, 'w', encoding='utf-8').write(text.replace('<WlxPlugins/>', entry))
 
 
 def quit_host(host, main):
@@ -93,7 +78,7 @@ def main():
         dc.wait_for('the display', lambda: os.path.exists(f'/tmp/.X11-unix/X{DISPLAY[1:]}'), 20)
         config = os.path.join(dc.WORK, 'config')
         os.mkdir(config)
-        configure(config)
+        dc.configure(config, HOST, quit_host)
         log = open(os.path.join(dc.WORK, 'host.log'), 'w')
         host = subprocess.Popen([HOST, f'--config-dir={config}', files], env=dc.env, stdout=log, stderr=log)
         main_window = dc.window('Double Commander')
