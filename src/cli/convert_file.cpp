@@ -16,8 +16,8 @@
 #include "view/load_picture.h"
 #include "view/paint_geometry.h"
 #include "view/png.h"
-#include "view/shrink.h"
 #include "view/smooth_filter.h"
+#include "view/thumbnail_pixels.h"
 #include "view/viewer_state.h"
 
 namespace {
@@ -121,16 +121,13 @@ FileReport thumbnailFile(const std::string& path, const std::string& output, uin
     ViewerState* state = openPicture(path, settings, report.error);
     if (!state) return report;
     report.picture = true;
-    // As thumbnails are shown on Windows: the second flash phase tells flashing cells.
-    state->flashPhase = true;
     if (failed(createFrameMemory(*state))) {
         report.error = "not enough memory";
     } else {
-        renderFrame(*state, true, false);
         uint32_t width, height;
         thumbnailSize(int32_t(size), int32_t(size), state->width, state->height, width, height);
         std::vector<uint32_t> small(size_t(width) * height);
-        shrinkPicture(state->rgbPixels, state->width, state->height, small.data(), width, height);
+        renderThumbnail(*state, small.data(), width, height);
         uint8_t* block = nullptr;
         size_t bytes = 0;
         if (failed(encodeRgbPng(small.data(), width, height, block, bytes)))

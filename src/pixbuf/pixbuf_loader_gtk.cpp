@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 #include "view/frame_memory.h"
+#include "view/thumbnail_pixels.h"
 #include "view/viewer_state.h"
 
 namespace {
@@ -51,8 +52,44 @@ gboolean loadIncrement(gpointer context, const guchar* data, guint count, GError
 
 void freePixels(guchar* pixels, gpointer) { g_free(pixels); }
 
-// The picture as a pixbuf of 8-bit RGB, or null with the library's error.
-GdkPixbuf* decode(const GByteArray* bytes, GError** error) {
+// 0x00RRGGBB pixels as a pixbuf of 8-bit RGB, or null when out of memory.
+GdkPixbuf* rgbPixbuf(const uint32_t* pixels, uint32_t width, uint32_t height) {
+    const size_t count = size_t(width) * height;
+    guchar* rgb = static_cast<guchar*>(g_try_malloc(count * 3));
+    if (!rgb) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = pixels[i];
+        rgb[3 * i] = guchar(c >> 16), rgb[3 * i + 1] = guchar(c >> 8), rgb[3 * i + 2] = guchar(c);
+    }
+    return gdk_pixbuf_new_from_data(rgb, GDK_COLORSPACE_RGB, FALSE, 8, int(width), int(height), int(width * 3),
+                                    freePixels, nullptr);
+}
+
+// The picture at the size the client answers to its own: smaller, the
+// thumbnail `mirel thumbnail` makes at that size, which the library then
+// takes as it is (it scales only a pixbuf of another size than it asked
+// for, and would sample points); otherwise the plain picture, for the
+// library to scale if it wants another size.
+GdkPixbuf* sizedPixbuf(ViewerState& state, const Load& load) {
+    int width = int(state.width), height = int(state.height);
+    if (load.size) load.size(&width, &height, load.user);
+    const uint32_t w = uint32_t(width), h = uint32_t(height);
+    const bool smaller = width > 0 && height > 0 && w <= state.width && h <= state.height &&
+                         (w < state.width || h < state.height);
+    if (!smaller) {
+        renderFrame(state, false, false);
+        return rgbPixbuf(state.rgbPixels, state.width, state.height);
+    }
+    auto* small = static_cast<uint32_t*>(guardedAlloc(size_t(w) * h * sizeof(uint32_t)));
+    if (!small) return nullptr;
+    renderThumbnail(state, small, w, h);
+    GdkPixbuf* pixbuf = rgbPixbuf(small, w, h);
+    guardedFree(small);
+    return pixbuf;
+}
+
+// The picture as a pixbuf, or null with the library's error.
+GdkPixbuf* decode(const Load& load, GError** error) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
     if (!state) {
         g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOMEM, "Not enough memory");
@@ -61,27 +98,13 @@ GdkPixbuf* decode(const GByteArray* bytes, GError** error) {
     state->settings = snapshotSettings();
     std::memcpy(state->settings.paletteColours, builtInPalette, sizeof builtInPalette);
     // The bytes stay the library's; a Hobeta or +3DOS header is looked past.
-    stripHobetaHeader(state->file, bytes->data, bytes->len, false);
+    stripHobetaHeader(state->file, load.bytes->data, load.bytes->len, false);
     stripPlus3DosHeader(state->file);
     GdkPixbuf* pixbuf = nullptr;
     if (failed(selectPicture(*state))) {
         g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "Not a ZX Spectrum picture Mirel reads");
-    } else if (failed(createFrameMemory(*state))) {
+    } else if (failed(createFrameMemory(*state)) || !(pixbuf = sizedPixbuf(*state, load))) {
         g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory");
-    } else {
-        renderFrame(*state, false, false);
-        const size_t count = size_t(state->width) * state->height;
-        guchar* rgb = static_cast<guchar*>(g_try_malloc(count * 3));
-        if (rgb) {
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t c = state->rgbPixels[i];
-                rgb[3 * i] = guchar(c >> 16), rgb[3 * i + 1] = guchar(c >> 8), rgb[3 * i + 2] = guchar(c);
-            }
-            pixbuf = gdk_pixbuf_new_from_data(rgb, GDK_COLORSPACE_RGB, FALSE, 8, int(state->width), int(state->height),
-                                              int(state->width * 3), freePixels, nullptr);
-        } else {
-            g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory");
-        }
     }
     releaseViewer(state, true);
     return pixbuf;
@@ -89,11 +112,8 @@ GdkPixbuf* decode(const GByteArray* bytes, GError** error) {
 
 gboolean stopLoad(gpointer context, GError** error) {
     Load* load = static_cast<Load*>(context);
-    GdkPixbuf* pixbuf = decode(load->bytes, error);
+    GdkPixbuf* pixbuf = decode(*load, error);
     if (pixbuf) {
-        int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
-        // The size asked for is a wish the library scales to itself.
-        if (load->size) load->size(&width, &height, load->user);
         if (load->prepared) load->prepared(pixbuf, nullptr, load->user);
         if (load->updated)
             load->updated(pixbuf, 0, 0, gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), load->user);

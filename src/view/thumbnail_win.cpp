@@ -8,7 +8,7 @@
 #include "view/frame_buffer.h"
 #include "view/neighbour_palette.h"
 #include "view/paint_geometry.h"
-#include "view/shrink.h"
+#include "view/thumbnail_pixels.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ HBITMAP shrunkBitmap(ViewerState& state, uint32_t width, uint32_t height) {
     auto* small = static_cast<uint32_t*>(guardedAlloc(size_t(width) * height * sizeof(uint32_t)));
     HBITMAP bitmap = nullptr;
     if (small && !failed(createFrameBuffer(state, screen, false, nullptr))) {
-        renderFrame(state, true, false);
-        shrinkPicture(state.rgbPixels, state.width, state.height, small, width, height);
+        renderThumbnail(state, small, width, height);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -70,8 +69,6 @@ HBITMAP makeThumbnail(const char16_t* path, int32_t maxWidth, int32_t maxHeight,
     if (loadPicture(state, path, hostBytes, hostCount)) {
         uint32_t width, height;
         thumbnailSize(maxWidth, maxHeight, state.width, state.height, width, height);
-        // Flashing cells show their second phase, as on the command line.
-        state.flashPhase = true;
         bitmap = shrunkBitmap(state, width, height);
     }
     releaseViewer(&state, false);

@@ -2,8 +2,9 @@
 """The gdk-pixbuf loader with clients no one here wrote, each pointed at a
 private loader cache and MIME data (nothing installed): Debian's
 gdk-pixbuf-thumbnailer and a Python GdkPixbuf load, whole and in parts;
-their pixels are the pictures decoded here; a file it cannot read is the
-library's error, never a crash. Then a file of every layout and container
+their pixels are the pictures decoded here, and a smaller thumbnail is
+`mirel thumbnail`'s; a file it cannot read is the library's error, never a
+crash. Then a file of every layout and container
 the loader can tell without a name (it is given none): its pixels, from
 both clients, are those the command line writes for the same bytes.
 
@@ -82,6 +83,12 @@ def plus3_disk(kind, data):
         return open(f'{folder}/disk', 'rb').read()
 
 
+def border_screen():
+    """A BSP screen with a border of its own colour every line (384 x 304)."""
+    bsp = b'bsp\x40\x00\x00'.ljust(70, b' ') + screen(5, False)
+    return bsp + b''.join(bytes([y % 8]) * (2 if 64 <= y < 256 else 1) for y in range(304))
+
+
 def every_layout():
     """A file of every layout and container told by its size or signature,
     by a name without extension (the command line then takes the layout the
@@ -100,8 +107,7 @@ def every_layout():
     chr_cells = noise(7 + 5 * 3 * 9, 4)
     chr_cells[0:7] = b'chr$' + bytes([5, 3, 9])
     files['chr'] = chr_cells
-    bsp = b'bsp\x40\x00\x00'.ljust(70, b' ') + screen(5, False)
-    files['bsp'] = bsp + b''.join(bytes([y % 8]) * (2 if 64 <= y < 256 else 1) for y in range(304))
+    files['bsp'] = border_screen()
     files['sxg'] = sxg(100, 60)
     header = bytearray(b'screen  C' + bytes(8))
     header[11:13] = (6912).to_bytes(2, 'little')
@@ -151,6 +157,39 @@ def every_layout_check(work, env):
               f'{name} ({size.decode().strip()}): GdkPixbuf whole and in parts, and the thumbnailer, as the command line')
 
 
+# Smaller thumbnails: flashing cells (shown in their second phase), and
+# sizes that shrink by fractions both ways, so that every pixel mixes parts
+# of source pixels and the library's own scaling would differ.
+THUMBNAILS = {
+    'flashing.scr': screen(11, True),
+    'tape.tap': tap_code('one', screen(12, True)),
+    'wide.sxg': sxg(301, 170),
+    'border.bsp': border_screen(),
+}
+
+
+def thumbnails_check(work, env):
+    """gdk-pixbuf-thumbnailer's thumbnail pixel for pixel as `mirel thumbnail`'s."""
+    from PIL import Image
+    os.makedirs(f'{work}/thumbnails')
+    for name, data in THUMBNAILS.items():
+        open(f'{work}/thumbnails/{name}', 'wb').write(data)
+        for size in (96, 128):
+            made = subprocess.run([MIREL, 'thumbnail', '-s', str(size), name, f'{name}-{size}.cli.png'],
+                                  cwd=f'{work}/thumbnails', capture_output=True, timeout=60)
+            done = subprocess.run(['gdk-pixbuf-thumbnailer', '-s', str(size), name, f'{name}-{size}.png'],
+                                  cwd=f'{work}/thumbnails', env=env, capture_output=True, timeout=60)
+            check(made.returncode == 0 and done.returncode == 0, f'{name} at {size}: both made {done.stderr!r}')
+            if made.returncode != 0 or done.returncode != 0:
+                continue
+            with Image.open(f'{work}/thumbnails/{name}-{size}.cli.png') as a, \
+                    Image.open(f'{work}/thumbnails/{name}-{size}.png') as b:
+                want, got = a.convert('RGB'), b.convert('RGB')
+            differ = sum(x != y for x, y in zip(got.getdata(), want.getdata())) if got.size == want.size else -1
+            check(differ == 0, f'{name} at {size}: the thumbnailer\'s {got.size} as the command line\'s {want.size} '
+                               f'({differ} pixels differ)')
+
+
 def main():
     work = tempfile.mkdtemp(prefix='mirel-pixbuf-')
     os.makedirs(f'{work}/data/mime/packages')
@@ -185,9 +224,7 @@ def main():
             with Image.open(f'{work}/{name}.png') as image:
                 shown = image.convert('RGB').tobytes()
         check(shown == b''.join(decode(data)), f'gdk-pixbuf-thumbnailer: {name} as decoded here {done.stderr!r}')
-    done = subprocess.run(['gdk-pixbuf-thumbnailer', '-s', '128', 'a.scr', 'small.png'], cwd=work, env=env,
-                          capture_output=True, timeout=60)
-    check(done.returncode == 0 and os.path.getsize(f'{work}/small.png') > 0, 'a smaller thumbnail, scaled by the library')
+    thumbnails_check(work, env)
 
     out = subprocess.run(['/usr/bin/python3', '-c', CLIENT, 'a.scr', 't.tap', 'bad.scr', 'huge.scr'], cwd=work, env=env,
                          capture_output=True, timeout=120)
