@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/file_data.h"
@@ -34,3 +35,8 @@ Status readWholeFile(FileData& file, const char16_t* path);
 // Reads a whole file of at most `capacity` bytes into `buffer`; false when
 // there is none, it is larger, or it cannot be read.
 bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t& count);
+
+// Writes the whole block to a new file beside the target and moves it into
+// the target's place: a failure (a full disk) deletes the new file and
+// leaves the target as it was. Fails with the system's error.
+Status replaceWholeFile(const char16_t* path, const uint8_t* block, size_t bytes);

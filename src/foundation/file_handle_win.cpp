@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
@@ -155,4 +156,42 @@ bool readSmallFile(const char16_t* path, uint8_t* buffer, uint32_t capacity, uin
     const bool read = readFully(f, buffer, count);
     closeFile(f, true);
     return read;
+}
+
+namespace {
+
+// A new file beside `path` that this call alone made; `made` is its path.
+Status openTemporaryBeside(FileHandle& f, const char16_t* path, std::u16string& made) {
+    Status result = statusOk;
+    // A crash may have left one behind: the next free name is taken.
+    for (char16_t n = u'0'; n <= u'9'; ++n) {
+        made = std::u16string(path) + u".new" + n;
+        result = openFile(f, made.c_str(), true, CREATE_NEW, UINT64_MAX, statusQuietFailure, true);
+        if (f.lastError != ERROR_FILE_EXISTS) return result;
+    }
+    return result;
+}
+
+}  // namespace
+
+Status replaceWholeFile(const char16_t* path, const uint8_t* block, size_t bytes) {
+    FileHandle f;
+    std::u16string temporary;
+    const Status opened = openTemporaryBeside(f, path, temporary);
+    if (failed(opened)) return opened;
+    bool whole = writeFully(f, block, bytes);
+    // Unflushed, a crash soon after the move could leave an empty file in the old one's place.
+    if (whole && !FlushFileBuffers(osHandle(f))) {
+        recordError(f);
+        whole = false;
+    }
+    const uint32_t writeError = f.lastError;
+    const Status closed = closeFile(f, whole);
+    if (!whole) return osErrorFailure(writeError);  // the new file is deleted by its close
+    Status result = closed;
+    if (!failed(result) &&
+        !MoveFileExW(wide(temporary.c_str()), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        result = osErrorFailure(GetLastError());
+    if (failed(result)) DeleteFileW(wide(temporary.c_str()));
+    return result;
 }

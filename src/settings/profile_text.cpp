@@ -104,6 +104,12 @@ bool findEntry(const std::string& text, const char16_t* section, const char16_t*
     return there;
 }
 
+// New lines end as the file's first line does: a file made on Windows keeps "\r\n".
+std::string lineEndOf(const std::string& text) {
+    const size_t end = text.find('\n');
+    return end != std::string::npos && end > 0 && text[end - 1] == '\r' ? "\r\n" : "\n";
+}
+
 }  // namespace
 
 bool profileString(const std::string& text, const char16_t* section, const char16_t* key, char16_t* out,
@@ -170,16 +176,17 @@ void setProfileString(std::string& text, const char16_t* section, const char16_t
         text.replace(e.line.start, end - e.line.start, name + "=" + toUtf8(value));
         return;
     }
-    const std::string line = toUtf8(key) + "=" + toUtf8(value);
+    const std::string lineEnd = lineEndOf(text);
+    const std::string line = toUtf8(key) + "=" + toUtf8(value) + lineEnd;
     const size_t header = findSection(text, section);
     if (header == std::string::npos) {
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text += "[" + toUtf8(section) + "]\n" + line + "\n";
+        if (!text.empty() && text.back() != '\n') text += lineEnd;
+        text += "[" + toUtf8(section) + "]" + lineEnd + line;
         return;
     }
     const size_t end = forEachEntry(text, header, [](const Entry&) { return true; });
     const size_t at = end > lineAt(text, header).next ? end : lineAt(text, header).next;
     // A last line without its end gets one before the new line.
-    const std::string before = at > 0 && text[at - 1] != '\n' ? "\n" : "";
-    text.insert(at, before + line + "\n");
+    const std::string before = at > 0 && text[at - 1] != '\n' ? lineEnd : "";
+    text.insert(at, before + line);
 }

@@ -115,6 +115,8 @@ TEST(ProfileText, SettingAKeyKeepsEverythingElse) {
         {"an empty text", "", u"mirel", u"zoom", "[mirel]\nzoom=8\n"},
         {"a last line without its end", "[mirel]\nx=1", u"mirel", u"zoom", "[mirel]\nx=1\nzoom=8\n"},
         {"a section with no keys", "[mirel]\n[other]\n", u"mirel", u"zoom", "[mirel]\nzoom=8\n[other]\n"},
+        {"a new line ends as the file's lines", "[mirel]\r\nx=1", u"mirel", u"zoom", "[mirel]\r\nx=1\r\nzoom=8\r\n"},
+        {"a new section too", "[other]\r\nx=1", u"mirel", u"zoom", "[other]\r\nx=1\r\n[mirel]\r\nzoom=8\r\n"},
     };
     for (const auto& c : cases) {
         std::string text = c.before;

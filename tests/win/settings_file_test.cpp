@@ -181,6 +181,94 @@ TEST_F(SettingsFile, FailedWriteReportsTheFirstError) {
     RemoveDirectoryW(temp_.path(L"Mirel.cfg").c_str());
 }
 
+enum class Form { ansi, utf8, utf16le, utf16be };
+
+// The text's bytes as a file in that form; ANSI as the Western code page (Latin-1 below 0x80 and at é).
+std::vector<uint8_t> fileBytes(const std::wstring& text, Form form) {
+    std::vector<uint8_t> bytes;
+    if (form == Form::utf8) bytes = {0xEF, 0xBB, 0xBF};
+    for (const wchar_t c : (form == Form::utf16le || form == Form::utf16be) ? L"\xFEFF" + text : text) {
+        if (form == Form::ansi) bytes.push_back(uint8_t(c));
+        if (form == Form::utf8 && c < 0x80) bytes.push_back(uint8_t(c));
+        if (form == Form::utf8 && c >= 0x80) bytes.insert(bytes.end(), {uint8_t(0xC0 | c >> 6), uint8_t(0x80 | (c & 0x3F))});
+        if (form == Form::utf16le) bytes.insert(bytes.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
+        if (form == Form::utf16be) bytes.insert(bytes.end(), {uint8_t(c >> 8), uint8_t(c & 0xFF)});
+    }
+    return bytes;
+}
+
+// A file with every key: a save changes one line and nothing else, in the file's own encoding.
+TEST_F(SettingsFile, SaveKeepsTheFileAndItsEncoding) {
+    const std::wstring before =
+        L"; the user's notes, caf\u00E9\r\n[palette_grey]\r\n0=010101\r\n1=020202\r\n2=030303\r\n3=040404\r\n"
+        L"4=050505\r\n5=060606\r\n6=070707\r\n7=080808\r\n8=090909\r\n9=0a0a0a\r\nA=0B0B0B\r\nB=0c0c0c\r\n"
+        L"C=0D0D0D\r\nD=0e0e0e\r\nE=0F0F0F\r\nF=101010\r\n\r\n[mirel]\r\nbwattr=7\r\nflashrate=320\r\n"
+        L"fitToWindow=0\r\nfilterSmooth=0\r\nfilterZoom=0\r\nzoom=12\r\nborder=-17\r\ncrispZoom=0\r\n"
+        L"multicolorInColor=0\r\npalette=palette_grey\r\n[other]\r\nx = 1\r\n";
+    std::wstring after = before;
+    after.replace(after.find(L"zoom=12"), 7, L"zoom=33");
+    const std::pair<Form, const char*> forms[] = {
+        {Form::ansi, "ANSI"}, {Form::utf8, "UTF-8"}, {Form::utf16le, "UTF-16LE"}, {Form::utf16be, "UTF-16BE"}};
+    for (auto [form, name] : forms) {
+        writeBytes(temp_.path(L"Mirel.cfg"), fileBytes(before, form));
+        sharedSettings = defaultSettings();
+        std::wstring module = temp_.path(L"Mirel.wlx64");
+        ASSERT_TRUE(initSettingsForModuleName(u16(module), static_cast<uint32_t>(module.size())));
+        Settings s = snapshotSettings();
+        ASSERT_EQ(s.zoom, 12) << name;
+        ASSERT_EQ(std::u16string(s.paletteName), u"palette_grey") << name;
+        s.zoom = 33;
+        ASSERT_FALSE(failed(saveSettings(s))) << name;
+        EXPECT_EQ(readBytes(temp_.path(L"Mirel.cfg")), fileBytes(after, form)) << name;
+        EXPECT_EQ(configValue(L"zoom"), L"33") << name << ": the profile calls read the file as before";
+        EXPECT_FALSE(fileExists(temp_.path(L"Mirel.cfg.new0"))) << name;
+    }
+}
+
+// /tmp/mirel-full is a file system of four 4 KiB pages (made by
+// tools/setup.sh). The file takes one page and the rest is filled; the keys
+// the file lacks make the saved text longer than that page, so the save
+// finds no room, whether it rewrites the file or writes one beside it.
+TEST_F(SettingsFile, AFullDiskLeavesTheFileWhole) {
+    ASSERT_TRUE(fileExists(L"Z:\\tmp\\mirel-full")) << "run tools/setup.sh to make the full disk";
+    const std::wstring folder = L"Z:\\tmp\\mirel-full\\config-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"\\Mirel.cfg", filler = folder + L"\\filler";
+    std::string old = std::string("[mirel]\r\nzoom=8\r\n[palette_grey]\r\n") + GreySection;
+    while (old.size() < 4000) old += "; the user's notes\r\n";
+    writeBytes(path, std::vector<uint8_t>(old.begin(), old.end()));
+    const HANDLE fill = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(fill, INVALID_HANDLE_VALUE);
+    static const char block[1024] = {};
+    DWORD written = 0;
+    while (WriteFile(fill, block, sizeof block, &written, nullptr) && written == sizeof block) {
+    }
+    CloseHandle(fill);
+
+    sharedSettings = defaultSettings();
+    const std::wstring module = folder + L"\\Mirel.wlx64";
+    ASSERT_TRUE(initSettingsForModuleName(u16(module), static_cast<uint32_t>(module.size())));
+    Settings changed = snapshotSettings();
+    changed.zoom = 30;
+    const Status saved = saveSettings(changed);
+    EXPECT_TRUE(failed(saved));
+    EXPECT_EQ(saved.osError, uint32_t(ERROR_DISK_FULL));
+    EXPECT_STREQ(saved.message, "Error saving settings.");
+    const std::vector<uint8_t> kept = readBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old) << "the old file whole: its palette and notes kept";
+    EXPECT_FALSE(fileExists(path + L".new0")) << "no new file left";
+
+    DeleteFileW(filler.c_str());
+    EXPECT_FALSE(failed(saveSettings(changed))) << "with room again";
+    const std::vector<uint8_t> now = readBytes(path);
+    const std::string text(now.begin(), now.end());
+    EXPECT_NE(text.find("zoom=30\r\n"), std::string::npos);
+    EXPECT_NE(text.find("; the user's notes\r\n"), std::string::npos);
+    EXPECT_FALSE(fileExists(path + L".new0"));
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST_F(SettingsFile, ModulePathLengthLimit) {
     std::wstring path251 = L"C:\\" + std::wstring(248, L'x');
     std::wstring path252 = L"C:\\" + std::wstring(249, L'x');
