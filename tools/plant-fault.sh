@@ -44,8 +44,10 @@ elif [ "$config" = win32 ]; then
   run=("$repo/tools/wine-run.sh" 32 "$build/mirel_tests.exe")
 elif [ "$config" = linux ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON)
-  target=mirel_gtk
-  run=(/usr/bin/python3 "$scratch/tree/tests/linux/doublecmd_host_test.py" "$build/Mirel.wlx")
+  # The host test writes its files of every kind and compares with the command line's pixels.
+  target="mirel_gtk mirel_kind_files mirel"
+  run=(/usr/bin/python3 "$scratch/tree/tests/linux/doublecmd_host_test.py" "$build/Mirel.wlx" "$build/mirel_kind_files"
+       "$build/mirel")
 else
   options=(-DCMAKE_BUILD_TYPE=Debug -DMIREL_SANITIZE=ON)
   run=("$build/mirel_tests")

@@ -147,6 +147,26 @@ TEST_F(ConfigFilesPosix, AFileThatCannotBeWrittenIsAFailureToTell) {
     EXPECT_EQ(unread.zoom, defaultSettings().zoom) << "no file, the defaults";
 }
 
+// A crash between making the new file and renaming it leaves it behind; the
+// next save takes a name of its own and leaves what it did not make alone.
+TEST_F(ConfigFilesPosix, FilesACrashLeftBehindNeitherBlockNorAreTaken) {
+    const std::string folder = folderFor("left-behind"), path = folder + "/Mirel.cfg";
+    write(path, "[mirel]\nzoom=8\n");
+    std::vector<std::string> names = {"Mirel.cfg"};
+    for (int n = 0; n < 3; ++n) {
+        const std::string left = "Mirel.cfg.new" + std::to_string(n);
+        write(folder + "/" + left, "cut short");
+        names.push_back(left);
+    }
+    const ConfigFiles files{path, path};
+    Settings changed = snapshotSettings();
+    changed.zoom = 30;
+    EXPECT_FALSE(failed(publishSettingsTo(files, changed, false, true)));
+    EXPECT_NE(contents(path).find("zoom=30\n"), std::string::npos);
+    EXPECT_EQ(namesIn(folder), names) << "the files left behind kept, no new one left";
+    EXPECT_EQ(contents(folder + "/Mirel.cfg.new0"), "cut short");
+}
+
 // /tmp/mirel-full is a file system of four 4 KiB pages (made by
 // tools/setup.sh). The file takes one page and the rest is filled: a save
 // that needs a second page finds no room, whether it writes in place or
