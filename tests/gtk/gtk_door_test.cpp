@@ -25,6 +25,7 @@
 
 #include "container_files.h"
 #include "kinds_of_files.h"
+#include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
 #include "foundation/os_posix_testing.h"
 #include "foundation/guarded_heap.h"
@@ -45,6 +46,7 @@ size_t __sanitizer_get_current_allocated_bytes();
 GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags);
 void ListCloseWindow(GtkWidget* listWindow);
 int ListSendCommand(GtkWidget* listWindow, int command, int parameter);
+void ListGetDetectString(char* buffer, int bufferSize);
 }
 
 namespace {
@@ -220,6 +222,54 @@ TEST_F(GtkDoor, RefusesWhatItCannotShow) {
     EXPECT_EQ(ListSendCommand(host.fixed, 2, 0), 1) << "a widget not ours is left alone";
 }
 
+// The whole extended string where it fits, else the short one, else
+// nothing: a cut string would mean something else to the host.
+TEST_F(GtkDoor, TheDetectStringFillsOnlyABufferThatHoldsItWhole) {
+    const int extended = int(sizeof ExtendedDetectString), shorter = int(sizeof DetectString);
+    const struct {
+        int size;
+        const char* written;
+    } cases[] = {{4096, ExtendedDetectString}, {extended, ExtendedDetectString}, {extended - 1, DetectString},
+                 {shorter, DetectString},     {shorter - 1, nullptr},            {0, nullptr},
+                 {-1, nullptr}};
+    for (const auto& c : cases) {
+        std::vector<char> buffer(4096, '#');
+        ListGetDetectString(buffer.data(), c.size);
+        if (c.written) {
+            EXPECT_STREQ(buffer.data(), c.written) << c.size;
+            EXPECT_EQ(buffer[std::strlen(c.written) + 1], '#') << "wrote past the terminator";
+        } else {
+            EXPECT_EQ(buffer[0], '#') << c.size;
+        }
+    }
+}
+
+// Where the file is to be refused quietly: the faults seen, as bits of the
+// process's exit status.
+constexpr char WithoutGtk[] = "--without-gtk";
+
+int refusalFaults(const char* path) {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 9;
+    auto* parent = static_cast<GtkWidget*>(page);
+    std::string copy = path;
+    int faults = ListLoad(parent, copy.data(), 2) ? 1 : 0;
+    failHeapAllocations(0, 1);
+    faults |= ListLoad(parent, copy.data(), 2) ? 2 : 0;
+    failHeapAllocations(0, 0);
+    faults |= boxes.empty() ? 0 : 4;
+    return faults;
+}
+
+void expectQuietRefusal(int status, const char* host) {
+    ASSERT_TRUE(WIFEXITED(status)) << host << " died of signal " << WTERMSIG(status);
+    const int faults = WEXITSTATUS(status);
+    EXPECT_FALSE(faults & 1) << "a picture was taken in " << host;
+    EXPECT_FALSE(faults & 2) << "no memory: refused in " << host;
+    EXPECT_FALSE(faults & 4) << "a box was shown in " << host;
+    EXPECT_NE(faults, 9) << host << " was not set up";
+}
+
 // In a Qt host (Qt's core library in the process) every file is refused
 // quietly and the parent, a QWidget there, is never read: here a page that
 // may not be read. No memory for the view, which a GTK host is told of,
@@ -229,31 +279,30 @@ TEST_F(GtkDoor, AQtHostGetsAQuietRefusalWithoutItsParentRead) {
     const std::string path = writeFile("qt host.scr", randomBytes(6912, 920));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED || !dlopen(MIREL_QT_STAND_IN, RTLD_NOW | RTLD_GLOBAL)) _exit(9);
-        auto* parent = static_cast<GtkWidget*>(page);
-        std::string copy = path;
-        int faults = ListLoad(parent, copy.data(), 2) ? 1 : 0;
-        failHeapAllocations(0, 1);
-        faults |= ListLoad(parent, copy.data(), 2) ? 2 : 0;
-        failHeapAllocations(0, 0);
-        faults |= boxes.empty() ? 0 : 4;
-        _exit(faults);
-    }
+    if (child == 0) _exit(dlopen(MIREL_QT_STAND_IN, RTLD_NOW | RTLD_GLOBAL) ? refusalFaults(path.c_str()) : 9);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the Qt host died of signal " << WTERMSIG(status);
-    const int faults = WEXITSTATUS(status);
-    EXPECT_FALSE(faults & 1) << "a picture was taken in the Qt host";
-    EXPECT_FALSE(faults & 2) << "no memory: refused in the Qt host";
-    EXPECT_FALSE(faults & 4) << "a box was shown in the Qt host";
-    EXPECT_NE(faults, 9) << "the Qt stand-in was not loaded";
+    expectQuietRefusal(status, "the Qt host");
     Host host;
     GtkWidget* widget = load(host, path, 0);
     EXPECT_NE(widget, nullptr) << "shown in a GTK process";
     if (widget) ListCloseWindow(widget);
     settle();
+}
+
+// A host that never started GTK (nor Qt) is refused quietly too: a box or a
+// widget would start GTK in it. This program itself again, before gtk_init.
+TEST_F(GtkDoor, AProcessThatNeverStartedGtkGetsAQuietRefusal) {
+    const std::string path = writeFile("no gtk.scr", randomBytes(6912, 921));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/proc/self/exe", "mirel_gtk_tests", WithoutGtk, path.c_str(), static_cast<char*>(nullptr));
+        _exit(9);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    expectQuietRefusal(status, "a process without GTK");
 }
 
 // A key as the host's window system delivers it to the focused widget.
@@ -506,6 +555,13 @@ TEST_F(GtkDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
                mouse(w, GDK_BUTTON_PRESS, 100, 100) && mouse(w, GDK_2BUTTON_PRESS, 100, 100) &&
                mouse(w, GDK_BUTTON_RELEASE, 100, 100);
     };
+    // `first` done, then `second`, answered as `second` is.
+    const auto then = [](Send first, Send second) -> Send {
+        return [=](GtkWidget* w) {
+            EXPECT_TRUE(first(w));
+            return second(w);
+        };
+    };
     constexpr guint Ctrl = GDK_CONTROL_MASK, Shift = GDK_SHIFT_MASK, Alt = GDK_MOD1_MASK;
     enum Also { none = 0, inverted = 1, zoomFiltered = 2, fitted = 4, copied = 8, menu = 16, saveAsked = 32 };
     const struct {
@@ -521,6 +577,15 @@ TEST_F(GtkDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
         {"Down", key(GDK_Down), true, 0, -32, 12, none},
         {"Home", key(GDK_Home), true, 224, 168, 12, none},
         {"End", key(GDK_End), true, -224, -168, 12, none},
+        {"keypad Left", key(GDK_KP_Left), true, 32, 0, 12, none},
+        {"keypad Right", key(GDK_KP_Right), true, -32, 0, 12, none},
+        {"keypad Up", key(GDK_KP_Up), true, 0, 32, 12, none},
+        {"keypad Down", key(GDK_KP_Down), true, 0, -32, 12, none},
+        {"keypad Home", key(GDK_KP_Home), true, 224, 168, 12, none},
+        {"keypad End", key(GDK_KP_End), true, -224, -168, 12, none},
+        // Fitted, the picture fills the area: nothing to move, the host's key.
+        {"Up with nothing to move", then(doubleClick, key(GDK_Up)), false, 0, 0, 12, fitted},
+        {"Down with nothing to move", then(doubleClick, key(GDK_Down)), false, 0, 0, 12, fitted},
         {"+", key(GDK_plus), true, 0, 0, 13, none},
         {"-", key(GDK_minus), true, 0, 0, 11, none},
         {"keypad +", key(GDK_KP_Add), true, 0, 0, 13, none},
@@ -622,21 +687,24 @@ TEST_F(GtkDoor, TheHostsFitFlagsAndTheZoomFilter) {
     const struct {
         const char* what;
         const std::string& path;
-        int areaWidth, areaHeight, loadFlags, newParams;
+        int areaWidth, areaHeight, loadFlags, zoomKeys, newParams;
         bool zoomFilter;
         int left, top, shownWidth, shownHeight;
     } cases[] = {
-        {"no flags: the zoom", standard, 320, 240, 0, NoCommand, false, -224, -168, 768, 576},
-        {"fit at ListLoad", standard, 320, 240, Fit, NoCommand, false, 0, 0, 320, 240},
-        {"fit asked later", standard, 320, 240, 0, Fit, false, 0, 0, 320, 240},
-        {"fit taken back later", standard, 320, 240, Fit, 0, false, -224, -168, 768, 576},
-        {"larger only, the zoom too large", standard, 320, 240, 0, LargerOnly, false, 0, 0, 320, 240},
-        {"larger only, the zoom fits", standard, 800, 600, 0, LargerOnly, false, 16, 12, 768, 576},
-        {"fit enlarges", standard, 800, 600, 0, Fit, false, 0, 0, 800, 600},
-        {"both flags: larger only", standard, 800, 600, 0, Fit | LargerOnly, false, 16, 12, 768, 576},
-        {"the zoom filter", standard, 320, 240, 0, NoCommand, true, -224, -168, 768, 576},
+        {"no flags: the zoom", standard, 320, 240, 0, 0, NoCommand, false, -224, -168, 768, 576},
+        {"fit at ListLoad", standard, 320, 240, Fit, 0, NoCommand, false, 0, 0, 320, 240},
+        {"fit asked later", standard, 320, 240, 0, 0, Fit, false, 0, 0, 320, 240},
+        // A zoom key unfits this view alone; a fit option the host changes
+        // afterwards applies to it again.
+        {"fit asked again after a zoom key", standard, 320, 240, Fit, 1, Fit, false, 0, 0, 320, 240},
+        {"fit taken back later", standard, 320, 240, Fit, 0, 0, false, -224, -168, 768, 576},
+        {"larger only, the zoom too large", standard, 320, 240, 0, 0, LargerOnly, false, 0, 0, 320, 240},
+        {"larger only, the zoom fits", standard, 800, 600, 0, 0, LargerOnly, false, 16, 12, 768, 576},
+        {"fit enlarges", standard, 800, 600, 0, 0, Fit, false, 0, 0, 800, 600},
+        {"both flags: larger only", standard, 800, 600, 0, 0, Fit | LargerOnly, false, 16, 12, 768, 576},
+        {"the zoom filter", standard, 320, 240, 0, 0, NoCommand, true, -224, -168, 768, 576},
         // 384 x 304 fitted in 400 x 780: by its width, 316 rows, 232 above.
-        {"a border screen in a narrow, tall window", border, 400, 780, Fit, NoCommand, false, 0, 232, 400, 316},
+        {"a border screen in a narrow, tall window", border, 400, 780, Fit, 0, NoCommand, false, 0, 232, 400, 316},
     };
     const Settings kept = snapshotSettings();
     Host host(1000, 800);
@@ -647,6 +715,7 @@ TEST_F(GtkDoor, TheHostsFitFlagsAndTheZoomFilter) {
             &c.path == &border ? shownAlone(bsp, "", width, height) : shownAlone(screen, "scr", width, height);
         GtkWidget* widget = load(host, c.path, c.loadFlags, c.areaWidth, c.areaHeight);
         ASSERT_NE(widget, nullptr) << c.what;
+        for (int i = 0; i < c.zoomKeys; ++i) EXPECT_TRUE(press(widget, GDK_plus)) << c.what;
         if (c.newParams != NoCommand) {
             EXPECT_EQ(ListSendCommand(widget, 2, c.newParams), 0) << c.what;
         }
@@ -739,7 +808,8 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
          "No such file or directory"},
         {"closed meanwhile", {folder + "closed.bmp", ExportType::bmp, true, nullptr}, false, nullptr},
         // tools/setup.sh mounts a 16 KiB file system there, which the BMP overflows.
-        {"a full disk", {"/tmp/mirel-full/saved.bmp", ExportType::bmp, true, nullptr}, false,
+        // Others' tests use the mount too: a name of this process's own.
+        {"a full disk", {"/tmp/mirel-full/door-" + std::to_string(getpid()) + ".bmp", ExportType::bmp, true, nullptr}, false,
          "No space left on device"},
     };
     const ExportPathAsker dialog = askExportPath;
@@ -754,7 +824,8 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
         EXPECT_TRUE(press(widget, GDK_b)) << c.what;
         const std::vector<uint8_t> written = readFile(c.answer.path);
         if (!c.written) {
-            EXPECT_TRUE(written.empty()) << c.what;
+            EXPECT_NE(access(c.answer.path.c_str(), F_OK), 0) << c.what << ": no file, not even half of one";
+            std::remove(c.answer.path.c_str());
         } else {
             EXPECT_EQ(written, encoded(screen, c.answer.type)) << c.what;
         }
@@ -876,9 +947,14 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
                                  "B=BBBBBB\nC=CCCCCC\nD=DDDDDD\nE=EEEEEE\nF=FFFFFF\n";
     }
     Host host;
-    GtkWidget* widget = load(host, writeFile("options.scr", randomBytes(6912, 909)), 0);
+    // Fitted by the host's flag, then unfitted by a zoom key: the fit option
+    // the user switches on applies to this view again.
+    GtkWidget* widget = load(host, writeFile("options.scr", randomBytes(6912, 909)), 2);
     ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(press(widget, GDK_plus));
+    ASSERT_FALSE(paintGeometry(640, 480, *widgetRecord(widget)).fitted);
     Settings seen{};
+    bool fittedInPreview = false;
     DialogDrive change{[&](GtkWidget* dialog) {
                            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(named(dialog, "fit-on")), TRUE);
                            gtk_spin_button_set_value(GTK_SPIN_BUTTON(named(dialog, "attribute")), 56);
@@ -889,11 +965,13 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
                            gtk_combo_box_set_active(GTK_COMBO_BOX(named(dialog, "palette")), 1);
                            settle();
                            seen = widgetRecord(widget)->settings;
+                           fittedInPreview = paintGeometry(640, 480, *widgetRecord(widget)).fitted;
                        },
                        GTK_RESPONSE_CANCEL, false};
     runOptions(widget, change);
     ASSERT_TRUE(change.found);
     EXPECT_EQ(seen.fitToWindow, 2) << "previewed";
+    EXPECT_TRUE(fittedInPreview) << "the fit option switched on fits the zoomed view";
     EXPECT_EQ(seen.bwattr, 56);
     EXPECT_EQ(seen.flashrate, 100u);
     EXPECT_EQ(seen.border, -16 + 2);
@@ -940,7 +1018,9 @@ void keyIn(GtkWidget* dialog, const char* name, guint keyval) {
 }
 
 // The border colour button opens the colour picker; the user picks 0xRRGGBB
-// (its low bytes set too, as the picker's 16-bit channels have them) and OK.
+// (its low bytes set too, as the picker's 16-bit channels have them) and OK;
+// with AsItStarts, OK on the colour the picker opened with.
+constexpr uint32_t AsItStarts = 0xFFFFFFFF;
 void pickBorderColour(GtkWidget* dialog, uint32_t rgb) {
     click(dialog, "border-colour");
     settle();
@@ -954,7 +1034,7 @@ void pickBorderColour(GtkWidget* dialog, uint32_t rgb) {
     GdkColor colour{0, guint16((rgb >> 16 & 0xFF) << 8 | 0x7F), guint16((rgb >> 8 & 0xFF) << 8 | 0x80),
                     guint16((rgb & 0xFF) << 8 | 0xFF)};
     GtkWidget* selection = gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(picker));
-    gtk_color_selection_set_current_color(GTK_COLOR_SELECTION(selection), &colour);
+    if (rgb != AsItStarts) gtk_color_selection_set_current_color(GTK_COLOR_SELECTION(selection), &colour);
     GtkWidget* ok = nullptr;
     g_object_get(picker, "ok-button", &ok, nullptr);
     gtk_button_clicked(GTK_BUTTON(ok));
@@ -994,6 +1074,10 @@ TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
              pickBorderColour(d, 0x12A4F0);
          },
          0x12A4F0, builtInPalette[10], "", false, 0, 0},
+        {"the saved border colour, untouched", "[mirel]\nborder=" + std::to_string(0x1256A4) + "\n",
+         [](GtkWidget*) {}, 0x1256A4, builtInPalette[10], "", false, 0, 0},
+        {"the saved border colour is the one the picker starts from", "[mirel]\nborder=" + std::to_string(0x1256A4) + "\n",
+         [](GtkWidget* d) { pickBorderColour(d, AsItStarts); }, 0x1256A4, builtInPalette[10], "", false, 0, 0},
         {"the first palette below the built-in one", palettes, [](GtkWidget* d) { keyIn(d, "palette", GDK_Down); },
          BorderAutomatic - 1, 0xAAAAAA, "palette_one", false, 120, 60},
         {"the second palette", palettes,
@@ -1187,6 +1271,7 @@ int main(int argc, char** argv) {
     std::remove(config.c_str());
     moduleConfigFiles() = ConfigFiles{config, config};
     fillRowOffsetTable();  // the test's own decoding; the module fills its own table
+    if (argc == 3 && std::strcmp(argv[1], WithoutGtk) == 0) return refusalFaults(argv[2]);
     gtk_init(&argc, &argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
