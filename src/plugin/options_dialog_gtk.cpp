@@ -106,6 +106,13 @@ GtkWidget* toggle(GtkWidget* button, const char* name, bool on, GCallback change
 GtkWidget* borderControls(OptionsDialog& d) {
     const int32_t border = d.working.border;
     GtkWidget* box = gtk_vbox_new(FALSE, 2);
+    // Made first: setting a radio button below toggles another, whose
+    // handler reads this button's colour.
+    const uint32_t colour = border >= 0 ? uint32_t(border) : 0;
+    GdkColor c{0, guint16(((colour >> 16) & 0xFF) * 257), guint16(((colour >> 8) & 0xFF) * 257), guint16((colour & 0xFF) * 257)};
+    d.borderColour = gtk_color_button_new_with_color(&c);
+    gtk_widget_set_name(d.borderColour, "border-colour");
+    g_signal_connect(d.borderColour, "color-set", G_CALLBACK(onBorder), &d);
     d.borderAuto = toggle(gtk_radio_button_new_with_label(nullptr, "Automatic"), "border-auto", border < BorderPaletteFirst,
                           G_CALLBACK(onBorder), d);
     d.borderPalette = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.borderAuto), "Palette colour");
@@ -116,11 +123,6 @@ GtkWidget* borderControls(OptionsDialog& d) {
     g_signal_connect(d.borderEntry, "value-changed", G_CALLBACK(onBorder), &d);
     d.borderSpecified = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.borderAuto), "Specified:");
     toggle(d.borderSpecified, "border-specified", border >= 0, G_CALLBACK(onBorder), d);
-    const uint32_t colour = border >= 0 ? uint32_t(border) : 0;
-    GdkColor c{0, guint16(((colour >> 16) & 0xFF) * 257), guint16(((colour >> 8) & 0xFF) * 257), guint16((colour & 0xFF) * 257)};
-    d.borderColour = gtk_color_button_new_with_color(&c);
-    gtk_widget_set_name(d.borderColour, "border-colour");
-    g_signal_connect(d.borderColour, "color-set", G_CALLBACK(onBorder), &d);
     gtk_box_pack_start(GTK_BOX(box), d.borderAuto, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), labelled("", d.borderPalette), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), labelled("", d.borderEntry), FALSE, FALSE, 0);

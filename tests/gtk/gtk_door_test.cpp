@@ -1149,6 +1149,29 @@ TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
     std::remove(config.c_str());
 }
 
+// A colour the user chose for the border earlier is saved as it was when
+// the dialog is saved untouched.
+TEST_F(GtkDoor, AnUntouchedBorderColourIsSavedAsItWas) {
+    const std::string config = moduleConfigFiles().write;
+    const Settings kept = snapshotSettings();
+    const std::string line = "border=" + std::to_string(0x1256A4) + "\n";
+    std::ofstream(config) << "[mirel]\n" << line;
+    sharedSettings = loadSettingsFrom(moduleConfigFiles(), kept);
+    Host host;
+    GtkWidget* widget = load(host, writeFile("border.scr", randomBytes(6912, 922)), 0);
+    ASSERT_NE(widget, nullptr);
+    DialogDrive untouched{[](GtkWidget*) {}, GTK_RESPONSE_ACCEPT, false};
+    runOptions(widget, untouched);
+    ASSERT_TRUE(untouched.found);
+    const std::vector<uint8_t> saved = readFile(config);
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    ListCloseWindow(widget);
+    settle();
+    sharedSettings = kept;
+    std::remove(config.c_str());
+}
+
 // A zoom chosen in a view is what the next one starts with, and is saved
 // in the configuration file, beside what the file held.
 TEST_F(GtkDoor, TheZoomChosenIsSavedForTheNextView) {
