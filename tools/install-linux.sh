@@ -128,7 +128,6 @@ if $remove; then
   while IFS= read -r folder; do
     [ -n "$folder" ] && rmdir "$folder" 2>/dev/null || true
   done <<<"$created"
-  if [ "$scope" = user ]; then rmdir "$loaders" 2>/dev/null || true; fi
   echo "Mirel removed ($scope)."
   exit 0
 fi

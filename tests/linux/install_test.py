@@ -85,6 +85,50 @@ print('\n'.join(GLib.shell_parse_argv(command)[1]))
 '''
 
 
+# What the desktop-entry rules reserve in an Exec argument: an argument with
+# one of these is quoted, and inside the quotes " ` $ \\ are escaped.
+RESERVED = ' \t\n"\'\\><~|&;$*?#()`'
+
+
+def exec_faults(entry):
+    """How the entry's Exec line breaks the desktop-entry rules: the string's
+    escapes first, then the quoting of its arguments and its %-codes."""
+    line = next((l for l in open(entry, encoding='utf-8').read().splitlines() if l.startswith('Exec=')), None)
+    if line is None:
+        return ['no Exec line']
+    faults, value, at = [], '', 5
+    while at < len(line):
+        if line[at] == '\\':
+            escaped = {'s': ' ', 'n': '\n', 't': '\t', 'r': '\r', '\\': '\\'}.get(line[at + 1:at + 2])
+            if escaped is None:
+                faults.append(f'string escape \\{line[at + 1:at + 2]} at {at}')
+            value, at = value + (escaped or ''), at + 2
+        else:
+            value, at = value + line[at], at + 1
+    quoted, at = False, 0
+    while at < len(value):
+        c = value[at]
+        if quoted and c == '\\':
+            if value[at + 1:at + 2] not in ('"', '`', '$', '\\'):
+                faults.append(f'a backslash not escaping " ` $ \\ in quotes at {at}')
+            at += 2
+            continue
+        if c == '"':
+            quoted = not quoted
+        elif c == '%':
+            if value[at + 1:at + 2] not in tuple('%siou'):  # a thumbnailer's codes
+                faults.append(f'a lone % at {at}')
+            at += 1
+        elif quoted and c in '`$':
+            faults.append(f'{c} unescaped in quotes at {at}')
+        elif not quoted and c in RESERVED and c != ' ':
+            faults.append(f'{c!r} unquoted at {at}')
+        at += 1
+    if quoted:
+        faults.append('a quote left open')
+    return faults
+
+
 def tree(root):
     return sorted(os.path.relpath(os.path.join(d, n), root) for d, dirs, files in os.walk(root) for n in dirs + files)
 
@@ -111,6 +155,8 @@ def user_install_check(work, home):
     entry = f'{home}/.local/share/thumbnailers/mirel.thumbnailer'
     read = subprocess.run(['/usr/bin/python3', '-c', ENTRY_COMMAND, entry, f'{work}/a.scr', f'{work}/thumb.png'],
                           capture_output=True, text=True, timeout=60)
+    faults = exec_faults(entry)
+    check(not faults, f'the Exec line keeps the desktop-entry rules: {faults}')
     try_exec, *words = read.stdout.splitlines() if read.returncode == 0 else ('', read.stderr)
     check(try_exec == program and words[:4] == [program, 'thumbnail', '-s', '64'],
           f'the thumbnailer entry names the program where it was put: {try_exec!r} {words}')
@@ -138,6 +184,7 @@ def main():
     home = f'{work}/home'
     os.makedirs(f'{home}/.local/bin')
     os.makedirs(f'{home}/.local/share/mime/packages')
+    os.makedirs(f'{home}/.local/lib/mirel')  # empty, the user's own: it stays
     open(f'{home}/.local/bin/other', 'w').write('not ours')
     shutil.copy('/usr/share/mime/packages/freedesktop.org.xml', f'{home}/.local/share/mime/packages/other.xml')
     subprocess.run(['update-mime-database', f'{home}/.local/share/mime'], check=True, capture_output=True, timeout=60)
