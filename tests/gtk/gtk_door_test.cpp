@@ -853,32 +853,40 @@ gboolean driveSave(gpointer data) {
     for (GList* w = windows; w; w = w->next) {
         const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
         if (!title || std::string(title) != "Save picture" || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-        d.found = true;
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(w->data);
-        d.asksBeforeReplacing = gtk_file_chooser_get_do_overwrite_confirmation(chooser);
-        GSList* filters = gtk_file_chooser_list_filters(chooser);
-        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, guint(d.filter))));
-        g_slist_free(filters);
-        gtk_file_chooser_set_current_folder(chooser, d.folder.c_str());
-        gtk_file_chooser_set_current_name(chooser, d.name.c_str());
+        if (!d.found) {
+            d.asksBeforeReplacing = gtk_file_chooser_get_do_overwrite_confirmation(chooser);
+            GSList* filters = gtk_file_chooser_list_filters(chooser);
+            gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, guint(d.filter))));
+            g_slist_free(filters);
+            gtk_file_chooser_set_current_folder(chooser, d.folder.c_str());
+            gtk_file_chooser_set_current_name(chooser, d.name.c_str());
+        }
+        d.found = true;
+        // Again each time while the dialog is up: one asked while the chooser
+        // still loads the folder may be swallowed.
         gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT);
     }
     g_list_free(windows);
-    return d.found ? FALSE : TRUE;
+    return TRUE;  // removed by the test when the dialog is done
 }
 
 TEST_F(GtkDoor, TheSaveDialogTakesTheTypeFromTheNameOrTheFilter) {
     const std::vector<uint8_t> screen = randomBytes(6912, 918);
     const std::string folder = testing::TempDir();
+    // A path of 4096 bytes does not fit the viewer's buffer with its end: refused.
+    const std::string tooLong(4096 - (folder.back() == '/' ? folder : folder + "/").size() - 4, 'x');
     const struct {
-        const char* name;
+        std::string name;
         int filter;
         ExportType type;
+        bool written;
     } cases[] = {
-        {"by-filter", 1, ExportType::png},
-        {"by-filter-bmp", 0, ExportType::bmp},
-        {"named.bmp", 1, ExportType::bmp},
-        {"named.PNG", 0, ExportType::png},
+        {"by-filter", 1, ExportType::png, true},
+        {"by-filter-bmp", 0, ExportType::bmp, true},
+        {"named.bmp", 1, ExportType::bmp, true},
+        {"named.PNG", 0, ExportType::png, true},
+        {tooLong + ".bmp", 0, ExportType::bmp, false},
     };
     Host host;
     for (const auto& c : cases) {
@@ -888,10 +896,10 @@ TEST_F(GtkDoor, TheSaveDialogTakesTheTypeFromTheNameOrTheFilter) {
         SaveDrive drive{folder, c.name, c.filter, false, false};
         const guint source = g_timeout_add(20, driveSave, &drive);
         EXPECT_TRUE(press(widget, GDK_b)) << c.name;
-        if (!drive.found) g_source_remove(source);
+        g_source_remove(source);
         EXPECT_TRUE(drive.found) << c.name;
         EXPECT_TRUE(drive.asksBeforeReplacing) << c.name;
-        EXPECT_EQ(readFile(folder + c.name), encoded(screen, c.type)) << c.name;
+        EXPECT_EQ(readFile(folder + c.name), c.written ? encoded(screen, c.type) : std::vector<uint8_t>{}) << c.name;
         ListCloseWindow(widget);
         settle();
         std::remove((folder + c.name).c_str());
