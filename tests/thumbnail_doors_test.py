@@ -41,11 +41,21 @@ def rgb(path):
 
 def module_thumbnail(folder, name):
     """The host's strip of the folder's one file, cut to the thumbnail."""
-    r = subprocess.run([WINE_RUN, '64', HOST, '--screenshot', windows(f'{folder}/lister.bmp'),
-                        '--thumbnails', windows(f'{folder}/strip.bmp'), windows(f'{folder}/in/{name}')],
-                       capture_output=True, timeout=600)
+    def run():
+        return subprocess.run([WINE_RUN, '64', HOST, '--screenshot', windows(f'{folder}/lister.bmp'),
+                               '--thumbnails', windows(f'{folder}/strip.bmp'), windows(f'{folder}/in/{name}')],
+                              capture_output=True, timeout=600)
+    r = run()
+    # Once in a full run under load the host ended before it asked the module
+    # for anything and said nothing (Wine's start, not the module): it is
+    # started once more then, and said so. A host that asked and got no
+    # thumbnail is never given a second chance.
+    if r.returncode != 0 and b'thumbnails:' not in r.stdout:
+        print(f'note {name}: the host ended early (status {r.returncode}, said {(r.stdout + r.stderr)[-300:]!r}); '
+              'started again')
+        r = run()
     if r.returncode != 0:
-        return None, r.stderr.decode('utf-8', 'replace')
+        return None, f'status {r.returncode}: ' + (r.stdout + r.stderr).decode('utf-8', 'replace')
     return rgb(f'{folder}/strip.bmp'), ''
 
 
