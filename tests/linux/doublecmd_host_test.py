@@ -223,6 +223,31 @@ def open_viewer(main, position, name):
     return viewer
 
 
+def quit_and_read_log(host, main_window, log, signs, quit=None):
+    """Quits the host (by `quit`, its way out) and checks that it ended
+    cleanly and printed none of `signs`."""
+    code = (quit or quit_host)(host, main_window)
+    log.close()
+    text = open(os.path.join(WORK, 'host.log'), errors='replace').read()
+    check(code == 0, f'the host quits cleanly (status {code})')
+    for sign in signs:
+        check(sign not in text, f'no {sign!r} in what the host printed')
+
+
+def stop(xvfb):
+    """The host, if it is still there, and its display."""
+    subprocess.run(['pkill', '-f', f'doublecmd --config-dir={WORK}'])
+    xvfb.terminate()
+    xvfb.wait(timeout=20)
+
+
+def finish_run():
+    """The summary, with the host's last words when a check failed."""
+    if failures:
+        finish('; the host printed:\n' + open(os.path.join(WORK, 'host.log'), errors='replace').read()[-3000:])
+    shutil.rmtree(WORK, ignore_errors=True)
+
+
 def main():
     global WORK, MODULE
     WORK = tempfile.mkdtemp(prefix='mirel-dc-')
@@ -374,19 +399,10 @@ def main():
             keys(viewer, 'Escape')
             time.sleep(0.5)
 
-        code = quit_host(host, main_window)
-        log.close()
-        text = open(os.path.join(WORK, 'host.log'), errors='replace').read()
-        check(code == 0, f'the host quits cleanly (status {code})')
-        for sign in ('CRITICAL', 'Segmentation', 'was not found when attempting to remove'):
-            check(sign not in text, f'no {sign!r} in what the host printed')
+        quit_and_read_log(host, main_window, log, ('CRITICAL', 'Segmentation', 'was not found when attempting to remove'))
     finally:
-        subprocess.run(['pkill', '-f', f'doublecmd --config-dir={WORK}'])
-        xvfb.terminate()
-        xvfb.wait(timeout=20)
-    if failures:
-        finish('; the host printed:\n' + open(os.path.join(WORK, 'host.log'), errors='replace').read()[-3000:])
-    shutil.rmtree(WORK, ignore_errors=True)
+        stop(xvfb)
+    finish_run()
 
 
 if __name__ == '__main__':

@@ -12,7 +12,6 @@ pointer that may not be read.
     MIREL_DC_QT_DISPLAY: the display, :95)
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 import doublecmd_host_test as dc  # noqa: E402  (its helpers drive the host's windows)
 from zx_pictures import decode, screen  # noqa: E402
-from checks import check, failures, finish  # noqa: E402
+from checks import check  # noqa: E402
 
 MODULE = os.path.abspath(sys.argv[1])
 HOST = os.environ.get('MIREL_DC_QT', '/opt/doublecmd-qt/doublecmd')
@@ -101,19 +100,11 @@ def main():
         dc.wait_for('the viewer closed', lambda: not dc.xdotool('search', '--onlyvisible', '--name', 'a.scr'), 20)
         check(True, "the host's own viewer showed the file and closed")
 
-        code = quit_host(host, main_window)
-        log.close()
-        text = open(os.path.join(dc.WORK, 'host.log'), errors='replace').read()
-        check(code == 0, f'the host quits cleanly (status {code})')
-        for sign in ('Gtk-', 'GLib-', 'GdkPixbuf', 'Segmentation', 'Mirel'):
-            check(sign not in text, f'no {sign!r} in what the host printed')
+        dc.quit_and_read_log(host, main_window, log, ('Gtk-', 'GLib-', 'GdkPixbuf', 'Segmentation', 'Mirel'),
+                             quit_host)
     finally:
-        subprocess.run(['pkill', '-f', f'doublecmd --config-dir={dc.WORK}'])
-        xvfb.terminate()
-        xvfb.wait(timeout=20)
-    if failures:
-        finish('; the host printed:\n' + open(os.path.join(dc.WORK, 'host.log'), errors='replace').read()[-3000:])
-    shutil.rmtree(dc.WORK, ignore_errors=True)
+        dc.stop(xvfb)
+    dc.finish_run()
 
 
 if __name__ == '__main__':
