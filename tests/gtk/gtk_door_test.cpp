@@ -959,6 +959,7 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
     // the user switches on applies to this view again.
     GtkWidget* widget = load(host, writeFile("options.scr", randomBytes(6912, 909)), 2);
     ASSERT_NE(widget, nullptr);
+    const Settings before = widgetRecord(widget)->settings;
     EXPECT_TRUE(press(widget, GDK_plus));
     ASSERT_FALSE(paintGeometry(640, 480, *widgetRecord(widget)).fitted);
     Settings seen{};
@@ -985,8 +986,8 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
     EXPECT_EQ(seen.border, -16 + 2);
     EXPECT_TRUE(seen.crispZoom);
     EXPECT_EQ(seen.paletteColours[10], 0xAAAAAAu) << "the palette section chosen";
-    EXPECT_EQ(widgetRecord(widget)->settings.bwattr, kept.bwattr) << "cancelled: as it was";
-    EXPECT_EQ(widgetRecord(widget)->settings.paletteColours[10], kept.paletteColours[10]);
+    EXPECT_EQ(widgetRecord(widget)->settings.bwattr, before.bwattr) << "cancelled: as it was";
+    EXPECT_EQ(widgetRecord(widget)->settings.paletteColours[10], before.paletteColours[10]);
 
     change.response = GTK_RESPONSE_ACCEPT;
     change.found = false;
@@ -1207,10 +1208,16 @@ TEST_F(GtkDoor, TheOptionsDialogStaysInsideTheWorkArea) {
         EXPECT_GE(y, c.top);
         EXPECT_LE(x + size.width, c.right);
         EXPECT_LE(y + size.height, c.bottom);
-        const bool pushed = c.hostX < 0 || c.hostX + 320 + size.width / 2 > c.right;
-        if (pushed) {
-            EXPECT_TRUE(x == c.left || x + size.width == c.right) << "no further than it must: " << x;
-        }
+        // A window manager may have kept the host's window on the screen:
+        // the centre is the viewer's, wherever it ended up.
+        gint hostX = 0, hostY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(host.window), &hostX, &hostY);
+        GtkAllocation viewer;
+        gtk_widget_get_allocation(widget, &viewer);
+        const gint centredX = hostX + viewer.x + (viewer.width - size.width) / 2;
+        const gint centredY = hostY + viewer.y + (viewer.height - size.height) / 2;
+        EXPECT_NEAR(x, std::clamp(centredX, c.left, c.right - size.width), 1) << "no further than it must";
+        EXPECT_NEAR(y, std::clamp(centredY, c.top, c.bottom - size.height), 1);
         ListCloseWindow(widget);
         settle();
         gdk_property_delete(root, workArea);
