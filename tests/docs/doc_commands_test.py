@@ -29,7 +29,8 @@ from checks import check, finish  # noqa: E402
 import make_samples  # noqa: E402
 
 SOURCE, BUILD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-DOCS = ['README.md', 'docs/USER-GUIDE.md']
+DOCS = ['README.md', 'docs/USER-GUIDE.md']  # their examples must include commands this test runs
+MORE_DOCS = ['docs/ARCHITECTURE.md', 'docs/TESTING.md', 'docs/BENCHMARKS.md']
 # The options of `mirel` that take a value: the word after one is no file.
 VALUE_OPTIONS = {'-o', '-s', '--screen', '--config', '--palette', '--border', '--border-colour', '--scale',
                  '--multicolour'}
@@ -147,7 +148,7 @@ def check_tool(clone, words, place):
     """A tool that is not run here: it is in the clone, and every word it is
     given is one its text knows (an option it parses, a configuration)."""
     path = os.path.join(clone, words[0])
-    check(os.path.isfile(path), f'{place}: {words[0]} is in a clean clone')
+    check(os.path.exists(path), f'{place}: {words[0]} is in a clean clone')
     if not os.path.isfile(path):
         return
     text = open(path, encoding='utf-8', errors='replace').read()
@@ -156,6 +157,24 @@ def check_tool(clone, words, place):
         for name in names:
             check(re.search(r'(?<![\w-])' + re.escape(name) + r'(?![\w-])', text) is not None,
                   f'{place}: {words[0]} knows "{name}"')
+
+
+def slug(heading):
+    """A heading's anchor, as GitHub makes it."""
+    return re.sub(r'[^\w\- ]', '', heading.strip().lower()).replace(' ', '-')
+
+
+def check_links(clone, doc, text):
+    """Every link to a file of the tree leads to one, and to a heading of it."""
+    for target in re.findall(r'\]\(([^)\s]+)\)', text):
+        if re.match(r'^[a-z]+:', target):
+            continue
+        path, _, anchor = target.partition('#')
+        file = os.path.normpath(os.path.join(clone, os.path.dirname(doc), path)) if path else os.path.join(clone, doc)
+        check(os.path.exists(file), f'{doc}: the link {target} leads to a file of a clean clone')
+        if anchor and os.path.isfile(file):
+            headings = re.findall(r'^#+ (.+)$', open(file, encoding='utf-8').read(), re.M)
+            check(anchor in {slug(h) for h in headings}, f'{doc}: the link {target} leads to a heading')
 
 
 def help_usage(mirel):
@@ -184,8 +203,9 @@ def main():
     os.environ['PATH'] = programs + os.pathsep + os.environ['PATH']
     usage = help_usage(os.path.join(BUILD, 'mirel'))
     try:
-        for doc in DOCS:
+        for doc in DOCS + MORE_DOCS:
             text = open(os.path.join(clone, doc), encoding='utf-8').read()
+            check_links(clone, doc, text)
             ran, synopsis, found = 0, [], commands(text)
             # A block that gives a synopsis is one: `mirel --help` there is a form, not an example.
             synopsis_blocks = {block for _, line, block in found
@@ -210,7 +230,8 @@ def main():
             for span in inline_tools(text):
                 words = [w for w in span.split() if w not in ('bash', 'sudo')]
                 check_tool(clone, words, f'{doc} `{" ".join(span.split())}`')
-            check(ran > 0, f'{doc} shows commands this test runs')
+            if doc in DOCS:
+                check(ran > 0, f'{doc} shows commands this test runs')
             if synopsis:
                 check(synopsis == usage, f'{doc}: the synopsis is mirel --help\'s\n  guide: {synopsis}\n'
                                          f'  help:  {usage}')
