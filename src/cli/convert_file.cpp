@@ -100,6 +100,12 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
     return ok;
 }
 
+// "7" of 9, "07" of 13.
+std::string screenNumber(uint32_t number, uint32_t count) {
+    const std::string digits = std::to_string(number);
+    return std::string(std::to_string(count).size() - digits.size(), '0') + digits;
+}
+
 }  // namespace
 
 FileReport inspectFile(const std::string& path, const Settings& settings) {
@@ -110,8 +116,10 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     report.width = state->width;
     report.height = state->height;
     report.screens = state->screenCount;
-    report.layout = layoutName(*viewerFormat(*state));
+    const Format& format = *viewerFormat(*state);
+    report.layout = screenLayoutName(format);
     if (state->screenCount > 0) report.container = state->containerScreen.container;
+    if (const char* snapshot = snapshotName(format)) report.container = snapshot;
     releaseViewer(state, true);
     return report;
 }
@@ -161,9 +169,10 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
                 break;
             }
             if (state->width != width || state->height != height) releaseFrame(*state);
-            const std::string name = outputBase + (allScreens && count > 1 ? "-" + std::to_string(i + 1) : "") + extension;
+            const std::string name = outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") + extension;
             if (!writeScreen(*state, name, how, report.error)) break;
             report.written.push_back(name);
+            report.writtenScreens.push_back(i + 1);
         }
     }
     releaseViewer(state, true);
