@@ -11,11 +11,13 @@ import configparser
 import json
 import os
 import random
+import re
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image
 
@@ -29,6 +31,24 @@ DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dis
 
 def run(*args, cwd):
     return subprocess.run([MIREL, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
+
+
+def in_terminal(command, cwd):
+    """What a user sees in a terminal (a tmux pane of its own) once the shell
+    command has run, and its status."""
+    tmux = ['tmux', '-f', '/dev/null', '-S', f'{cwd}/tmux.socket']
+    subprocess.run([*tmux, 'new-session', '-d', '-x', '160', '-y', '50', '-c', cwd,
+                    f'{command}; echo "[status $?]"; sleep 600'], check=True, timeout=60)
+    try:
+        for _ in range(1200):
+            pane = subprocess.run([*tmux, 'capture-pane', '-p', '-J'], capture_output=True, text=True, timeout=60).stdout
+            done = re.search(r'\[status (\d+)\]', pane)
+            if done:
+                return pane[:done.start()].rstrip('\n').split('\n'), int(done[1])
+            time.sleep(0.1)
+        return pane.split('\n'), None
+    finally:
+        subprocess.run([*tmux, 'kill-server'], timeout=60)
 
 
 def shows(path, data, palette=PALETTE):
@@ -83,7 +103,41 @@ def main():
     # On a terminal (script gives the program one) a bar shows how far the run is.
     bar = subprocess.run(['script', '-qec', f'{MIREL} convert in/a.scr -o bar', '/dev/null'], cwd=work,
                          capture_output=True, timeout=120).stdout
-    check(b'\r[' in bar and b'] 1/1' in bar, f'a progress bar on a terminal: {bar!r}')
+    check(b'\r\x1b[K[' in bar and b'] 1/1' in bar, f'a progress bar on a terminal: {bar!r}')
+
+    # In a terminal: the list on stdout wherever stdout goes, the bar only on a terminal stderr, drawn
+    # at its last step before the summary, which is stderr's.
+    shutil.copytree(f'{work}/in', f'{work}/tty', ignore=lambda d, names: [n for n in names if n.endswith('.bmp')])
+    pane, status = in_terminal(f'{MIREL} convert tty -o tty-list > list.txt', work)
+    listed = open(f'{work}/list.txt').read()
+    check(status == 1 and sorted(listed.splitlines()) == ['tty/a.scr -> tty-list/a.png', 'tty/deeper/b.scr -> tty-list/deeper/b.png',
+                                                          'tty/tape.tap -> tty-list/tape.png'],
+          f'> list.txt in a terminal: the whole list in the file: {listed!r}')
+    check(status == 1 and re.fullmatch(r'\[#{20}\] 4/4  \d+ files/s', pane[-2] or '') is not None
+          and pane[-1] == '4 files: 3 pictures written, 1 refused' and 'tty/damaged.z80: not a picture Mirel reads' in pane,
+          f'the terminal: the refusal, the bar at 4/4 with its rate, the summary under it: {pane[-4:]}')
+    pane, status = in_terminal(f'{MIREL} convert tty/a.scr -o tty-errors 2> errors.txt', work)
+    errors = open(f'{work}/errors.txt').read()
+    check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.png'] and errors == '1 file: 1 picture written, 0 refused\n',
+          f'2> errors.txt in a terminal: the list on the terminal, no bar in the file: {pane[-2:]} {errors!r}')
+    pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
+    check(status == 1 and pane[-1:] == ['tty/damaged.z80: not a picture Mirel reads'] and os.path.exists(f'{work}/tty-quiet/a.png'),
+          f'-q in a terminal: only the refusal: {pane[-3:]}')
+
+    # The bar is redrawn a few times a second, not once a file, and tells the rate and the time left.
+    os.makedirs(f'{work}/many')
+    for i in range(3000):
+        open(f'{work}/many/{i:04}.scr', 'wb').write(first)
+    started = time.monotonic()
+    raw = subprocess.run(['script', '-qec', f'{MIREL} convert -j 2 many -o many-out > many.txt', '/dev/null'], cwd=work,
+                         capture_output=True, timeout=300).stdout
+    took = time.monotonic() - started
+    draws = raw.count(b'\r\x1b[K[')
+    check(2 <= draws <= 3 + took * 5 and b'3000/3000' in raw and len(open(f'{work}/many.txt').read().splitlines()) == 3000,
+          f'3000 files in {took:.1f} s: the bar drawn {draws} times')
+    check(re.search(rb'\] \d+/3000  \d+ files/s  \d+:\d\d left', raw) is not None,
+          f'the bar tells the rate and the time left: {raw[:300]!r}')
+    shutil.rmtree(f'{work}/many-out')
 
     # info: the size, the layout and what holds it, the screens.
     open(f'{work}/giga.img', 'wb').write(first + second)
@@ -244,14 +298,34 @@ def main():
     for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
                   ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y'],
                   ['convert', 'x', '--bmp', '--scale', '2'], ['convert', 'x', '--scale', '17'],
-                  ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json'],
+                  ['convert', 'x', '--multicolour', 'red'], ['thumbnail', 'x', 'y', '--json'],
+                  ['convert', 'x', '--force=yes'], ['convert', 'x', '-j', '0'], ['convert', 'x', '-0'],
+                  ['info', '--files-from', 'nowhere.txt'], ['help', 'frob'],
                   ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
                   ['convert', 'x', '--border-colour', '12345']):
         r = run(*words, cwd=work)
-        check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
+        command = words[0] if words[0] in ('convert', 'info', 'thumbnail') else ''
+        hint = f"Try 'mirel {command + ' ' if command else ''}--help'."
+        lines = r.stderr.splitlines()
+        check(r.returncode == 2 and len(lines) == 2 and lines[0].startswith('mirel: ') and lines[1] == hint
+              and r.stdout == '', f'usage error: one line and the hint: {words} {r.stderr!r}')
     r = run('--help', cwd=work)
     check(r.returncode == 0 and r.stdout.startswith('Usage: mirel convert'), '--help')
+    for option in ('-L, --follow-links', '--update', '--png-level N', '-j, --jobs N', '--files-from LIST', '-0, --null',
+                   '-q, --quiet', '--json', '--version'):
+        check(option in r.stdout, f'--help tells of {option}')
+    for command in ('convert', 'info', 'thumbnail'):
+        asked, own = run('help', command, cwd=work), run(command, '--help', cwd=work)
+        check(asked.returncode == own.returncode == 0 and asked.stdout == own.stdout
+              and asked.stdout.startswith(f'Usage: mirel {command} ') and len(asked.stdout) < len(r.stdout),
+              f'mirel help {command} and mirel {command} --help: its own help')
+    bare = run(cwd=work)
+    check(bare.returncode == 2 and bare.stdout == '' and bare.stderr.startswith('Usage: mirel convert')
+          and len(bare.stderr.splitlines()) == 4, f'a bare mirel: the usage on stderr, status 2: {bare.stderr!r}')
+    version = run('--version', cwd=work)
+    project = re.search(r'project\(Mirel VERSION (\S+)', open(os.path.join(DIST, '..', 'CMakeLists.txt')).read())[1]
+    check(version.returncode == 0 and version.stdout == f'mirel {project}\n', f'--version: {version.stdout!r}')
 
     finish()
 
