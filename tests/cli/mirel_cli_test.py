@@ -36,7 +36,8 @@ def run(*args, cwd):
 def in_terminal(command, cwd):
     """What a user sees in a terminal (a tmux pane of its own) once the shell
     command has run, and its status."""
-    tmux = ['tmux', '-f', '/dev/null', '-S', f'{cwd}/tmux.socket']
+    # A server of its own each time: one that is ending cannot take a new session.
+    tmux = ['tmux', '-f', '/dev/null', '-S', tempfile.mktemp(prefix='tmux-', dir=cwd)]
     subprocess.run([*tmux, 'new-session', '-d', '-x', '160', '-y', '50', '-c', cwd,
                     f'{command}; echo "[status $?]"; sleep 600'], check=True, timeout=60)
     try:
@@ -252,6 +253,10 @@ def main():
             inside = rgb.crop((8, 8, 264, 200)).tobytes() == b''.join(decode(blue))
             check(r.returncode == 0 and framed.size == (272, 208) and inside and ring == {tuple(colour.to_bytes(3, 'big'))},
                   f'--border 8 {words} round {name}: {ring}')
+    r = run('info', '--json', 'bordered.sna', cwd=work)
+    check(r.returncode == 0 and json.loads(r.stdout) == {'file': 'bordered.sna', 'layout': 'standard screen', 'container': 'SNA snapshot',
+                                                         'width': 256, 'height': 192, 'screens': 1},
+          f'an SNA snapshot told as Z80 and SZX snapshots are: {r.stdout!r}')
     r = run('convert', 'blue.scr', '--smooth', '--force', '-o', 'soft-edge.png', cwd=work)
     check(r.returncode == 0 and shows(f'{work}/soft-edge.png', blue), '--smooth of one colour to its edges: unchanged')
     r = run('convert', 'blue.scr', '--smooth', '--border-colour', '2', '--force', '-o', 'soft-edge.png', cwd=work)
@@ -274,6 +279,92 @@ def main():
             'screens': 2}], f'info --json: {r.stdout!r}')
     r = run('convert', 'missing.scr', cwd=work)
     check(r.returncode == 1 and 'missing.scr: No such file or directory' in r.stderr, f'a missing file says so: {r.stderr!r}')
+
+    # Names that could drive a terminal are shown escaped on one; a pipe gets them exactly.
+    os.makedirs(f'{work}/names')
+    titled, cleared, hidden = b'\x1b]0;title\x07red\x1b[31m.scr', b'\x1b[2Jgone.scr', b'\xc2\x9b31mx\xe2\x80\xaeabc.scr'
+    for name, data in ((titled, first), (cleared, b'\x00' * 40), (hidden, first)):
+        open(os.path.join(os.fsencode(work), b'names/' + name), 'wb').write(data)
+    r = subprocess.run([MIREL, 'convert', 'names', '-o', 'names-out'], cwd=work, capture_output=True, timeout=120)
+    check(r.stderr.splitlines()[0] == rb'names/\x1B[2Jgone.scr: not a picture Mirel reads' and b'\x1b' not in r.stderr,
+          f'a refused name on stderr, escaped: {r.stderr!r}')
+    check(any(l.startswith(b'names/' + titled + b' -> ') for l in r.stdout.splitlines()), f'into a pipe exactly: {r.stdout!r}')
+    raw = subprocess.run(['script', '-qec', f'{MIREL} convert names -o names-tty; {MIREL} info names', '/dev/null'], cwd=work,
+                         capture_output=True, timeout=120).stdout
+    shown = raw.replace(b'\r\x1b[K', b'')
+    check(rb'names/\x1B]0;title\x07red\x1B[31m.scr -> ' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr -> ' in shown
+          and rb'names/\x1B[2Jgone.scr: not a picture' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr' + b'\t256x192' in shown,
+          f'on a terminal every control and reordering character escaped: {shown!r}')
+    check(not any(bad in shown for bad in (b'\x07', b'\x1b]', b'\x1b[31m', b'\x1b[2J', b'\xc2\x9b', b'\xe2\x80\xae')),
+          'none of them reaches the terminal')
+
+    # JSON: every string valid UTF-8 with all it must escape escaped; a name that is no UTF-8 has U+FFFD for
+    # each stray byte and its exact bytes in hexadecimal beside it.
+    os.makedirs(f'{work}/json-names')
+    odd = [b'back\\slash.scr', b'caf\xe9.scr', b'del\x7f.scr', b'q"uote.scr', b'tab\there.scr', b'unit\x1fsep.scr']
+    for name in odd:
+        open(os.path.join(os.fsencode(work), b'json-names/' + name), 'wb').write(first)
+    r = subprocess.run([MIREL, 'info', '--json', 'json-names'], cwd=work, capture_output=True, timeout=120)
+    try:
+        records = [json.loads(line.decode('utf-8')) for line in r.stdout.splitlines()]
+    except ValueError as error:
+        records = str(error)
+    expected = [{'file': f'json-names/{name.decode("utf-8", "replace")}', 'layout': 'standard screen', 'container': None,
+                 'width': 256, 'height': 192, 'screens': 1} for name in odd]
+    expected[1]['file_hex'] = (b'json-names/' + odd[1]).hex()
+    check(records == expected and b'\x7f' not in r.stdout, f'info --json of odd names: {records}')
+    r = run('convert', '--json', '--screen', 'all', 'in/tape.tap', 'in/damaged.z80', '-o', 'json-out', cwd=work)
+    try:
+        records = sorted((json.loads(line) for line in r.stdout.splitlines()), key=lambda o: (o['input'], o['screen'] or 0))
+    except ValueError as error:
+        records = [str(error)]
+    check(r.returncode == 1 and [{k: v for k, v in o.items() if k != 'output'} for o in records] == [
+        {'input': 'in/damaged.z80', 'screen': None, 'status': 'refused', 'reason': 'not a picture Mirel reads'},
+        {'input': 'in/tape.tap', 'screen': 1, 'status': 'written', 'reason': None},
+        {'input': 'in/tape.tap', 'screen': 2, 'status': 'written', 'reason': None}] and records[0]['output'] is None
+          and shows(f'{work}/{records[1]["output"]}', second) and shows(f'{work}/{records[2]["output"]}', third),
+          f'convert --json: a record an output or refusal: {records}')
+
+    # info walks folders like convert, and tells them in name order whatever worker finished first.
+    r = run('info', '-j', '4', 'many', cwd=work)
+    check(r.returncode == 0 and [l.split('\t')[0] for l in r.stdout.splitlines()] == [f'many/{i:04}.scr' for i in range(3000)],
+          f'info of a folder on 4 workers, in order: {r.stdout[:200]!r}')
+    # Lists of inputs: lines (a CR before the end dropped), standard input, NUL-separated names.
+    open(f'{work}/list.txt', 'w').write('in/a.scr\r\n\nin/tape.tap\n')
+    listed = run('info', '--files-from', 'list.txt', cwd=work)
+    piped = subprocess.run([MIREL, 'info', '--files-from=-'], cwd=work, input='in/a.scr\nin/tape.tap', capture_output=True,
+                           text=True, timeout=60)
+    open(f'{work}/new\nline.scr', 'wb').write(first)
+    nul = subprocess.run([MIREL, 'info', '-0', '--files-from', '-'], cwd=work, input=b'new\nline.scr\0in/tape.tap\0',
+                         capture_output=True, timeout=60)
+    check([l.split('\t')[0] for l in listed.stdout.splitlines()] == ['in/a.scr', 'in/tape.tap'] and listed.stdout == piped.stdout
+          and nul.stdout.split(b'\t')[0] == b'new\nline.scr' and nul.stdout.count(b'\n') == 3 and nul.returncode == 0,
+          f'--files-from a file, standard input and -0: {listed.stdout!r} {nul.stdout!r}')
+
+    # -j: by default one worker a CPU the process may use (taskset's), told by the threads it starts.
+    def threads(*words, cpus='0-14'):
+        trace = f'{work}/threads.trace'
+        subprocess.run(['taskset', '-c', cpus, 'strace', '-f', '-qq', '-e', 'trace=clone,clone3', '-o', trace, MIREL, 'info',
+                        *words, 'many'], cwd=work, capture_output=True, timeout=300,
+                       env=dict(os.environ, ASAN_OPTIONS='detect_leaks=0'))
+        return open(trace).read().count('CLONE_THREAD')
+    alone = threads('-j', '1')
+    check([threads(cpus='0,1') - alone, threads(cpus='3') - alone, threads('-j', '3', cpus='3') - alone] == [1, 0, 2],
+          'workers: as many as taskset gives, or as -j says')
+
+    # --opt=value, and -- before a name that looks like an option.
+    r = run('convert', '--screen=2', '--output=equals.png', 'in/tape.tap', cwd=work)
+    check(r.returncode == 0 and shows(f'{work}/equals.png', third), f'--screen=2 --output=equals.png: {r.stderr!r}')
+    shutil.copy(f'{work}/in/a.scr', f'{work}/-dash.scr')
+    r = run('info', '--', '-dash.scr', cwd=work)
+    check(r.returncode == 0 and r.stdout.startswith('-dash.scr\t256x192'), f'-- ends the options: {r.stdout!r} {r.stderr!r}')
+
+    # Screen numbers padded to the count's digits, so that they sort.
+    open(f'{work}/ten.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(10 + i, False)) for i in range(10)))
+    r = run('convert', 'ten.tap', '--screen', 'all', '-o', 'ten', cwd=work)
+    names = sorted(os.listdir(f'{work}/ten'))
+    check(r.returncode == 0 and [n[-7:] for n in names] == [f'-{i:02}.png' for i in range(1, 11)]
+          and shows(f'{work}/ten/{names[9]}', screen(19, False)), f'ten screens numbered -01 to -10: {names}')
 
     # A FIFO named like a picture is refused at once, never waited for.
     os.mkfifo(f'{work}/waits.scr')
