@@ -15,12 +15,25 @@
 #include "view/frame_memory.h"
 #include "view/load_picture.h"
 #include "view/paint_geometry.h"
+#include "view/refusal.h"
 #include "view/png.h"
 #include "view/smooth_filter.h"
 #include "view/thumbnail_pixels.h"
 #include "view/viewer_state.h"
 
 namespace {
+
+std::string refusalText(const Refusal& r) {
+    const std::string of = r.container ? std::string(" (") + r.container + ")" : "";
+    switch (r.kind) {
+    case RefusalKind::empty: return "an empty file";
+    case RefusalKind::tooShort: return "too short for a picture";
+    case RefusalKind::noScreenInside: return "no screen inside" + of;
+    case RefusalKind::damagedBlock: return "a damaged block" + of;
+    case RefusalKind::unknownKind: break;
+    }
+    return "not a picture Mirel reads";
+}
 
 // A viewer record for the file, its picture selected; null (and why) when none.
 ViewerState* openPicture(const std::string& path, const Settings& settings, std::string& error) {
@@ -42,7 +55,10 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     }
     const Status loaded = loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
-        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError)) : "not a picture Mirel reads";
+        // Only bytes that were read have a reason of their own.
+        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError))
+                : state->file.ownsBuffer        ? refusalText(refusalOf(state->file.data, state->file.size))
+                                                : "not a picture Mirel reads";
         releaseViewer(state, true);
         return nullptr;
     }

@@ -359,6 +359,16 @@ def main():
     r = run('info', '--', '-dash.scr', cwd=work)
     check(r.returncode == 0 and r.stdout.startswith('-dash.scr\t256x192'), f'-- ends the options: {r.stdout!r} {r.stderr!r}')
 
+    # Refusals say why.
+    reasons = {'empty.scr': b'', 'short.scr': bytes(100), 'cut.tzx': b'ZXTape!\x1a\x01\x14\x10\x00\x00\x05\x00',
+               'text.tzx': b'ZXTape!\x1a\x01\x14\x30\x03abc', 'odd.scr': bytes(range(256)) * 28}
+    for name, data in reasons.items():
+        open(f'{work}/{name}', 'wb').write(data)
+    r = run('info', *reasons, cwd=work)
+    check(r.returncode == 1 and r.stdout == '' and r.stderr.splitlines() == [
+        'empty.scr: an empty file', 'short.scr: too short for a picture', 'cut.tzx: a damaged block (TZX tape)',
+        'text.tzx: no screen inside (TZX tape)', 'odd.scr: not a picture Mirel reads'], f'why each is refused: {r.stderr!r}')
+
     # Screen numbers padded to the count's digits, so that they sort.
     open(f'{work}/ten.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(10 + i, False)) for i in range(10)))
     r = run('convert', 'ten.tap', '--screen', 'all', '-o', 'ten', cwd=work)
