@@ -69,7 +69,7 @@ def main():
 
     r = run('convert', 'in', '-o', 'out', cwd=work)
     check(r.returncode == 1, f'a damaged file among good ones: status 1 ({r.returncode})')
-    check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: not a picture Mirel reads'],
+    check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: too short for a picture'],
           f'one clear line for it on stderr: {r.stderr!r}')
     check(shows(f'{work}/out/a.png', first) and shows(f'{work}/out/deeper/b.png', second),
           'the others written, folders kept, PNG pixels as decoded here')
@@ -115,14 +115,14 @@ def main():
                                                           'tty/tape.tap -> tty-list/tape.png'],
           f'> list.txt in a terminal: the whole list in the file: {listed!r}')
     check(status == 1 and re.fullmatch(r'\[#{20}\] 4/4  \d+ files/s', pane[-2] or '') is not None
-          and pane[-1] == '4 files: 3 pictures written, 1 refused' and 'tty/damaged.z80: not a picture Mirel reads' in pane,
+          and pane[-1] == '4 files: 3 pictures written, 1 refused' and 'tty/damaged.z80: too short for a picture' in pane,
           f'the terminal: the refusal, the bar at 4/4 with its rate, the summary under it: {pane[-4:]}')
     pane, status = in_terminal(f'{MIREL} convert tty/a.scr -o tty-errors 2> errors.txt', work)
     errors = open(f'{work}/errors.txt').read()
     check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.png'] and errors == '1 file: 1 picture written, 0 refused\n',
           f'2> errors.txt in a terminal: the list on the terminal, no bar in the file: {pane[-2:]} {errors!r}')
     pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
-    check(status == 1 and pane[-1:] == ['tty/damaged.z80: not a picture Mirel reads'] and os.path.exists(f'{work}/tty-quiet/a.png'),
+    check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/a.png'),
           f'-q in a terminal: only the refusal: {pane[-3:]}')
 
     # The bar is redrawn a few times a second, not once a file, and tells the rate and the time left.
@@ -286,14 +286,14 @@ def main():
     for name, data in ((titled, first), (cleared, b'\x00' * 40), (hidden, first)):
         open(os.path.join(os.fsencode(work), b'names/' + name), 'wb').write(data)
     r = subprocess.run([MIREL, 'convert', 'names', '-o', 'names-out'], cwd=work, capture_output=True, timeout=120)
-    check(r.stderr.splitlines()[0] == rb'names/\x1B[2Jgone.scr: not a picture Mirel reads' and b'\x1b' not in r.stderr,
+    check(r.stderr.splitlines()[0] == rb'names/\x1B[2Jgone.scr: too short for a picture' and b'\x1b' not in r.stderr,
           f'a refused name on stderr, escaped: {r.stderr!r}')
     check(any(l.startswith(b'names/' + titled + b' -> ') for l in r.stdout.splitlines()), f'into a pipe exactly: {r.stdout!r}')
     raw = subprocess.run(['script', '-qec', f'{MIREL} convert names -o names-tty; {MIREL} info names', '/dev/null'], cwd=work,
                          capture_output=True, timeout=120).stdout
     shown = raw.replace(b'\r\x1b[K', b'')
     check(rb'names/\x1B]0;title\x07red\x1B[31m.scr -> ' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr -> ' in shown
-          and rb'names/\x1B[2Jgone.scr: not a picture' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr' + b'\t256x192' in shown,
+          and rb'names/\x1B[2Jgone.scr: too short' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr' + b'\t256x192' in shown,
           f'on a terminal every control and reordering character escaped: {shown!r}')
     check(not any(bad in shown for bad in (b'\x07', b'\x1b]', b'\x1b[31m', b'\x1b[2J', b'\xc2\x9b', b'\xe2\x80\xae')),
           'none of them reaches the terminal')
@@ -319,7 +319,7 @@ def main():
     except ValueError as error:
         records = [str(error)]
     check(r.returncode == 1 and [{k: v for k, v in o.items() if k != 'output'} for o in records] == [
-        {'input': 'in/damaged.z80', 'screen': None, 'status': 'refused', 'reason': 'not a picture Mirel reads'},
+        {'input': 'in/damaged.z80', 'screen': None, 'status': 'refused', 'reason': 'too short for a picture'},
         {'input': 'in/tape.tap', 'screen': 1, 'status': 'written', 'reason': None},
         {'input': 'in/tape.tap', 'screen': 2, 'status': 'written', 'reason': None}] and records[0]['output'] is None
           and shows(f'{work}/{records[1]["output"]}', second) and shows(f'{work}/{records[2]["output"]}', third),

@@ -51,7 +51,7 @@ def main():
     status, out, err = run('convert', windows(f'{work}/in') + '\\', '-o', windows(f'{work}/out/new') + '\\',
                            '--screen', 'all', cwd=work)
     check(status == 1, f'a damaged file among good ones: status 1 ({status})')
-    check(f'{windows(work)}\\in\\damaged.scr: not a picture Mirel reads' in err.splitlines(),
+    check(f'{windows(work)}\\in\\damaged.scr: too short for a picture' in err.splitlines(),
           f'its line on stderr, in the path as given: {err!r}')
     check(pixels(f'{work}/out/new/Папка/Картинка.png') == ((256, 192), b''.join(decode(first))),
           'a folder with a trailing backslash walked; a Cyrillic name kept; the PNG whole (binary)')
