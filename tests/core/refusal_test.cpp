@@ -56,7 +56,8 @@ TEST(Refusal, EachKindToldFromTheBytes) {
         {"a TAP whose length word is beyond the file", join({tapBlock(0, header), {0xFF, 0xFF, 0xFF}}),
          RefusalKind::damagedBlock, "TAP tape"},
         {"a TZX of a text block", join({tzxStart, {0x30, 3}, text("abc")}), RefusalKind::noScreenInside, "TZX tape"},
-        {"a TZX whose data block leaves the file", join({tzxStart, {0x10, 0, 0, 0x13, 0}, tapBlock(0, header)}),
+        // Its length says 40 bytes; 21 follow.
+        {"a TZX whose data block leaves the file", join({tzxStart, {0x10, 0, 0, 40, 0}, tapBlock(0, header)}),
          RefusalKind::damagedBlock, "TZX tape"},
         {"a TZX of version 2", join({text("ZXTape!"), {0x1A, 2, 0, 0x30, 3}, text("abc"), Bytes(7000, 0)}),
          RefusalKind::unknownKind, nullptr},
