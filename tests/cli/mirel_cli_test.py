@@ -421,6 +421,15 @@ def main():
         check(asked.returncode == own.returncode == 0 and asked.stdout == own.stdout
               and asked.stdout.startswith(f'Usage: mirel {command} ') and len(asked.stdout) < len(r.stdout),
               f'mirel help {command} and mirel {command} --help: its own help')
+    # The manual page and the completions know every option the help tells of.
+    options = sorted(set(re.findall(r'(?<![\w-])--[a-z][a-z0-9-]*', r.stdout)) - {'--opt'})
+    completions = os.path.join(DIST, 'completions')
+    page = open(os.path.join(DIST, '..', 'docs', 'mirel.1')).read()
+    bash, zsh, fish = (open(os.path.join(completions, n)).read() for n in ('mirel.bash', '_mirel', 'mirel.fish'))
+    missing = [(o, where) for o in options for where, known in (
+        ('mirel.1', o.replace('-', '\\-') in page), ('bash', re.search(rf'(?<![\w-]){o}(?![\w-])', bash)),
+        ('zsh', re.search(rf"(?<![\w-]){o}(?![\w-])", zsh)), ('fish', f'-l {o[2:]} ' in fish)) if not known]
+    check(len(options) > 20 and not missing, f'{len(options)} options in the manual page and the completions; missing {missing}')
     bare = run(cwd=work)
     check(bare.returncode == 2 and bare.stdout == '' and bare.stderr.startswith('Usage: mirel convert')
           and len(bare.stderr.splitlines()) == 4, f'a bare mirel: the usage on stderr, status 2: {bare.stderr!r}')
