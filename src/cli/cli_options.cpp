@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "settings/settings.h"
@@ -154,6 +155,9 @@ CliOptions readCliOptions(const std::vector<std::string>& given) {
         o.error = "info takes files only";
     else if (o.bmp && (o.smooth || o.scale > 1 || o.border > 0))
         o.error = "--scale, --smooth and --border write PNG";
+    else if (o.command == CliCommand::convert && (o.output == "-" || std::count(o.inputs.begin(), o.inputs.end(), "-")) &&
+             (o.inputs.size() != 1 || !o.filesFrom.empty() || o.allScreens || o.json))
+        o.error = "- is one picture: one input, one screen, no --json";
     else if (!o.palette.empty() && o.config.empty())
         o.error = "--palette takes a palette of the --config file";
     return o;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/standard_streams.h"
 #include "formats/layout_name.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
@@ -45,15 +46,17 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     state->settings = settings;
     // A file that cannot be opened says why, not that it is no picture; a
     // FIFO or a device is not waited for.
-    const char* refusal = accessAt(path.c_str(), R_OK) != 0 ? std::strerror(errno)
-                          : !isRegularFileAt(path.c_str()) ? "not a regular file"
-                                                            : nullptr;
+    const bool standardInput = path == StandardStream;
+    const char* refusal = standardInput                       ? nullptr
+                          : accessAt(path.c_str(), R_OK) != 0 ? std::strerror(errno)
+                          : !isRegularFileAt(path.c_str())    ? "not a regular file"
+                                                              : nullptr;
     if (refusal) {
         error = refusal;
         releaseViewer(state, true);
         return nullptr;
     }
-    const Status loaded = loadPictureFile(*state, path.c_str());
+    const Status loaded = standardInput ? loadStandardInput(*state) : loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
         // Only bytes that were read have a reason of their own.
         error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError))
@@ -66,6 +69,10 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
 }
 
 bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool force, std::string& error) {
+    if (path == StandardStream) {
+        if (!writeStandardOutput(block, bytes)) error = std::string("standard output: ") + std::strerror(errno);
+        return error.empty();
+    }
     if (!force && accessAt(path.c_str(), F_OK) == 0) {
         error = path + " exists (--force replaces it)";
         return false;
@@ -185,7 +192,8 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
                 break;
             }
             if (state->width != width || state->height != height) releaseFrame(*state);
-            const std::string name = outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") + extension;
+            const std::string name = outputBase == StandardStream ? outputBase
+                                     : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") + extension;
             if (!writeScreen(*state, name, how, report.error)) break;
             report.written.push_back(name);
             report.writtenScreens.push_back(i + 1);

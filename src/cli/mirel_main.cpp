@@ -18,6 +18,7 @@
 #include "cli/help_text.h"
 #include "cli/json_record.h"
 #include "cli/run_report.h"
+#include "cli/standard_streams.h"
 #include "cli/text_escapes.h"
 #include "cli/usable_cpus.h"
 #include "formats/row_offset_table.h"
@@ -129,7 +130,16 @@ template <typename Work> void onWorkers(const CliOptions& o, size_t count, Work 
 
 int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     bool outputIsFile = false;
-    const std::vector<Job> jobs = jobsFor(o, outputIsFile);
+    std::vector<Job> jobs = jobsFor(o, outputIsFile);
+    // Standard input has no name to give an output beside it or in a folder.
+    const bool toStandardOutput = o.output == StandardStream || (o.output.empty() && o.inputs[0] == StandardStream);
+    if (toStandardOutput) {
+        jobs[0].outputBase = StandardStream;
+        outputIsFile = true;
+    } else if (o.inputs[0] == StandardStream && !outputIsFile) {
+        std::fprintf(stderr, "mirel: standard input takes -o FILE or -o -\n%s\n", helpHint(o.command).c_str());
+        return 2;
+    }
     if (!o.output.empty() && !outputIsFile && !o.dryRun &&
         !makeFolders(withoutTrailingSeparators(o.output))) {
         std::fprintf(stderr, "mirel: %s: %s\n", terminalText(o.output).c_str(), std::strerror(errno));
@@ -140,7 +150,8 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
                          o.scale, o.flashPhase, o.border};
     ReportStreams streams;
     streams.bar = terminal && !o.quiet;
-    streams.list = streams.summary = !o.quiet;
+    streams.list = !o.quiet && !toStandardOutput;
+    streams.summary = !o.quiet;
     streams.listTerminal = outputIsTerminal();
     streams.json = o.json;
     RunReport report(jobs.size(), streams);

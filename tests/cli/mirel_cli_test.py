@@ -8,6 +8,7 @@ usage errors (status 2); a progress bar on a terminal and none otherwise.
     mirel_cli_test.py MIREL
 """
 import configparser
+import io
 import json
 import os
 import random
@@ -369,6 +370,22 @@ def main():
         'empty.scr: an empty file', 'short.scr: too short for a picture', 'cut.tzx: a damaged block (TZX tape)',
         'text.tzx: no screen inside (TZX tape)', 'odd.scr: not a picture Mirel reads'], f'why each is refused: {r.stderr!r}')
 
+    # - : one picture from standard input, or to standard output.
+    def shows_bytes(data, picture):
+        try:
+            with Image.open(io.BytesIO(data)) as image:
+                return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(picture))
+        except OSError:
+            return False
+    piped = subprocess.run([MIREL, 'convert', '-'], cwd=work, input=first, capture_output=True, timeout=60)
+    out = subprocess.run([MIREL, 'convert', 'in/tape.tap', '--screen', '2', '-o', '-'], cwd=work, capture_output=True, timeout=60)
+    named = subprocess.run([MIREL, 'convert', '-', '-o', 'piped.bmp'], cwd=work, input=first, capture_output=True, timeout=60)
+    check(piped.returncode == out.returncode == named.returncode == 0 and shows_bytes(piped.stdout, first)
+          and shows_bytes(out.stdout, third) and shows(f'{work}/piped.bmp', first) and open(f'{work}/piped.bmp', 'rb').read(2) == b'BM',
+          f'convert - and -o -: {piped.stderr!r} {out.stderr!r} {named.stderr!r}')
+    r = subprocess.run([MIREL, 'convert', '-', '-o', 'in'], cwd=work, input=first, capture_output=True, timeout=60)
+    check(r.returncode == 2 and r.stderr.startswith(b'mirel: standard input takes -o FILE or -o -'), f'- into a folder: {r.stderr!r}')
+
     # Screen numbers padded to the count's digits, so that they sort.
     open(f'{work}/ten.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(10 + i, False)) for i in range(10)))
     r = run('convert', 'ten.tap', '--screen', 'all', '-o', 'ten', cwd=work)
@@ -401,7 +418,8 @@ def main():
                   ['convert', 'x', '--bmp', '--scale', '2'], ['convert', 'x', '--scale', '17'],
                   ['convert', 'x', '--multicolour', 'red'], ['thumbnail', 'x', 'y', '--json'],
                   ['convert', 'x', '--force=yes'], ['convert', 'x', '-j', '0'], ['convert', 'x', '-0'],
-                  ['info', '--files-from', 'nowhere.txt'], ['help', 'frob'],
+                  ['info', '--files-from', 'nowhere.txt'], ['help', 'frob'], ['convert', 'x', 'y', '-o', '-'],
+                  ['convert', 'x', '--screen', 'all', '-o', '-'], ['convert', '-', '--json'],
                   ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
                   ['convert', 'x', '--border-colour', '12345']):
