@@ -372,6 +372,8 @@ def main():
 
     # - : one picture from standard input, or to standard output.
     def shows_bytes(data, picture):
+        if not data.endswith(b'IEND\xaeB`\x82'):  # nothing after the PNG
+            return False
         try:
             with Image.open(io.BytesIO(data)) as image:
                 return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(picture))
