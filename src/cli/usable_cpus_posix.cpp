@@ -1,16 +1,16 @@
 #include <sched.h>
 
-#include <cmath>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "cli/cpu_quota.h"
 #include "cli/usable_cpus.h"
 
 namespace {
 
 // The quota of the cgroup (v2) the process is in, in CPUs; 0 when none is
-// set. "max 100000" is none; "150000 100000" is one and a half.
+// set. A parent's quota binds its children too.
 unsigned cgroupQuota() {
     std::ifstream membership("/proc/self/cgroup");
     std::string line, group;
@@ -18,15 +18,11 @@ unsigned cgroupQuota() {
         if (line.compare(0, 3, "0::") == 0) group = line.substr(3);
     if (group.empty()) return 0;
     unsigned fewest = 0;
-    // A parent's quota binds its children too.
     for (std::string at = group;; at = at.substr(0, at.rfind('/'))) {
         std::ifstream limit("/sys/fs/cgroup" + at + "/cpu.max");
         std::string quota;
-        long long period = 0;
-        if (limit >> quota >> period && quota != "max" && period > 0) {
-            const unsigned cpus = unsigned(std::ceil(std::stod(quota) / double(period)));
-            if (cpus > 0 && (fewest == 0 || cpus < fewest)) fewest = cpus;
-        }
+        const unsigned cpus = std::getline(limit, quota) ? cpusOfQuota(quota) : 0;
+        if (cpus > 0 && (fewest == 0 || cpus < fewest)) fewest = cpus;
         if (at.empty() || at == "/") break;
     }
     return fewest;
