@@ -132,13 +132,18 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     bool outputIsFile = false;
     std::vector<Job> jobs = jobsFor(o, outputIsFile);
     // Standard input has no name to give an output beside it or in a folder.
-    const bool toStandardOutput = o.output == StandardStream || (o.output.empty() && o.inputs[0] == StandardStream);
+    const bool fromStandardInput = !o.inputs.empty() && o.inputs[0] == StandardStream;
+    const bool toStandardOutput = o.output == StandardStream || (o.output.empty() && fromStandardInput);
+    const char* misuse = toStandardOutput && jobs.size() != 1   ? "-o - takes one picture, not a folder's"
+                         : fromStandardInput && !toStandardOutput && !outputIsFile ? "standard input takes -o FILE or -o -"
+                                                                                   : nullptr;
+    if (misuse) {
+        std::fprintf(stderr, "mirel: %s\n%s\n", misuse, helpHint(o.command).c_str());
+        return 2;
+    }
     if (toStandardOutput) {
         jobs[0].outputBase = StandardStream;
         outputIsFile = true;
-    } else if (o.inputs[0] == StandardStream && !outputIsFile) {
-        std::fprintf(stderr, "mirel: standard input takes -o FILE or -o -\n%s\n", helpHint(o.command).c_str());
-        return 2;
     }
     if (!o.output.empty() && !outputIsFile && !o.dryRun &&
         !makeFolders(withoutTrailingSeparators(o.output))) {

@@ -387,6 +387,12 @@ def main():
           f'convert - and -o -: {piped.stderr!r} {out.stderr!r} {named.stderr!r}')
     r = subprocess.run([MIREL, 'convert', '-', '-o', 'in'], cwd=work, input=first, capture_output=True, timeout=60)
     check(r.returncode == 2 and r.stderr.startswith(b'mirel: standard input takes -o FILE or -o -'), f'- into a folder: {r.stderr!r}')
+    r = run('convert', 'in', '-o', '-', cwd=work)
+    check(r.returncode == 2 and r.stdout == '' and r.stderr.startswith("mirel: -o - takes one picture, not a folder's"),
+          f'a folder to standard output: {r.stderr!r}')
+    open(f'{work}/empty-list.txt', 'w').close()
+    r = run('convert', '--files-from', 'empty-list.txt', cwd=work)
+    check(r.returncode == 0 and r.stderr == '0 files: 0 pictures written, 0 refused\n', f'an empty list: {r.stderr!r}')
 
     # Screen numbers padded to the count's digits, so that they sort.
     open(f'{work}/ten.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(10 + i, False)) for i in range(10)))
