@@ -203,7 +203,7 @@ int info(const CliOptions& o, const Settings& settings) {
             const FileReport& r = reports[told];
             const std::string& path = files[told].first;
             if (r.picture) {
-                std::fputs(infoLine(path, r, o.json, terminal).c_str(), stdout);
+                if (!o.quiet) std::fputs(infoLine(path, r, o.json, terminal).c_str(), stdout);
             } else {
                 std::fflush(stdout);
                 std::fprintf(stderr, "%s: %s\n", terminalText(path).c_str(), terminalText(r.error).c_str());

@@ -330,6 +330,9 @@ def main():
     r = run('info', '-j', '4', 'many', cwd=work)
     check(r.returncode == 0 and [l.split('\t')[0] for l in r.stdout.splitlines()] == [f'many/{i:04}.scr' for i in range(3000)],
           f'info of a folder on 4 workers, in order: {r.stdout[:200]!r}')
+    r = run('info', '-q', 'in', cwd=work)
+    check(r.returncode == 1 and r.stdout == '' and 'in/damaged.z80: too short for a picture' in r.stderr.splitlines(),
+          f'info -q: only the refusals, and the status: {r.stdout!r} {r.stderr!r}')
     # Lists of inputs: lines (a CR before the end dropped), standard input, NUL-separated names.
     open(f'{work}/list.txt', 'w').write('in/a.scr\r\n\nin/tape.tap\n')
     listed = run('info', '--files-from', 'list.txt', cwd=work)
