@@ -13,3 +13,8 @@ bool prepareProgressTerminal();
 // Whether standard output is a terminal: names written there are shown
 // escaped, and the progress line is lifted off each line written.
 bool outputIsTerminal();
+
+// The columns of the terminal standard error is; 0 when unknown. A bar
+// longer than its line would wrap, and "\r" would then return to the
+// wrapped part only.
+unsigned errorTerminalColumns();

@@ -155,6 +155,7 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
                          o.scale, o.flashPhase, o.border};
     ReportStreams streams;
     streams.bar = terminal && !o.quiet;
+    streams.barColumns = terminal ? errorTerminalColumns() : 0;
     streams.list = !o.quiet && !toStandardOutput;
     streams.summary = !o.quiet;
     streams.listTerminal = outputIsTerminal();

@@ -30,6 +30,8 @@ void RunReport::drawBar(bool whenDue) {
     if (whenDue && now - lastDraw_ < BarRedrawSeconds) return;
     lastDraw_ = now;
     bar_ = progressLine(done_, total_, now);
+    // The last column left free: a character there moves some terminals' cursor on.
+    if (streams_.barColumns > 1 && bar_.size() >= streams_.barColumns) bar_.resize(streams_.barColumns - 1);
     putBar();
 }
 

@@ -15,6 +15,7 @@ struct ReportStreams {
     bool listTerminal = false;   // standard output is a terminal: the bar is lifted off each line written there
     bool json = false;           // a JSON object a line instead of the list
     bool summary = true;         // the last line on standard error (not with -q)
+    unsigned barColumns = 0;     // the terminal's width, which the bar stays within; 0: unknown
 };
 
 class RunReport {

@@ -34,12 +34,12 @@ def run(*args, cwd):
     return subprocess.run([MIREL, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
-def in_terminal(command, cwd):
+def in_terminal(command, cwd, columns=160):
     """What a user sees in a terminal (a tmux pane of its own) once the shell
     command has run, and its status."""
     # A server of its own each time: one that is ending cannot take a new session.
     tmux = ['tmux', '-f', '/dev/null', '-S', tempfile.mktemp(prefix='tmux-', dir=cwd)]
-    subprocess.run([*tmux, 'new-session', '-d', '-x', '160', '-y', '50', '-c', cwd,
+    subprocess.run([*tmux, 'new-session', '-d', '-x', str(columns), '-y', '50', '-c', cwd,
                     f'{command}; echo "[status $?]"; sleep 600'], check=True, timeout=60)
     try:
         for _ in range(1200):
@@ -125,6 +125,11 @@ def main():
     pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
     check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/a.png'),
           f'-q in a terminal: only the refusal: {pane[-3:]}')
+
+    pane, status = in_terminal(f'{MIREL} convert tty -o tty-narrow > /dev/null', work, columns=30)
+    check(status == 1 and pane[-2].startswith('[####################] 4/4') and len(pane[-2]) == 29
+          and pane[-1] == '4 files: 3 pictures written, 1 refused' and pane[-3] == 'tty/damaged.z80: too short for a picture',
+          f'a terminal narrower than the bar: the bar cut to its width, never wrapped: {pane[-4:]}')
 
     # The bar is redrawn a few times a second, not once a file, and tells the rate and the time left.
     os.makedirs(f'{work}/many')
