@@ -351,14 +351,17 @@ def main():
           f'--files-from a file, standard input and -0: {listed.stdout!r} {nul.stdout!r}')
 
     # -j: by default one worker a CPU the process may use (taskset's), told by the threads it starts.
-    def threads(*words, cpus='0-14'):
+    mine = sorted(os.sched_getaffinity(0))
+
+    def threads(*words, cpus=','.join(map(str, mine))):
         trace = f'{work}/threads.trace'
         subprocess.run(['taskset', '-c', cpus, 'strace', '-f', '-qq', '-e', 'trace=clone,clone3', '-o', trace, MIREL, 'info',
                         *words, 'many'], cwd=work, capture_output=True, timeout=300,
                        env=dict(os.environ, ASAN_OPTIONS='detect_leaks=0'))
         return open(trace).read().count('CLONE_THREAD')
     alone = threads('-j', '1')
-    check([threads(cpus='0,1') - alone, threads(cpus='3') - alone, threads('-j', '3', cpus='3') - alone] == [1, 0, 2],
+    pair, one = f'{mine[0]},{mine[-1]}', str(mine[-1])
+    check(len(mine) >= 2 and [threads(cpus=pair) - alone, threads(cpus=one) - alone, threads('-j', '3', cpus=one) - alone] == [1, 0, 2],
           'workers: as many as taskset gives, or as -j says')
 
     # --opt=value, and -- before a name that looks like an option.
