@@ -331,6 +331,10 @@ def main():
           and shows(f'{work}/{records[1]["output"]}', second) and shows(f'{work}/{records[2]["output"]}', third),
           f'convert --json: a record an output or refusal: {records}')
 
+    r = run('convert', '--json', '--dry-run', 'in/a.scr', '-o', 'json-dry', cwd=work)
+    check(r.returncode == 0 and [(o['status'], o['screen'], o['reason']) for o in map(json.loads, r.stdout.splitlines())]
+          == [('dry-run', None, None)] and not os.path.exists(f'{work}/json-dry'), f'convert --json --dry-run: {r.stdout!r}')
+
     # info walks folders like convert, and tells them in name order whatever worker finished first.
     r = run('info', '-j', '4', 'many', cwd=work)
     check(r.returncode == 0 and [l.split('\t')[0] for l in r.stdout.splitlines()] == [f'many/{i:04}.scr' for i in range(3000)],
