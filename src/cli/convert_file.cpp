@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/standard_streams.h"
 #include "formats/layout_name.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
@@ -15,12 +16,25 @@
 #include "view/frame_memory.h"
 #include "view/load_picture.h"
 #include "view/paint_geometry.h"
+#include "view/refusal.h"
 #include "view/png.h"
 #include "view/smooth_filter.h"
 #include "view/thumbnail_pixels.h"
 #include "view/viewer_state.h"
 
 namespace {
+
+std::string refusalText(const Refusal& r) {
+    const std::string of = r.container ? std::string(" (") + r.container + ")" : "";
+    switch (r.kind) {
+    case RefusalKind::empty: return "an empty file";
+    case RefusalKind::tooShort: return "too short for a picture";
+    case RefusalKind::noScreenInside: return "no screen inside" + of;
+    case RefusalKind::damagedBlock: return "a damaged block" + of;
+    case RefusalKind::unknownKind: break;
+    }
+    return "not a picture Mirel reads";
+}
 
 // A viewer record for the file, its picture selected; null (and why) when none.
 ViewerState* openPicture(const std::string& path, const Settings& settings, std::string& error) {
@@ -32,17 +46,22 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     state->settings = settings;
     // A file that cannot be opened says why, not that it is no picture; a
     // FIFO or a device is not waited for.
-    const char* refusal = accessAt(path.c_str(), R_OK) != 0 ? std::strerror(errno)
-                          : !isRegularFileAt(path.c_str()) ? "not a regular file"
-                                                            : nullptr;
+    const bool standardInput = path == StandardStream;
+    const char* refusal = standardInput                       ? nullptr
+                          : accessAt(path.c_str(), R_OK) != 0 ? std::strerror(errno)
+                          : !isRegularFileAt(path.c_str())    ? "not a regular file"
+                                                              : nullptr;
     if (refusal) {
         error = refusal;
         releaseViewer(state, true);
         return nullptr;
     }
-    const Status loaded = loadPictureFile(*state, path.c_str());
+    const Status loaded = standardInput ? loadStandardInput(*state) : loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
-        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError)) : "not a picture Mirel reads";
+        // Only bytes that were read have a reason of their own.
+        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError))
+                : state->file.ownsBuffer        ? refusalText(refusalOf(state->file.data, state->file.size))
+                                                : "not a picture Mirel reads";
         releaseViewer(state, true);
         return nullptr;
     }
@@ -50,6 +69,10 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
 }
 
 bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool force, std::string& error) {
+    if (path == StandardStream) {
+        if (!writeStandardOutput(block, bytes)) error = std::string("standard output: ") + std::strerror(errno);
+        return error.empty();
+    }
     if (!force && accessAt(path.c_str(), F_OK) == 0) {
         error = path + " exists (--force replaces it)";
         return false;
@@ -100,6 +123,12 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
     return ok;
 }
 
+// "7" of 9, "07" of 13.
+std::string screenNumber(uint32_t number, uint32_t count) {
+    const std::string digits = std::to_string(number);
+    return std::string(std::to_string(count).size() - digits.size(), '0') + digits;
+}
+
 }  // namespace
 
 FileReport inspectFile(const std::string& path, const Settings& settings) {
@@ -110,8 +139,10 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     report.width = state->width;
     report.height = state->height;
     report.screens = state->screenCount;
-    report.layout = layoutName(*viewerFormat(*state));
+    const Format& format = *viewerFormat(*state);
+    report.layout = screenLayoutName(format);
     if (state->screenCount > 0) report.container = state->containerScreen.container;
+    if (const char* snapshot = snapshotName(format)) report.container = snapshot;
     releaseViewer(state, true);
     return report;
 }
@@ -161,9 +192,11 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
                 break;
             }
             if (state->width != width || state->height != height) releaseFrame(*state);
-            const std::string name = outputBase + (allScreens && count > 1 ? "-" + std::to_string(i + 1) : "") + extension;
+            const std::string name = outputBase == StandardStream ? outputBase
+                                     : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") + extension;
             if (!writeScreen(*state, name, how, report.error)) break;
             report.written.push_back(name);
+            report.writtenScreens.push_back(i + 1);
         }
     }
     releaseViewer(state, true);

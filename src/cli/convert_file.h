@@ -14,6 +14,7 @@ struct FileReport {
     std::string layout;       // its (first) picture's layout: "standard screen"
     std::string container;    // what holds it: "TAP tape"; empty for a picture file
     std::vector<std::string> written;
+    std::vector<uint32_t> writtenScreens;  // the screen (from 1) of each written
     std::string error;        // why nothing (or not everything) was written
 };
 
@@ -38,7 +39,7 @@ struct Conversion {
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every
-// one, to `outputBase` + ("-N" for each of several screens) + ".png" or
-// ".bmp". An output that exists is kept, and is an error, unless `force`.
+// one, to `outputBase` + ("-N" for each of several screens, zero-padded to
+// the count's digits so that they sort) + ".png" or ".bmp". An output that exists is kept, and is an error, unless `force`.
 FileReport convertFile(const std::string& path, const std::string& outputBase, const Conversion& how,
                        const Settings& settings);
