@@ -30,7 +30,7 @@ bool isControl(uint32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0
 bool reordersText(uint32_t code) { return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069); }
 
 void appendHex(std::string& out, const char* form, unsigned value) {
-    char escaped[8];
+    char escaped[16];  // room for any unsigned, though the callers give at most 0xFFFF
     std::snprintf(escaped, sizeof escaped, form, value);
     out += escaped;
 }
