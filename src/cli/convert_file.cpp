@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "formats/layout_name.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
@@ -106,12 +105,17 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     FileReport report;
     ViewerState* state = openPicture(path, settings, report.error);
     if (!state) return report;
+    if (!pictureFactsOf(*state, report.facts)) {
+        report.error = "not enough memory";
+        releaseViewer(state, true);
+        return report;
+    }
     report.picture = true;
-    report.width = state->width;
-    report.height = state->height;
+    report.width = report.facts.width;
+    report.height = report.facts.height;
     report.screens = state->screenCount;
-    report.layout = layoutName(*viewerFormat(*state));
-    if (state->screenCount > 0) report.container = state->containerScreen.container;
+    report.layout = report.facts.layout;
+    if (report.facts.container) report.container = report.facts.container;
     releaseViewer(state, true);
     return report;
 }

@@ -84,10 +84,8 @@ std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
 // The settings a run uses: the built-in ones or the configuration's, then
 // what the options change; false (and why) when the options name what is not there.
 bool settingsFor(const CliOptions& o, Settings& s, std::string& error) {
-    s = snapshotSettings();
-    if (o.config.empty()) {
-        std::memcpy(s.paletteColours, builtInPalette, sizeof builtInPalette);
-    } else {
+    s = describingSettings();
+    if (!o.config.empty()) {
         if (accessAt(o.config.c_str(), R_OK) != 0) return error = o.config + ": " + std::strerror(errno), false;
         const ConfigFiles files{o.config, o.config};
         initSettingsFrom(files);
@@ -190,12 +188,15 @@ int info(const CliOptions& o, const Settings& settings) {
             continue;
         }
         const uint32_t screens = r.screens ? r.screens : 1;
+        const PictureFacts& f = r.facts;
+        char border[16] = "null";
+        if (f.hasBorder) std::snprintf(border, sizeof border, "\"%06X\"", unsigned(f.border));
         if (o.json)
             std::printf("{\"file\": \"%s\", \"layout\": \"%s\", \"container\": %s, \"width\": %u, \"height\": %u, "
-                        "\"screens\": %u}\n",
+                        "\"screens\": %u, \"colours\": %u, \"border\": %s, \"flashes\": %s, \"palette\": \"%s\"}\n",
                         jsonText(path).c_str(), jsonText(r.layout).c_str(),
                         r.container.empty() ? "null" : ("\"" + jsonText(r.container) + "\"").c_str(), r.width, r.height,
-                        screens);
+                        screens, f.colours, border, f.flashes ? "true" : "false", paletteSourceName(f.palette));
         else
             std::printf("%s\t%ux%u\t%s\t%s\t%u %s\n", path.c_str(), r.width, r.height, r.layout.c_str(),
                         r.container.empty() ? "-" : r.container.c_str(), screens, screens == 1 ? "screen" : "screens");

@@ -4,3 +4,7 @@
 // What the layout a format object reads is called, for those who tell it
 // ("standard screen", "Next Layer 2 320x256, 9-bit palette").
 const char* layoutName(const Format& format);
+
+// Whether the layout carries its colours in the file (a ULAplus palette, a
+// Next or SXG palette) rather than taking the Spectrum's.
+bool layoutHasOwnPalette(const Format& format);
