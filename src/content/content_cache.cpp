@@ -40,8 +40,9 @@ int cachedFieldValue(const Unit* path, int index, void* value, int maxlen, const
         std::char_traits<Unit>::compare(entry.path, path, length + 1) == 0)
         return contentFieldValue(entry.file, index, value, maxlen);
     const DescribedFile file = door.describe(path);
-    entry.valid = fits;
-    if (fits) {
+    // A file not read (no memory, the system refused) is asked again next time.
+    entry.valid = fits && file.readable;
+    if (entry.valid) {
         std::char_traits<Unit>::copy(entry.path, path, length + 1);
         entry.stamp = stamp;
         entry.file = file;

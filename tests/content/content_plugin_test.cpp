@@ -16,6 +16,7 @@
 #include "content/content_cache.h"
 #include "content/content_exports.h"
 #include "formats/detect_string.h"
+#include "foundation/os_posix_testing.h"
 #include "kinds_of_files.h"
 
 namespace {
@@ -155,8 +156,9 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         // Ink 1 (blue) and paper 6 (yellow) in every cell, both in use.
         {"twotone.scr", plainScreen(0xAA, 0x31), nullptr, {}, {"standard screen", "256", "192", "2", "1", "", "", "false", "built-in"}},
         {"flash.scr", plainScreen(0x00, 0xB8), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
-        // The byte after the screen is its border: 2, red.
+        // The byte after the screen is its border: 2, red; 0, black.
         {"border.scr", with(white, {2}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "C00000", "false", "built-in"}},
+        {"black.scr", with(white, {0}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "000000", "false", "built-in"}},
         {"ulaplus.scr", with(white, ulaPalette), nullptr, {}, {"ULAplus screen", "256", "192", "1", "1", "", "", "false", "file's own"}},
         // Timex hi-res: ink and paper by the port byte's bits 3-5 (0: black on
         // white, the border white too), pixels doubled in height.
@@ -209,9 +211,25 @@ TEST(ContentPlugin, FilesThatGiveNoValue) {
     EXPECT_EQ(ask(junk, fieldIsPicture).text, "false");
     for (const auto& [name, bytes] : damaged) EXPECT_EQ(ask(folder + "/" + name, fieldIsPicture).text, "false") << name;
     EXPECT_EQ(ask(missing, fieldIsPicture).result, FieldFileError);
+    EXPECT_EQ(ask(folder, fieldIsPicture).result, FieldEmpty);  // a folder is not asked of
     EXPECT_EQ(ask(junk, contentFieldCount).result, FieldNoSuchField);
     EXPECT_EQ(ask(junk, -1).result, FieldNoSuchField);
     EXPECT_EQ(ContentGetValue(nullptr, fieldLayout, 0, nullptr, 0, 0), FieldFileError);
+}
+
+// Memory refused at any step of a reading: the host gets no value, never a
+// picture told as none, and the next question reads the file again.
+TEST(ContentPlugin, NoMemoryGivesNoValueAndIsNotKept) {
+    const std::string folder = folderFor("memory");
+    for (int after = 0; after < 6; ++after) {
+        const std::string path = folder + "/a" + std::to_string(after) + ".scr";
+        writeFile(path, plainScreen(0, 0x38));
+        failHeapAllocations(after, 1);
+        const HostValue refused = ask(path, fieldIsPicture);
+        failHeapAllocations(0, 0);
+        EXPECT_TRUE(refused.result == FieldFileError || refused.text == "true") << after << ": " << refused.text;
+        EXPECT_EQ(ask(path, fieldLayout).text, "standard screen") << after;
+    }
 }
 
 TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
