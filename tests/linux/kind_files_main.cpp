@@ -1,6 +1,7 @@
 // Writes one file of every kind the Linux module shows into FOLDER, for the
-// test inside Double Commander.
-//   mirel_kind_files FOLDER
+// tests inside Double Commander; with `containers`, the containers only the
+// container tests hold too (a Z80 and an SZX snapshot, a TZX tape).
+//   mirel_kind_files FOLDER [containers]
 #include <cstdio>
 #include <string>
 
@@ -18,8 +19,10 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    const std::vector<KindOfFile> kinds = everyKindOfFile();
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "containers")) return 2;
+    std::vector<KindOfFile> kinds = everyKindOfFile();
+    if (argc == 3)
+        for (KindOfFile& k : otherContainerKinds()) kinds.push_back(std::move(k));
     // Numbered, so that the file manager lists them in this order.
     int number = 0;
     for (const KindOfFile& k : kinds) {
