@@ -8,6 +8,9 @@ KIND_FILES), a damaged file and a file it is never offered. All files are
 marked and the host's own "Copy all shown columns" puts the columns' text
 on the clipboard, read back here: each file's values must be what
 `mirel info --json` says of it, and empty for the files that give none.
+Then the host's own search by plug-in fields (saved search templates with
+plug-in conditions, the conditions of Find files, applied by marking the
+files a template finds) must find exactly the files `mirel info` says.
 
     doublecmd_content_test.py MODULE KIND_FILES MIREL   (MIREL_DC_CONTENT_DISPLAY: the display, :96)
 """
@@ -37,6 +40,14 @@ FIELDS = [('Layout', 'layout'), ('Width', 'width'), ('Height', 'height'), ('Colo
           ('Palette', 'palette'), ('ZX picture', None)]
 # (Ctrl+Alt with a function key would switch the X server's consoles.)
 COPY_KEY = 'ctrl+shift+F12'
+# Searches: a name, the plug-in condition (field, field type, operator of
+# the host's list, value) and which files it finds by what `mirel info` says.
+SEARCHES = [
+    ('Gigascreen pictures', 'Layout', 8, 0, 'Gigascreen', lambda info: info['layout'] == 'Gigascreen', 'ctrl+shift+F9'),
+    ('Several screens', 'Screens', 1, 2, '1', lambda info: info['screens'] > 1, 'ctrl+shift+F8'),
+    ('TR-DOS disks', 'Container', 7, 0, 'TR-DOS disk', lambda info: info['container'] == 'TR-DOS disk', 'ctrl+shift+F7'),
+]
+UNMARK_KEY, COPY_NAMES_KEY = 'ctrl+shift+F10', 'ctrl+shift+x'
 
 
 def content_detect_string():
@@ -48,6 +59,19 @@ def content_detect_string():
 def column(title, function):
     return (f'<Column><Title>{escape(title)}</Title><FuncString>{escape(function)}</FuncString>'
             '<Width>90</Width><Align>0</Align></Column>')
+
+
+def template(name, field, field_type, compare, value):
+    return (f'<Template><Name>{escape(name)}</Name><StartPath/><FilesMasks>*</FilesMasks><SearchDepth>-1</SearchDepth>'
+            f'<ContentPlugins Enabled="True" Combine="True"><Plugin><Name>Mirel</Name><Field>{escape(field)}</Field>'
+            f'<Unit/><FieldType>{field_type}</FieldType><Compare>{compare}</Compare><Value>{escape(value)}</Value>'
+            '</Plugin></ContentPlugins></Template>')
+
+
+def hotkey(key, command, param=None):
+    shortcut = '+'.join(part.capitalize() for part in key.split('+'))
+    return (f'<Hotkey><Shortcut>{shortcut}</Shortcut><Command>{command}</Command>'
+            + (f'<Param>{escape(param)}</Param>' if param else '') + '</Hotkey>')
 
 
 def configure(config):
@@ -70,14 +94,18 @@ def configure(config):
         raise SystemExit('the host wrote no column set')
     columns = column('Name', '[DC().GETFILENAME{}]') + ''.join(
         column(name, f'[Plugin(Mirel).{name}{{}}]') for name, _ in FIELDS)
-    open(path, 'w', encoding='utf-8').write(text[:start] + '<Columns>' + columns + text[end:])
+    text = text[:start] + '<Columns>' + columns + text[end:]
+    if text.count('<SearchTemplates/>') != 1:
+        raise SystemExit('the host wrote no empty list of search templates')
+    templates = ''.join(template(name, field, kind, compare, value) for name, field, kind, compare, value, _, _ in SEARCHES)
+    open(path, 'w', encoding='utf-8').write(text.replace('<SearchTemplates/>', f'<SearchTemplates>{templates}</SearchTemplates>'))
     path = os.path.join(config, 'shortcuts.scf')
     text = open(path, encoding='utf-8').read()
-    hotkey = ('<Form Name="Main"><Hotkey><Shortcut>Ctrl+Shift+F12</Shortcut>'
-              '<Command>cm_CopyFileDetailsToClip</Command></Hotkey>')
+    hotkeys = '<Form Name="Main">' + hotkey(COPY_KEY, 'cm_CopyFileDetailsToClip') + hotkey(
+        UNMARK_KEY, 'cm_MarkUnmarkAll') + ''.join(hotkey(key, 'cm_MarkPlus', f'mask=>{name}') for name, *_, key in SEARCHES)
     if text.count('<Form Name="Main">') != 1:
         raise SystemExit('the host wrote no main window hotkeys')
-    open(path, 'w', encoding='utf-8').write(text.replace('<Form Name="Main">', hotkey))
+    open(path, 'w', encoding='utf-8').write(text.replace('<Form Name="Main">', hotkeys))
 
 
 def clipboard():
@@ -128,15 +156,22 @@ def main():
             return rows if all(rows.get(name, [''])[0] for name in kinds) else None
 
         rows = host_test.wait_for('the shown columns of every kind on the clipboard', copied, 60)
+        infos = {}
         for name in kinds:
-            info = json.loads(subprocess.run([MIREL, 'info', '--json', os.path.join(files, name)], check=True,
-                                             capture_output=True, text=True, timeout=30).stdout)
+            infos[name] = info = json.loads(subprocess.run([MIREL, 'info', '--json', os.path.join(files, name)],
+                                                           check=True, capture_output=True, text=True, timeout=30).stdout)
             want = [shown(info[key]) if key else 'True' for _, key in FIELDS]
             got = rows.get(name)
             check(got == want, f'{name}: the columns show {got}, mirel info says {want}')
         check(rows.get('damaged.tap') == [''] * 9 + ['False'],
               f'a damaged file: no values, not a ZX picture: {rows.get("damaged.tap")}')
         check(rows.get('notes.txt') == [''] * 10, f'a file never offered: no values: {rows.get("notes.txt")}')
+
+        for name, field, _, _, value, finds, key in SEARCHES:
+            want = sorted(n for n, info in infos.items() if finds(info))
+            host_test.keys(main_window, UNMARK_KEY, key, COPY_NAMES_KEY)
+            found = sorted(line for line in clipboard().splitlines() if line)
+            check(want and found == want, f'the search for {name} ({field} {value}) finds {found}, {want} by mirel info')
         host_test.quit_and_read_log(host, main_window, log, ['Access violation', 'Exception'])
     finally:
         subprocess.run(['pkill', '-f', f'doublecmd --config-dir={os.path.join(work, "config")}'])
