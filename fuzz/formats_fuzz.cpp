@@ -2,7 +2,7 @@
 // the screens inside snapshots and tapes, and the viewer's whole picture
 // pipeline (plain render, border choice, shown render with colour look-up
 // and smoothing, where the border setting asks dominantEdgeColour), then
-// hasFlash.
+// hasFlash, and the facts the file managers' columns tell, each field.
 //
 // Input: byte 0 picks the file size (one of the accepted sizes, or the
 // input's own remaining length; MultiArtist files need their header in the
@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "content/content_fields.h"
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
 #include "foundation/guarded_heap.h"
@@ -116,6 +117,13 @@ void runPipeline(const File& file, const Settings& settings, const char* extensi
         if (state->colourCount < 1 || state->colourCount > 256) __builtin_trap();
         if (highestIndex(state->indexPixels, pixels) >= state->colourCount) __builtin_trap();
         viewerFormat(*state)->hasFlash({state->invert, state->flashPhase, state->showAttributes}, settings);
+        DescribedFile described{true, false, {}};
+        described.picture = pictureFactsOf(*state, described.facts);
+        if (described.picture && (described.facts.colours < 1 || described.facts.colours > 256)) __builtin_trap();
+        for (int field = 0; field < contentFieldCount; ++field) {
+            uint8_t block[64];
+            contentFieldValue(described, field, block, sizeof block);
+        }
     }
     guardedFree(state);
 }

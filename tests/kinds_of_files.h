@@ -65,3 +65,42 @@ inline std::vector<KindOfFile> everyNewKindOfFile() {
         {"picture.bsp", bsp, bsp, ""},
     };
 }
+
+// The kinds above, and before them the kinds the first doors showed and
+// the two that older hosts offered by signature only (a MultiArtist
+// picture and a +3DOS screen): one file of every kind the doors show.
+inline std::vector<KindOfFile> everyKindOfFile() {
+    const Bytes standard = steady(randomBytes(6912, 911)), gigascreen = steady(steady(randomBytes(13824, 912)), 6912);
+    Bytes tape;
+    appendTapBlock(tape, flagged(standard));
+    Bytes art = steady(randomBytes(19456, 915), 0);
+    art[0] = 'M', art[1] = 'G', art[2] = 'H', art[3] = 1, art[4] = 1;
+    std::vector<KindOfFile> kinds = {
+        {"screen.scr", standard, {}, ""},
+        {"giga.img", gigascreen, {}, ""},
+        {"snapshot.sna", steady(randomBytes(49179, 913), 27), {}, ""},
+        {"tape.tap", tape, {}, ""},
+        {"multicolour.mlt", randomBytes(12288, 914), {}, ""},
+        {"art.mg1", art, {}, ""},
+        {"SCREEN", plus3Code(steady(randomBytes(6912, 916))), {}, ""},
+    };
+    for (KindOfFile& k : everyNewKindOfFile()) kinds.push_back(std::move(k));
+    return kinds;
+}
+
+// The containers the list above leaves to the container tests: a Z80 and
+// an SZX snapshot, and a TZX tape of two screens.
+inline std::vector<KindOfFile> otherContainerKinds() {
+    Bytes ram = randomBytes(49152, 917);
+    Bytes z80 = z80Header(0x8000, 3 << 1);  // border 3, stored uncompressed
+    z80.insert(z80.end(), ram.begin(), ram.end());
+    const Bytes page5(ram.begin(), ram.begin() + 16384);
+    Bytes tzx = tzxHeader();
+    appendStandardBlock(tzx, flagged(steady(randomBytes(6912, 918))));
+    appendStandardBlock(tzx, flagged(steady(randomBytes(6912, 919))));
+    return {
+        {"snapshot.z80", z80, {}, ""},
+        {"snapshot.szx", szxFile(5, {szxRamp(5, page5, false)}), {}, ""},
+        {"tape.tzx", tzx, {}, ""},
+    };
+}

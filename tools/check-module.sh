@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# check-module.sh OBJDUMP MODULE EXPORT...: the module calls itself "Mirel.wlx",
-# exports the given plain names and imports from system DLLs only.
+# check-module.sh OBJDUMP MODULE EXPORT...: the module calls itself "Mirel.wlx"
+# (or MIREL_MODULE_NAME), exports the given plain names and imports from
+# system DLLs only.
 set -euo pipefail
 objdump=$1 module=$2; shift 2
 dump=$("$objdump" -p "$module")
 fail=0
-grep -Eq '^Name[[:space:]]+[0-9a-f]+ Mirel\.wlx$' <<<"$dump" || { echo "module name is not Mirel.wlx"; fail=1; }
+own=${MIREL_MODULE_NAME:-Mirel.wlx}
+grep -Eq "^Name[[:space:]]+[0-9a-f]+ ${own//./\\.}\$" <<<"$dump" || { echo "module name is not $own"; fail=1; }
 for name in "$@"; do
   grep -Eq "\] $name\$" <<<"$dump" || { echo "export $name missing or decorated"; fail=1; }
 done

@@ -20,7 +20,7 @@ archive, target = sys.argv[1:]
 with zipfile.ZipFile(archive) as z:
     names = sorted(z.namelist())
     z.extractall(target)
-want = sorted(["Mirel.wlx", "Mirel.wlx64", "mirel.exe", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt",
+want = sorted(["Mirel.wlx", "Mirel.wlx64", "Mirel.wdx", "Mirel.wdx64", "mirel.exe", "pluginst.inf", "Mirel.cfg.sample", "USER-GUIDE.md", "LICENSE.txt",
                "images/viewer.png", "images/options-dialog.png", "images/thumbnails.png"])
 assert names == want, f"the zip holds {names}, not {want}"
 assert "Mirel.cfg" not in names, "a Mirel.cfg would overwrite the user's settings"
@@ -32,6 +32,8 @@ inf.read(f"{target}/pluginst.inf")
 section = inf["plugininstall"]
 assert section["type"] == "wlx" and section["file"] == "Mirel.wlx" and section["defaultdir"] == "Mirel", dict(section)
 assert section["description"], "no description"
+inf_text = open(f"{target}/pluginst.inf").read()
+assert "Mirel.wdx" in inf_text and "Mirel.wdx64" in inf_text, "pluginst.inf does not tell of the content modules"
 sample = configparser.ConfigParser(comment_prefixes=(";",))
 sample.read(f"{target}/Mirel.cfg.sample")
 assert [s for s in sample.sections() if s.startswith("palette_")] == ["palette_soft", "palette_grey"]
@@ -47,13 +49,13 @@ with tarfile.open(archive) as tar:
     names = sorted(tar.getnames())
     modes = {m.name: m.mode for m in tar.getmembers()}
     tar.extractall(target)
-want = sorted("mirel/" + n for n in ["Mirel.wlx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
+want = sorted("mirel/" + n for n in ["Mirel.wlx", "Mirel.wdx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
                                      "LICENSE.txt", "images/viewer.png", "images/options-dialog.png",
                                      "images/thumbnails.png", "mirel", "libpixbufloader-mirel.so", "install-linux.sh",
                                      "mirel.thumbnailer", "mirel-mime.xml", "mirel.1", "completions/mirel.bash",
                                      "completions/_mirel", "completions/mirel.fish"])
 assert names == want, f"the archive holds {names}, not {want}"
-for executable in ("Mirel.wlx", "mirel", "install-linux.sh"):
+for executable in ("Mirel.wlx", "Mirel.wdx", "mirel", "install-linux.sh"):
     assert modes["mirel/" + executable] == 0o755, f"{executable} is not executable"
 module = ctypes.CDLL(f"{target}/mirel/Mirel.wlx")
 for name in ("ListLoad", "ListCloseWindow", "ListSendCommand", "ListGetDetectString", "ListSetDefaultParams"):
@@ -61,6 +63,9 @@ for name in ("ListLoad", "ListCloseWindow", "ListSendCommand", "ListGetDetectStr
 buffer = ctypes.create_string_buffer(2048)
 module.ListGetDetectString(buffer, 2048)
 assert buffer.value.startswith(b"SIZE=6912|"), buffer.value[:40]
+content = ctypes.CDLL(f"{target}/mirel/Mirel.wdx")
+name, units = ctypes.create_string_buffer(256), ctypes.create_string_buffer(256)
+assert content.ContentGetSupportedField(0, name, units, 256) == 8 and name.value == b"Layout", name.value
 print("release archive for Linux: contents as they should be; the module loads and gives its detect string")
 PY
 # The archive's installer puts what lies beside it in a home of its own.

@@ -2,14 +2,15 @@
 # Makes the release archives from a clean build of the modules:
 #   tools/release.sh [OUTPUT_FOLDER] [--from BUILD_FOLDER]
 # Mirel-<version>.zip holds Mirel.wlx, Mirel.wlx64, pluginst.inf (the file
-# manager's installer reads it), the command line mirel.exe (64-bit), the
+# manager's installer reads it and copies the whole zip into the lister's
+# folder), the content modules Mirel.wdx and Mirel.wdx64 beside them, the command line mirel.exe (64-bit), the
 # user guide with its pictures, the licence and Mirel.cfg.sample, never a
 # Mirel.cfg: an upgrade keeps the user's settings.
 # Mirel-<version>-linux-x86_64.tar.gz holds, in a folder mirel/, the Linux
-# Mirel.wlx for Double Commander's GTK2 build, its install note, the command
-# line with its manual page and completions, the gdk-pixbuf loader, the
-# thumbnailer entry, the file types and install-linux.sh, which installs
-# those from beside itself, the guide
+# Mirel.wlx for Double Commander's GTK2 build, the content module Mirel.wdx,
+# its install note, the command line with its manual page and completions,
+# the gdk-pixbuf loader, the thumbnailer entry, the file types and
+# install-linux.sh, which installs those from beside itself, the guide
 # with its pictures, the licence and Mirel.cfg.sample.
 # With --from, the modules are taken from BUILD_FOLDER/win32,
 # BUILD_FOLDER/win64 and BUILD_FOLDER/linux as built there (the test suite
@@ -26,13 +27,14 @@ if [ -z "$from" ]; then
   cmake -S . -B "$out/win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
   cmake -S . -B "$out/win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
   cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON >/dev/null
-  cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel >/dev/null
-  cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin >/dev/null
-  cmake --build "$out/linux" -j"$(nproc)" --target mirel_gtk mirel mirel_pixbuf >/dev/null
+  cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel_content mirel >/dev/null
+  cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin mirel_content >/dev/null
+  cmake --build "$out/linux" -j"$(nproc)" --target mirel_gtk mirel_content mirel mirel_pixbuf >/dev/null
   from=$out
 fi
-for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64" "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" \
-              "$from/linux/mirel" "$from/linux/libpixbufloader-mirel.so"; do
+for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64" "$from/win32/Mirel.wdx" "$from/win64/Mirel.wdx64" \
+              "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" "$from/linux/Mirel.wdx" "$from/linux/mirel" \
+              "$from/linux/libpixbufloader-mirel.so"; do
   [ -f "$module" ] || { echo "release: no $module (build it first)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -43,6 +45,8 @@ import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.write("$from/win32/Mirel.wlx", "Mirel.wlx")
     z.write("$from/win64/Mirel.wlx64", "Mirel.wlx64")
+    z.write("$from/win32/Mirel.wdx", "Mirel.wdx")
+    z.write("$from/win64/Mirel.wdx64", "Mirel.wdx64")
     z.write("$from/win64/mirel.exe", "mirel.exe")
     z.write("dist/pluginst.inf", "pluginst.inf")
     z.write("dist/Mirel.cfg.sample", "Mirel.cfg.sample")
@@ -62,6 +66,7 @@ def add(tar, path, name, mode):
         tar.addfile(info, f)
 with tarfile.open(sys.argv[1], "w:gz") as tar:
     add(tar, "$from/linux/Mirel.wlx", "Mirel.wlx", 0o755)
+    add(tar, "$from/linux/Mirel.wdx", "Mirel.wdx", 0o755)
     add(tar, "$from/linux/mirel", "mirel", 0o755)
     add(tar, "$from/linux/libpixbufloader-mirel.so", "libpixbufloader-mirel.so", 0o644)
     add(tar, "tools/install-linux.sh", "install-linux.sh", 0o755)

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "cli/standard_streams.h"
-#include "formats/layout_name.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
@@ -135,14 +134,17 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     FileReport report;
     ViewerState* state = openPicture(path, settings, report.error);
     if (!state) return report;
+    if (!pictureFactsOf(*state, report.facts)) {
+        report.error = "not enough memory";
+        releaseViewer(state, true);
+        return report;
+    }
     report.picture = true;
-    report.width = state->width;
-    report.height = state->height;
+    report.width = report.facts.width;
+    report.height = report.facts.height;
     report.screens = state->screenCount;
-    const Format& format = *viewerFormat(*state);
-    report.layout = screenLayoutName(format);
-    if (state->screenCount > 0) report.container = state->containerScreen.container;
-    if (const char* snapshot = snapshotName(format)) report.container = snapshot;
+    report.layout = report.facts.layout;
+    if (report.facts.container) report.container = report.facts.container;
     releaseViewer(state, true);
     return report;
 }

@@ -6,6 +6,7 @@
 
 #include "settings/settings.h"
 #include "view/export_name.h"
+#include "view/picture_facts.h"
 
 struct FileReport {
     bool picture = false;     // some format or container read it
@@ -13,6 +14,7 @@ struct FileReport {
     uint32_t screens = 0;     // a container's screens; 0 for a plain picture file
     std::string layout;       // its (first) picture's layout: "standard screen"
     std::string container;    // what holds it: "TAP tape"; empty for a picture file
+    PictureFacts facts;       // all that the file managers' columns tell too
     std::vector<std::string> written;
     std::vector<uint32_t> writtenScreens;  // the screen (from 1) of each written
     std::string error;        // why nothing (or not everything) was written

@@ -39,3 +39,9 @@ JsonRecord& JsonRecord::null(const char* key) {
     fields += "null";
     return *this;
 }
+
+JsonRecord& JsonRecord::truth(const char* key, bool value) {
+    addKey(fields, key);
+    fields += value ? "true" : "false";
+    return *this;
+}

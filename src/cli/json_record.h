@@ -12,6 +12,7 @@ struct JsonRecord {
     JsonRecord& text(const char* key, const std::string& value);
     JsonRecord& number(const char* key, uint64_t value);
     JsonRecord& null(const char* key);
+    JsonRecord& truth(const char* key, bool value);
     // The object and its newline.
     std::string line() const { return "{" + fields + "}\n"; }
 };

@@ -96,10 +96,8 @@ std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
 // The settings a run uses: the built-in ones or the configuration's, then
 // what the options change; false (and why) when the options name what is not there.
 bool settingsFor(const CliOptions& o, Settings& s, std::string& error) {
-    s = snapshotSettings();
-    if (o.config.empty()) {
-        std::memcpy(s.paletteColours, builtInPalette, sizeof builtInPalette);
-    } else {
+    s = describingSettings();
+    if (!o.config.empty()) {
         if (accessAt(o.config.c_str(), R_OK) != 0) return error = o.config + ": " + std::strerror(errno), false;
         const ConfigFiles files{o.config, o.config};
         initSettingsFrom(files);
@@ -179,7 +177,17 @@ std::string infoLine(const std::string& path, const FileReport& r, bool json, bo
         record.text("file", path).text("layout", r.layout);
         if (r.container.empty()) record.null("container");
         else record.text("container", r.container);
-        return record.number("width", r.width).number("height", r.height).number("screens", screens).line();
+        record.number("width", r.width).number("height", r.height).number("screens", screens);
+        const PictureFacts& f = r.facts;
+        record.number("colours", f.colours);
+        if (f.hasBorder) {
+            char border[8];
+            std::snprintf(border, sizeof border, "%06X", unsigned(f.border & 0xFFFFFF));
+            record.text("border", border);
+        } else {
+            record.null("border");
+        }
+        return record.truth("flashes", f.flashes).text("palette", paletteSourceName(f.palette)).line();
     }
     return (terminal ? terminalText(path) : path) + "\t" + std::to_string(r.width) + "x" + std::to_string(r.height) +
            "\t" + r.layout + "\t" + (r.container.empty() ? "-" : r.container) + "\t" + std::to_string(screens) +

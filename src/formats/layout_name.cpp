@@ -73,3 +73,26 @@ const char* layoutName(const Format& format) {
 const char* snapshotName(const Format& format) { return typeid(format) == typeid(Format_SNA) ? "SNA snapshot" : nullptr; }
 
 const char* screenLayoutName(const Format& format) { return snapshotName(format) ? layoutNames[0].name : layoutName(format); }
+
+bool layoutHasOwnPalette(const Format& format) {
+    static const std::type_info* const carrying[] = {
+        &typeid(Format_UlaPlus),
+        &typeid(Format_UlaPlusMulticolor),
+        &typeid(Format_MachineUlaPlus),
+        &typeid(Format_MachineUlaPlusHiColour),
+        &typeid(Format_Sxg),
+        &typeid(Format_NextLayer2PaletteFirst),
+        &typeid(Format_NextLayer2Palette8),
+        &typeid(Format_NextLayer2Palette9),
+        &typeid(Format_Next320Palette8),
+        &typeid(Format_Next320Palette9),
+        &typeid(Format_Next320PaletteFirst),
+        &typeid(Format_Next640Palette8),
+        &typeid(Format_Next640Palette9),
+        &typeid(Format_Next640PaletteFirst),
+        &typeid(Format_NextLoResPalette9),
+    };
+    for (const std::type_info* type : carrying)
+        if (*type == typeid(format)) return true;
+    return false;
+}

@@ -11,3 +11,7 @@ const char* snapshotName(const Format& format);
 
 // The layout of the screen itself: a snapshot's is a standard screen.
 const char* screenLayoutName(const Format& format);
+
+// Whether the layout carries its colours in the file (a ULAplus palette, a
+// Next or SXG palette) rather than taking the Spectrum's.
+bool layoutHasOwnPalette(const Format& format);

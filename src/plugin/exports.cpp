@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "formats/detect_string.h"
-#include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"
 #include "plugin/module.h"
@@ -11,24 +10,9 @@
 #include "settings/settings_store.h"
 #include "view/copy_picture.h"
 #include "view/frame_buffer.h"
-#include "view/neighbour_palette.h"
+#include "view/load_picture.h"
 #include "view/paint_geometry.h"
 #include "view/thumbnail.h"
-
-namespace {
-
-// Reads the file into the record and selects its format.
-Status loadFile(ViewerState& state, const wchar_t* path) {
-    Status result = readWholeFile(state.file, reinterpret_cast<const char16_t*>(path));
-    if (failed(result)) return result;
-    // The extension chooses among layouts of one size.
-    setFileName(state, reinterpret_cast<const char16_t*>(path));
-    result = selectPicture(state);
-    if (!failed(result)) loadNeighbourPalette(state, reinterpret_cast<const char16_t*>(path), readSmallFile);
-    return result;
-}
-
-}  // namespace
 
 HWND __stdcall ListLoadW(HWND parentWindow, wchar_t* fileToLoad, int showFlags) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
@@ -37,7 +21,7 @@ HWND __stdcall ListLoadW(HWND parentWindow, wchar_t* fileToLoad, int showFlags) 
         return nullptr;
     }
     state->settings = snapshotSettings();
-    Status result = loadFile(*state, fileToLoad);
+    Status result = loadPictureFile(*state, reinterpret_cast<const char16_t*>(fileToLoad));
     if (!failed(result)) {
         state->hostFitMode = hostFitMode(showFlags);
         HWND window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(viewerClass)), L"Mirel",

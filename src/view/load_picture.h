@@ -6,3 +6,6 @@
 // the name's extension chooses among layouts of one size, and a palette
 // file beside it is taken. For the doors that open files by POSIX paths.
 Status loadPictureFile(ViewerState& state, const char* path);
+
+// The same for a UTF-16 path, by the Windows calls.
+Status loadPictureFile(ViewerState& state, const char16_t* path);

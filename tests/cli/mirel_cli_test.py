@@ -279,10 +279,19 @@ def main():
     # info's machine-readable form, a name with a quote in it.
     shutil.copy(f'{work}/in/a.scr', f'{work}/q"uote.scr')
     r = run('info', '--json', 'q"uote.scr', 'in/tape.tap', cwd=work)
+    # The colours a picture shows, counted from the picture rules' own decoding.
+    def colours(data):
+        rgb = b''.join(decode(data))
+        return len({rgb[i:i + 3] for i in range(0, len(rgb), 3)})
+    plain = {'border': None, 'flashes': False, 'palette': 'built-in'}
     check(r.returncode == 0 and [json.loads(l) for l in r.stdout.splitlines()] ==
-          [{'file': 'q"uote.scr', 'layout': 'standard screen', 'container': None, 'width': 256, 'height': 192, 'screens': 1},
+          [{'file': 'q"uote.scr', 'layout': 'standard screen', 'container': None, 'width': 256, 'height': 192, 'screens': 1,
+            'colours': colours(first), **plain},
            {'file': 'in/tape.tap', 'layout': 'standard screen', 'container': 'TAP tape', 'width': 256, 'height': 192,
-            'screens': 2}], f'info --json: {r.stdout!r}')
+            'screens': 2, 'colours': colours(second), **plain}], f'info --json: {r.stdout!r}')
+    open(f'{work}/flash.scr', 'wb').write(third)
+    r = run('info', '--json', 'flash.scr', cwd=work)
+    check(r.returncode == 0 and json.loads(r.stdout)['flashes'] is True, f'info --json tells flashing cells: {r.stdout!r}')
     r = run('convert', 'missing.scr', cwd=work)
     check(r.returncode == 1 and 'missing.scr: No such file or directory' in r.stderr, f'a missing file says so: {r.stderr!r}')
 

@@ -69,7 +69,8 @@ def main():
     status, out, err = run('info', '--json', 'in\\Папка\\Картинка.scr', cwd=work)
     described = json.loads(out) if status == 0 else {}
     check(described == {'file': 'in\\Папка\\Картинка.scr', 'layout': 'standard screen', 'container': None,
-                        'width': 256, 'height': 192, 'screens': 1},
+                        'width': 256, 'height': 192, 'screens': 1, 'colours': 15, 'border': None, 'flashes': False,
+                        'palette': 'built-in'},
           f'info --json in UTF-8: {out!r} {err!r}')
 
     # convert --json: every name in UTF-8, backslashes escaped; a screen number for each of a tape's.

@@ -1,12 +1,10 @@
 // Writes one file of every kind the Linux module shows into FOLDER, for the
-// test inside Double Commander: the GTK door test's kinds, a MultiArtist
-// picture and a +3DOS screen, the two kinds that older hosts offered by
-// signature only.
-//   mirel_kind_files FOLDER
+// tests inside Double Commander; with `containers`, the containers only the
+// container tests hold too (a Z80 and an SZX snapshot, a TZX tape).
+//   mirel_kind_files FOLDER [containers]
 #include <cstdio>
 #include <string>
 
-#include "container_files.h"
 #include "kinds_of_files.h"
 
 namespace {
@@ -21,22 +19,10 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    const Bytes standard = steady(randomBytes(6912, 911)), gigascreen = steady(steady(randomBytes(13824, 912)), 6912);
-    Bytes tape;
-    appendTapBlock(tape, flagged(standard));
-    Bytes art = steady(randomBytes(19456, 915), 0);
-    art[0] = 'M', art[1] = 'G', art[2] = 'H', art[3] = 1, art[4] = 1;
-    std::vector<KindOfFile> kinds = {
-        {"screen.scr", standard, {}, ""},
-        {"giga.img", gigascreen, {}, ""},
-        {"snapshot.sna", steady(randomBytes(49179, 913), 27), {}, ""},
-        {"tape.tap", tape, {}, ""},
-        {"multicolour.mlt", randomBytes(12288, 914), {}, ""},
-        {"art.mg1", art, {}, ""},
-        {"SCREEN", plus3Code(steady(randomBytes(6912, 916))), {}, ""},
-    };
-    for (KindOfFile& k : everyNewKindOfFile()) kinds.push_back(std::move(k));
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "containers")) return 2;
+    std::vector<KindOfFile> kinds = everyKindOfFile();
+    if (argc == 3)
+        for (KindOfFile& k : otherContainerKinds()) kinds.push_back(std::move(k));
     // Numbered, so that the file manager lists them in this order.
     int number = 0;
     for (const KindOfFile& k : kinds) {

@@ -1,0 +1,27 @@
+#pragma once
+// One reading of a file serves every field the host asks of it in turn.
+#include <cstdint>
+
+#include "content/content_fields.h"
+
+// What tells a file apart from the one read before under its name.
+struct FileStamp {
+    bool regular;       // a regular file (not a folder, a device, a FIFO)
+    uint64_t size;
+    int64_t modified;   // the system's own unit, at its full resolution
+};
+
+// A door's calls on files named by its host's path units.
+template <class Unit>
+struct ContentDoor {
+    bool (*stamp)(const Unit* path, FileStamp& stamp);  // false when it cannot be asked
+    DescribedFile (*describe)(const Unit* path);
+};
+
+// Field `index` of the file at `path` into the host's block, as
+// contentFieldValue gives it. Each thread keeps the last file it described,
+// by its name, size and modification time: a host asks for a file's fields
+// one after another (a column set, a search's conditions), and any change
+// to the file, or another file, makes it read again.
+template <class Unit>
+int cachedFieldValue(const Unit* path, int index, void* value, int maxlen, const ContentDoor<Unit>& door);

@@ -1,0 +1,64 @@
+// The content functions as Total Commander and Double Commander on Windows
+// call them: a path in UTF-16, or in the ANSI code page for old hosts;
+// every call returns a value, never throws or shows a box.
+#include <windows.h>
+
+#include <cstring>
+
+#include "content/content_cache.h"
+#include "content/content_exports.h"
+#include "formats/detect_string.h"
+#include "foundation/guarded_heap.h"
+#include "view/load_picture.h"
+
+namespace {
+
+bool stampOf(const char16_t* path, FileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path), GetFileExInfoStandard, &data)) return false;
+    stamp.regular = !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.modified = int64_t((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+DescribedFile describe(const char16_t* path) {
+    auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    if (!state) return DescribedFile{};
+    state->settings = describingSettings();
+    return describeLoaded(state, loadPictureFile(*state, path));
+}
+
+const ContentDoor<char16_t> door{stampOf, describe};
+
+}  // namespace
+
+int MIREL_CONTENT_CALL ContentGetDetectString(char* detectString, int maxlen) {
+    if (detectString && maxlen >= int(sizeof ExtendedDetectString))
+        std::memcpy(detectString, ExtendedDetectString, sizeof ExtendedDetectString);
+    else if (detectString && maxlen >= int(sizeof DetectString))
+        std::memcpy(detectString, DetectString, sizeof DetectString);
+    return 0;
+}
+
+int MIREL_CONTENT_CALL ContentGetSupportedField(int fieldIndex, char* fieldName, char* units,
+                                                                     int maxlen) {
+    return contentSupportedField(fieldIndex, fieldName, units, maxlen);
+}
+
+void MIREL_CONTENT_CALL ContentSetDefaultParams(ContentDefaultParams*) { startContentModule(); }
+
+int MIREL_CONTENT_CALL ContentGetValueW(wchar_t* fileName, int fieldIndex, int, void* fieldValue,
+                                                             int maxlen, int) {
+    startContentModule();
+    return cachedFieldValue<char16_t>(reinterpret_cast<const char16_t*>(fileName), fieldIndex, fieldValue, maxlen,
+                                      door);
+}
+
+int MIREL_CONTENT_CALL ContentGetValue(char* fileName, int fieldIndex, int unitIndex,
+                                                            void* fieldValue, int maxlen, int flags) {
+    if (!fileName) return FieldFileError;
+    wchar_t wide[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, fileName, -1, wide, MAX_PATH)) return FieldFileError;
+    return ContentGetValueW(wide, fieldIndex, unitIndex, fieldValue, maxlen, flags);
+}

@@ -1,0 +1,162 @@
+// The content module as Total Commander and Double Commander load and call
+// it: by name from the module file, stdcall, the file's name in UTF-16 (or
+// the ANSI code page): every field of every kind against what the core
+// finds in the file, and files that give no value.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "content/content_exports.h"
+#include "content/content_fields.h"
+#include "formats/detect_string.h"
+#include "foundation/guarded_heap.h"
+#include "kinds_of_files.h"
+#include "plugin_module.h"
+#include "temp_folder.h"
+#include "view/load_picture.h"
+
+namespace {
+
+using GetDetectStringFn = int(__stdcall*)(char*, int);
+using GetSupportedFieldFn = int(__stdcall*)(int, char*, char*, int);
+using SetDefaultParamsFn = void(__stdcall*)(ContentDefaultParams*);
+using GetValueWFn = int(__stdcall*)(const wchar_t*, int, int, void*, int, int);
+using GetValueFn = int(__stdcall*)(const char*, int, int, void*, int, int);
+
+class ContentHost {
+public:
+    ContentHost() : module_(LoadLibraryW(moduleBesideProgram(MIREL_CONTENT_MODULE_NAME).c_str())) {}
+    ~ContentHost() {
+        if (module_) FreeLibrary(module_);
+    }
+    ContentHost(const ContentHost&) = delete;
+    ContentHost& operator=(const ContentHost&) = delete;
+
+    template <class Fn>
+    Fn get(const char* name) const {
+        return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+    }
+
+private:
+    HMODULE module_;
+};
+
+// A field's value as the host prints it in a column, or "" with the result
+// for no value.
+struct Value {
+    int result;
+    std::string text;
+};
+
+Value valueOf(int result, const unsigned char* block) {
+    int32_t number;
+    std::memcpy(&number, block, sizeof number);
+    if (result == FieldNumeric32) return {result, std::to_string(number)};
+    if (result == FieldBoolean) return {result, number ? "true" : "false"};
+    if (result == FieldString || result == FieldMultipleChoice) return {result, reinterpret_cast<const char*>(block)};
+    return {result, ""};
+}
+
+// What the core itself finds in the file, as each field tells it.
+std::string expectedText(const PictureFacts& f, int field) {
+    char border[8];
+    std::snprintf(border, sizeof border, "%06X", unsigned(f.border));
+    switch (field) {
+    case fieldLayout: return f.layout;
+    case fieldWidth: return std::to_string(f.width);
+    case fieldHeight: return std::to_string(f.height);
+    case fieldColours: return std::to_string(f.colours);
+    case fieldScreens: return std::to_string(f.screens);
+    case fieldContainer: return f.container ? f.container : "";
+    case fieldBorder: return f.hasBorder ? border : "";
+    case fieldFlashes: return f.flashes ? "true" : "false";
+    case fieldPalette: return paletteSourceName(f.palette);
+    default: return "true";
+    }
+}
+
+bool coreFacts(const std::wstring& path, PictureFacts& facts) {
+    auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
+    state->settings = describingSettings();
+    const bool found = !failed(loadPictureFile(*state, u16(path))) && pictureFactsOf(*state, facts);
+    releaseViewer(state, true);
+    return found;
+}
+
+TEST(ContentModule, EveryFieldOfEveryKindThroughTheExports) {
+    ContentHost host;
+    const auto setDefaultParams = host.get<SetDefaultParamsFn>("ContentSetDefaultParams");
+    const auto getSupportedField = host.get<GetSupportedFieldFn>("ContentGetSupportedField");
+    const auto getValueW = host.get<GetValueWFn>("ContentGetValueW");
+    const auto getDetectString = host.get<GetDetectStringFn>("ContentGetDetectString");
+    ASSERT_TRUE(setDefaultParams && getSupportedField && getValueW && getDetectString);
+    ContentDefaultParams params{int(sizeof params), 50, 1, "C:\\contplug.ini"};
+    setDefaultParams(&params);
+    char detect[2048] = {};
+    getDetectString(detect, sizeof detect);
+    EXPECT_STREQ(detect, ExtendedDetectString);
+    // The host's loop: fields until the first that is none.
+    int types[contentFieldCount + 1] = {};
+    int count = 0;
+    for (char name[256], units[256]; (types[count] = getSupportedField(count, name, units, 256)) > 0;) ++count;
+    EXPECT_EQ(count, contentFieldCount);
+
+    TempFolder temp;
+    std::vector<KindOfFile> kinds = everyKindOfFile();
+    for (KindOfFile& k : otherContainerKinds()) kinds.push_back(std::move(k));
+    for (const KindOfFile& kind : kinds) {
+        // Each under a name no ANSI code page holds whole.
+        const std::wstring path = temp.path(L"\u041a\u0430\u0440\u0442\u0438\u043d\u043a\u0430-" +
+                                            std::wstring(kind.name, kind.name + std::strlen(kind.name)));
+        writeBytes(path, kind.file);
+        PictureFacts facts{};
+        ASSERT_TRUE(coreFacts(path, facts)) << kind.name;
+        for (int field = 0; field < contentFieldCount; ++field) {
+            unsigned char block[1024];
+            const Value got = valueOf(getValueW(path.c_str(), field, 0, block, sizeof block, 0), block);
+            const std::string expected = expectedText(facts, field);
+            if (expected.empty()) {
+                EXPECT_EQ(got.result, FieldEmpty) << kind.name << " field " << field << ": " << got.text;
+            } else {
+                EXPECT_EQ(got.result, types[field]) << kind.name << " field " << field;
+                EXPECT_EQ(got.text, expected) << kind.name << " field " << field;
+            }
+        }
+    }
+}
+
+TEST(ContentModule, FilesThatGiveNoValueAndTheAnsiName) {
+    ContentHost host;
+    const auto getValueW = host.get<GetValueWFn>("ContentGetValueW");
+    const auto getValue = host.get<GetValueFn>("ContentGetValue");
+    ASSERT_TRUE(getValueW && getValue);
+    TempFolder temp;
+    const std::wstring junk = temp.path(L"junk.scr"), missing = temp.path(L"missing.scr"), plain = temp.path(L"a.scr");
+    writeBytes(junk, Bytes(100, 'x'));
+    Bytes screen(6144, 0);
+    screen.resize(6912, 0x38);
+    writeBytes(plain, screen);
+    Bytes cutTape = {0xFF, 0x1A, 0xFF};
+    cutTape.resize(300, 0x55);
+    writeBytes(temp.path(L"cut.tap"), cutTape);
+    unsigned char block[1024];
+    for (int field = 0; field < fieldIsPicture; ++field) {
+        EXPECT_EQ(getValueW(junk.c_str(), field, 0, block, sizeof block, 0), FieldEmpty) << field;
+        EXPECT_EQ(getValueW(temp.path(L"cut.tap").c_str(), field, 0, block, sizeof block, 0), FieldEmpty) << field;
+        EXPECT_EQ(getValueW(missing.c_str(), field, 0, block, sizeof block, 0), FieldFileError) << field;
+        EXPECT_EQ(getValueW(temp.folder().c_str(), field, 0, block, sizeof block, 0), FieldEmpty) << field;
+    }
+    EXPECT_EQ(valueOf(getValueW(junk.c_str(), fieldIsPicture, 0, block, sizeof block, 0), block).text, "false");
+    EXPECT_EQ(getValueW(junk.c_str(), contentFieldCount, 0, block, sizeof block, 0), FieldNoSuchField);
+    EXPECT_EQ(getValueW(nullptr, fieldLayout, 0, block, sizeof block, 0), FieldFileError);
+    // An old host's name in the ANSI code page.
+    char ansi[MAX_PATH];
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, plain.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr), 0);
+    EXPECT_EQ(valueOf(getValue(ansi, fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    EXPECT_EQ(getValue(nullptr, fieldLayout, 0, block, sizeof block, 0), FieldFileError);
+}
+
+}  // namespace
