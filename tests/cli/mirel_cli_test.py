@@ -261,7 +261,8 @@ def main():
                   f'--border 8 {words} round {name}: {ring}')
     r = run('info', '--json', 'bordered.sna', cwd=work)
     check(r.returncode == 0 and json.loads(r.stdout) == {'file': 'bordered.sna', 'layout': 'standard screen', 'container': 'SNA snapshot',
-                                                         'width': 256, 'height': 192, 'screens': 1},
+                                                         'width': 256, 'height': 192, 'screens': 1, 'colours': 1,
+                                                         'border': 'C000C0', 'flashes': False, 'palette': 'built-in'},
           f'an SNA snapshot told as Z80 and SZX snapshots are: {r.stdout!r}')
     r = run('convert', 'blue.scr', '--smooth', '--force', '-o', 'soft-edge.png', cwd=work)
     check(r.returncode == 0 and shows(f'{work}/soft-edge.png', blue), '--smooth of one colour to its edges: unchanged')
@@ -325,7 +326,8 @@ def main():
     except ValueError as error:
         records = str(error)
     expected = [{'file': f'json-names/{name.decode("utf-8", "replace")}', 'layout': 'standard screen', 'container': None,
-                 'width': 256, 'height': 192, 'screens': 1} for name in odd]
+                 'width': 256, 'height': 192, 'screens': 1, 'colours': 15, 'border': None, 'flashes': False,
+                 'palette': 'built-in'} for name in odd]
     expected[1]['file_hex'] = (b'json-names/' + odd[1]).hex()
     check(records == expected and b'\x7f' not in r.stdout, f'info --json of odd names: {records}')
     r = run('convert', '--json', '--screen', 'all', 'in/tape.tap', 'in/damaged.z80', '-o', 'json-out', cwd=work)
