@@ -42,11 +42,9 @@ uint32_t distance(uint32_t a, uint32_t b) {
 }
 
 // With every attribute an ink, the fallback colour needs a slot of the 256
-// beside them: an ink of its colour, else an attribute no cell shows, else
-// (all 256 shown, all unlike it) the ink nearest to it.
+// beside them: an attribute no cell shows, else (all 256 shown) the ink
+// nearest to it, which is its own colour when an ink has it.
 uint8_t fallbackSlot(uint32_t* colours, uint32_t fallback, const uint8_t* attributes, uint8_t bwattr) {
-    for (unsigned i = 0; i < 256; ++i)
-        if (colours[i] == fallback) return uint8_t(i);
     bool shown[256] = {};
     if (attributes)
         for (int i = 0; i < CellAttributeBytes; ++i) shown[attributes[i]] = true;

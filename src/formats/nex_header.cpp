@@ -42,7 +42,8 @@ bool readNexFile(const uint8_t* bytes, size_t count, NexFile& file) {
     file.paletteOffset = (flags & FlagHiRes) ? 0 : bytes[138] & 15;
 
     size_t at = HeaderBytes;
-    if (!(flags & FlagNoPalette) && (flags & (FlagLayer2 | FlagLoRes | FlagExtended))) {
+    const bool paletted = (flags & (FlagLayer2 | FlagLoRes)) || (v13 && (flags & FlagExtended));
+    if (paletted && !(flags & FlagNoPalette)) {
         file.paletteAt = at;
         at += PaletteBytes;
     }

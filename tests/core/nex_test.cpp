@@ -175,14 +175,17 @@ TEST(NexScreens, WhatIsRefused) {
     // A tilemap screen is no block of its own, and not shown: its file has no screen.
     EXPECT_EQ(screens(nexFile({0x40, '3', 0, 0, 3, false, 1, true}).bytes), 0u) << "tilemap";
     EXPECT_EQ(screens(nexFile({0x40, '3', 0, 0, 9, false, 1, true}).bytes), 0u) << "unknown kind";
-    // Before V1.3 the extended fields are not read.
+    // Before V1.3 the extended fields are not read, nor the extended flag (which would bring a palette).
     NexFixture older = nexFile({0x02, '2', 0, 0, 0, false, 1});
+    older.bytes[10] |= 0x40;
     older.bytes[152] = 1, older.bytes[153] = 1, older.bytes[144] = 0x55;
     EXPECT_EQ(screens(older.bytes), 1u) << "V1.2";
-    // A refused NEX file is no other container: a screen's bytes after the header are not looked for.
-    NexBytes tapeLike = nexFile({0x00, '2', 0, 0, 0, false, 0}).bytes;
-    PlainViewer viewer(tapeLike);
-    viewer.state->file.data = viewer.bytes.data();
-    viewer.state->file.size = uint32_t(viewer.bytes.size());
-    EXPECT_TRUE(failed(selectPicture(*viewer.state)));
+    // A NEX file without a screen is no other container either: with data
+    // appended after its banks to 30 + 48K bytes, it would read as a
+    // version 1 Z80 snapshot.
+    NexBytes noScreen = nexFile({0x00, '2', 0, 0, 0, false, 2}).bytes;
+    noScreen.resize(30 + 49152, 0x11);
+    EXPECT_EQ(screens(noScreen), 0u) << "appended data";
+    noScreen[0] = 'n';
+    EXPECT_NE(screens(noScreen), 0u) << "the same bytes without the signature";
 }

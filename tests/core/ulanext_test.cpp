@@ -105,7 +105,8 @@ TEST(UlaNext, EveryMaskSplitsTheAttributeIntoItsInksAndPapers) {
 // ink nearest to it, the one colour of 257 that cannot have its own slot.
 TEST(UlaNext, AFallbackUnlikeEveryInkOfAFullScreen) {
     std::vector<uint8_t> file = ulaNextFile(255, 7);
-    for (unsigned i = 0; i < 768; ++i) file[6144 + i] = uint8_t(i);
+    // Attribute 255 only in the last cell.
+    for (unsigned i = 0; i < 768; ++i) file[6144 + i] = uint8_t(i == 767 ? 255 : i % 255);
     for (unsigned i = 0; i < 256; ++i) file[6913 + 2 * i] = uint8_t(i), file[6914 + 2 * i] = 0;  // 9-bit 2i
     file.back() = 0x01;  // 9-bit 3: odd, so no ink's
     uint32_t nearest = 0;
