@@ -2,6 +2,7 @@
 // One file of every kind the disks, the Next and the small layouts brought,
 // under a name that chooses its layout, and the bytes the core shows alone
 // for it: one table for every door's tests.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ inline Bytes ulaNextScreen() {
 
 // The palette and the pixels of a NEX file's first screen, as a .nxi holds them.
 inline Bytes paletteAndPixels(const NexFixture& nex, size_t pixelsAt, size_t pixels) {
-    Bytes bytes(nex.bytes.begin() + nex.paletteAt, nex.bytes.begin() + nex.paletteAt + 512);
-    bytes.insert(bytes.end(), nex.bytes.begin() + pixelsAt, nex.bytes.begin() + pixelsAt + pixels);
+    Bytes bytes(512 + pixels);
+    std::copy(nex.bytes.begin() + nex.paletteAt, nex.bytes.begin() + nex.paletteAt + 512, bytes.begin());
+    std::copy(nex.bytes.begin() + pixelsAt, nex.bytes.begin() + pixelsAt + pixels, bytes.begin() + 512);
     return bytes;
 }
 
