@@ -38,7 +38,9 @@ struct ExpectedScreen {
 
 // The viewer's record on the file, its screens in turn: each at its size,
 // every pixel, and the border the viewer chose.
-void expectScreens(const NexBytes& file, const std::vector<ExpectedScreen>& screens, uint32_t border) {
+// Inverted, every colour is its complement.
+void expectScreens(const NexBytes& file, const std::vector<ExpectedScreen>& screens, uint32_t border,
+                   bool invert = false) {
     PlainViewer viewer(file);
     ASSERT_FALSE(viewer.selected) << "no layout of its own";
     ViewerState& state = *viewer.state;
@@ -58,10 +60,12 @@ void expectScreens(const NexBytes& file, const std::vector<ExpectedScreen>& scre
         state.indexPixels = viewer.indexPixels.data();
         state.rgbPixels = viewer.rgbPixels.data();
         state.frameState = frameReady;
+        state.invert = invert;
         renderWithBorderColour(state);
         for (uint32_t y = 0; y < want.height; ++y)
             for (uint32_t x = 0; x < want.width; ++x)
-                ASSERT_EQ(viewer.rgbPixels[y * want.width + x], want.pixel(x, y)) << want.what << " at " << x << "," << y;
+                ASSERT_EQ(viewer.rgbPixels[y * want.width + x], want.pixel(x, y) ^ (invert ? 0xFFFFFFu : 0u))
+                    << want.what << " at " << x << "," << y;
         // A hi-res screen's border is its paper, as the machine shows it.
         if (std::string(want.what) != "hi-res") {
             EXPECT_EQ(state.borderColour, border) << want.what;
@@ -126,13 +130,23 @@ TEST(NexScreens, WideScreensWithThePaletteOffset) {
                                         }}},
                           settings.paletteColours[1]);
             const NexFixture fine = nexFile({flags, '3', 6, offset, 2, false, 1, true, 12});
-            expectScreens(fine.bytes, {{"640x256", 640, 512, [&](unsigned x, unsigned y) {
-                                            const uint8_t byte = fine.bytes[fine.wideAt + (x / 2) * 256 + y / 2];
-                                            return paletteColour(fine, 16 * offset + (x % 2 ? byte & 15 : byte >> 4));
-                                        }}},
-                          settings.paletteColours[6]);
+            for (const bool invert : {false, true})
+                expectScreens(fine.bytes, {{"640x256", 640, 512, [&](unsigned x, unsigned y) {
+                                                const uint8_t byte = fine.bytes[fine.wideAt + (x / 2) * 256 + y / 2];
+                                                return paletteColour(fine, 16 * offset + (x % 2 ? byte & 15 : byte >> 4));
+                                            }}},
+                              settings.paletteColours[6], invert);
         }
     }
+}
+
+// With a hi-res screen too, byte 138 is its port value and moves no palette.
+TEST(NexScreens, AHiResScreensPortValueIsNoPaletteOffset) {
+    const NexFixture f = nexFile({0x48, '3', 0, 0x2D, 1, false, 1, true, 13});
+    expectScreens(f.bytes, {hiResScreen(f), {"320x256", 320, 256, [&f](unsigned x, unsigned y) {
+                                                 return paletteColour(f, f.bytes[f.wideAt + x * 256 + y]);
+                                             }}},
+                  settings.paletteColours[0]);
 }
 
 // The border byte's low three bits; a LoRes screen alone with its palette.
