@@ -32,7 +32,7 @@ uint32_t entryColour(const uint8_t* data, unsigned entry) {
     return nextColourOf9Bits(data[EntriesAt + 2 * entry], data[EntriesAt + 2 * entry + 1]);
 }
 
-uint32_t distance(uint32_t a, uint32_t b) {
+uint32_t squaredDistance(uint32_t a, uint32_t b) {
     uint32_t sum = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = int((a >> shift) & 255) - int((b >> shift) & 255);
@@ -57,7 +57,7 @@ uint8_t fallbackSlot(uint32_t* colours, uint32_t fallback, const uint8_t* attrib
         }
     unsigned nearest = 0;
     for (unsigned i = 1; i < 256; ++i)
-        if (distance(colours[i], fallback) < distance(colours[nearest], fallback)) nearest = i;
+        if (squaredDistance(colours[i], fallback) < squaredDistance(colours[nearest], fallback)) nearest = i;
     return uint8_t(nearest);
 }
 
