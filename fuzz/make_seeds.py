@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of each fuzz target from the repo's own sample
 generator: make_seeds.py FOLDER makes FOLDER/formats, hobeta, settings,
-palette, z80, szx, tape, plus3dos, trd, scl and dsk."""
+palette, z80, szx, tape, plus3dos, trd, scl, dsk and nex."""
 import importlib.util
 import os
 import struct
@@ -339,6 +339,8 @@ def main():
                        "nex-320": nex(0x40, b"3", 1, copper=True, byte138=4), "nex-640": nex(0xC0, b"3", 2, byte138=1),
                        "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0, banks=2)}.items():
         formats[name] = formats_seed(data, 0)
+        # The nex target: the version digit and the bank count made right, no view switch, the file after its signature.
+        write(os.path.join(out, "nex"), name, bytes([4 + data[7] - ord("0"), 0]) + data[8:])
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
     for target, seeds in disk_seeds(standard).items():
