@@ -71,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state->file.data = file.get();
     state->file.size = static_cast<uint32_t>(count);
     if (!failed(selectPicture(*state))) {
-        if (state->screenCount == 0 || state->screenCount > 7) __builtin_trap();
-        for (uint32_t i = 0; i < state->screenCount; ++i) {
-            if (i > 0 && !selectContainerScreen(*state, i)) __builtin_trap();
+        // A file of a layout's size is that layout (no container's screens), whatever it starts with.
+        if (state->screenCount > 7) __builtin_trap();
+        renderShown(*state, options);
+        for (uint32_t i = 1; i < state->screenCount; ++i) {
+            if (!selectContainerScreen(*state, i)) __builtin_trap();
             renderShown(*state, options);
         }
     }
