@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/row_offset_table.h"
+#include "nex_files.h"
 #include "foundation/guarded_heap.h"
 #include "view/border_colour.h"
 #include "view/export_picture.h"
@@ -106,6 +107,14 @@ std::vector<uint8_t> sxg(uint8_t kind, uint16_t width, uint16_t height) {
                        uint8_t(height >> 8), 2, 0, 0, 2});
 }
 
+// A screen and ink mask 15 or 255 with its entries (and the fallback colour).
+std::vector<uint8_t> ulaNext(uint8_t mask) {
+    std::vector<uint8_t> bytes = sampleOf(mask == 255 ? 7426 : 6977, 14);
+    bytes[6912] = mask;
+    for (size_t i = 6914; i < bytes.size() - (mask == 255 ? 1 : 0); i += 2) bytes[i] &= 0x81;
+    return bytes;
+}
+
 std::vector<uint8_t> bspBordered() {
     std::vector<uint8_t> bytes = withHeader(sampleOf(70 + 6912, 13), {'b', 's', 'p', 0x40, 0, 0});
     for (int y = 0; y < 304; ++y)
@@ -155,6 +164,13 @@ const std::vector<LayoutSample>& layoutSamples() {
         {"CHR$ 32x24 cells", withHeader(sampleOf(7 + 32 * 24 * 9, 1), {'c', 'h', 'r', '$', 32, 24, 9}), ""},
         {"CHR$ 32x24 cells, two screens", withHeader(sampleOf(7 + 32 * 24 * 18, 1), {'c', 'h', 'r', '$', 32, 24, 18}), ""},
         {"bsp in its border", bspBordered(), ""},
+        {"ULANext, ink mask 15", ulaNext(15), ""},
+        {"ULANext, ink mask 255", ulaNext(255), ""},
+        {"NEX Layer 2 256x192", nexFile({0x01, '2'}).bytes, ""},
+        {"NEX LoRes", nexFile({0x04, '2'}).bytes, ""},
+        {"NEX Layer 2 320x256", nexFile({0x40, '3', 5, 0, 1}).bytes, ""},
+        {"NEX Layer 2 640x256", nexFile({0x40, '3', 5, 0, 2}).bytes, ""},
+        {"NEX ULA screen", nexFile({0x02, '2'}).bytes, ""},
     };
     return samples;
 }
@@ -203,7 +219,7 @@ void bytesToFrame(benchmark::State& state) {
     state.counters["ratio"] = fastest / fastestCopy;
     state.SetBytesProcessed(state.iterations() * int64_t(pixels * 4));
 }
-BENCHMARK(bytesToFrame)->ArgName("layout")->DenseRange(0, 37);
+BENCHMARK(bytesToFrame)->ArgName("layout")->DenseRange(0, 44);
 
 void smoothFilterFrame(benchmark::State& state) {
     BenchViewer viewer;

@@ -13,6 +13,11 @@ inline bool wellFormedMachineScreen(const ContainerScreen& screen) {
     case ContainerLayout::hiColour: return screen.size == HiColourScreenBytes + 1 && last < 8;
     case ContainerLayout::ulaPlus: return screen.size == UlaPlusScreenBytes + 1 && last < 8;
     case ContainerLayout::ulaPlusHiColour: return screen.size == HiColourScreenBytes + PaletteBytes + 1 && last < 8;
+    // A NEX file's own screens, never a snapshot's.
+    case ContainerLayout::nexLayer2:
+    case ContainerLayout::nexLoRes:
+    case ContainerLayout::nex320:
+    case ContainerLayout::nex640: return false;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of each fuzz target from the repo's own sample
 generator: make_seeds.py FOLDER makes FOLDER/formats, hobeta, settings,
-palette, z80, szx, tape, plus3dos, trd, scl and dsk."""
+palette, z80, szx, tape, plus3dos, trd, scl, dsk and nex."""
 import importlib.util
 import os
 import struct
@@ -16,7 +16,8 @@ found.loader.exec_module(samples)
 # formats_fuzz picks the size by index into its accepted sizes; 8 = the input's own length.
 SIZES = [6144, 6912, 6913, 12288, 13824, 18432, 49179, 131103, 6976,
          12352, 9216, 7680, 11136, 11904, 12289, 14080, 15616, 18688, 19456,
-         768, 24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176, 82432, 12800]
+         768, 24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176, 82432, 12800,
+         6977, 6993, 7049, 7173, 7426]
 SIZE_INDEX = {size: index for index, size in enumerate(SIZES)}
 # and byte 1 (the paging byte of a 128K snapshot) the file name's extension, by index.
 EXTENSIONS = ["", "slr", "shr", "shc", "sl2", "nxi", "atr"]
@@ -242,6 +243,36 @@ def hobeta_seeds(standard):
     return seeds
 
 
+def ula_next(standard, mask):
+    """A screen, its ink mask, the inks then the papers as two-byte 9-bit
+    entries, and with mask 255 the fallback colour."""
+    entries = mask + 1 + (0 if mask == 255 else 256 // (mask + 1))
+    tail = b"".join(bytes([(i * 37) & 0xFF, i & 1]) for i in range(entries))
+    return bytes(standard) + bytes([mask]) + tail + (b"\x8c" if mask == 255 else b"")
+
+
+def nex(flags, version=b"2", extended=0, copper=False, banks=1, byte138=0):
+    """A NEX file: its header, the blocks its flags name in their order, its banks."""
+    header = bytearray(512)
+    header[0:8] = b"NextV1." + version
+    header[9], header[10], header[11], header[138] = banks, flags, 3, byte138
+    header[18:18 + banks] = bytes([1]) * banks
+    header[152], header[153] = extended, 1 if copper else 0
+    blocks = b""
+    if not flags & 0x80 and flags & 0x45:
+        blocks += bytes(b & 0x81 if i % 2 else b for i, b in enumerate(bytes(range(256)) * 2))
+    for bit, size in ((1, 49152), (2, 6912), (4, 12288), (8, 12288), (16, 12288)):
+        if flags & bit:
+            blocks += bytes((i * 7) & 0x7F for i in range(size))
+    if flags & 0x40 and extended in (1, 2):
+        blocks += bytes((i * 13) & 0xFF for i in range(81920))
+    if copper:
+        blocks += bytes(2048)
+    if version == b"3":
+        header[144:148] = (512 + len(blocks)).to_bytes(4, "little")
+    return bytes(header) + blocks + bytes(16384 * banks)
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -301,6 +332,15 @@ def main():
         "bsp-two-screens": formats_seed(b"bsp\x80\x00\x2b".ljust(70, b" ") + bytes(standard) * 2, 0),
         "bsp-bordered": formats_seed(b"bsp\x40\x00\x00".ljust(70, b" ") + bytes(standard) + bytes([0x10, 0x21, 3]) * 600, 0),
     })
+    for mask in (1, 3, 7, 15, 31, 63, 127, 255):
+        data = ula_next(standard, mask)
+        formats[f"ulanext-{mask}"] = formats_seed(data, len(data), switches=mask & 7)
+    for name, data in {"nex-classic": nex(0x1F), "nex-classic-no-palette": nex(0x9E, banks=0),
+                       "nex-320": nex(0x40, b"3", 1, copper=True, byte138=4), "nex-640": nex(0xC0, b"3", 2, byte138=1),
+                       "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0, banks=2)}.items():
+        formats[name] = formats_seed(data, 0)
+        # The nex target: the version digit and the bank count made right, no view switch, the file after its signature.
+        write(os.path.join(out, "nex"), name, bytes([4 + data[7] - ord("0"), 0]) + data[8:])
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
     for target, seeds in disk_seeds(standard).items():

@@ -2,10 +2,12 @@
 // One file of every kind the disks, the Next and the small layouts brought,
 // under a name that chooses its layout, and the bytes the core shows alone
 // for it: one table for every door's tests.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "disk_files.h"
+#include "nex_files.h"
 #include "screen_builder.h"
 
 struct KindOfFile {
@@ -29,6 +31,22 @@ inline Bytes sxg256(uint16_t width, uint16_t height) {
     return bytes;
 }
 
+// A screen, ink mask 7 (8 inks, 32 papers) and its 40 two-byte entries.
+inline Bytes ulaNextScreen() {
+    Bytes bytes = randomBytes(6912 + 1 + 80, 962);
+    bytes[6912] = 7;
+    for (size_t i = 6914; i < bytes.size(); i += 2) bytes[i] &= 0x81;
+    return bytes;
+}
+
+// The palette and the pixels of a NEX file's first screen, as a .nxi holds them.
+inline Bytes paletteAndPixels(const NexFixture& nex, size_t pixelsAt, size_t pixels) {
+    Bytes bytes(512 + pixels);
+    std::copy(nex.bytes.begin() + nex.paletteAt, nex.bytes.begin() + nex.paletteAt + 512, bytes.begin());
+    std::copy(nex.bytes.begin() + pixelsAt, nex.bytes.begin() + pixelsAt + pixels, bytes.begin() + 512);
+    return bytes;
+}
+
 inline std::vector<KindOfFile> everyNewKindOfFile() {
     const Bytes screen = steady(randomBytes(6912, 950)), wide = randomBytes(82176, 951);
     Bytes mg1 = steady(randomBytes(19456, 952), 0);
@@ -48,6 +66,8 @@ inline std::vector<KindOfFile> everyNewKindOfFile() {
     const Bytes trd = trdImage({{"boot", 'B', 10, 10, randomBytes(10, 955)}, {"screen", 'C', 16384, 6912, screen}});
     const Bytes scl = sclArchive({{"screen", 'C', 16384, 6912, screen}}, SclChecksum::bigEndian);
     const Bytes dsk = plus3Disk({{"ART", "MG1", plus3Code(mg1)}});
+    const NexFixture nex = nexFile({0x03, '2', 2, 0, 0, false, 1, false, 963});
+    const NexFixture wideNex = nexFile({0x40, '3', 4, 0, 1, true, 1, true, 964});
     return {
         {"disk.trd", trd, screen, ""},
         {"archive.scl", scl, screen, ""},
@@ -63,6 +83,9 @@ inline std::vector<KindOfFile> everyNewKindOfFile() {
         {"giga.hrg", randomBytes(24578, 961), randomBytes(24578, 961), ""},
         {"picture.ch$", chr, chr, ""},
         {"picture.bsp", bsp, bsp, ""},
+        {"next.scr", ulaNextScreen(), ulaNextScreen(), ""},
+        {"game.nex", nex.bytes, paletteAndPixels(nex, nex.layer2At, 49152), "nxi"},
+        {"wide.nex", wideNex.bytes, paletteAndPixels(wideNex, wideNex.wideAt, 81920), "nxi"},
     };
 }
 

@@ -2,16 +2,16 @@
 # fuzz.sh TARGET SECONDS: builds a libFuzzer target with clang (ASan + UBSan,
 # the core instrumented for coverage) and runs it for a bounded time from its
 # seed corpus (fuzz/make_seeds.py). TARGET is formats, hobeta, settings,
-# palette, z80, szx, tape, plus3dos, trd, scl, dsk or all (each in turn). Inputs found are kept in
+# palette, z80, szx, tape, plus3dos, trd, scl, dsk, nex or all (each in turn). Inputs found are kept in
 # build/fuzz/corpus/TARGET for the next run; a crash leaves crash-* files in
 # build/fuzz/TARGET and fails the run. Replay one under the native build:
 #   build/native/TARGET_replay build/fuzz/TARGET/crash-...
 # and keep it in fuzz/crashes/TARGET, which the test suite replays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# = 2 ] || { echo "usage: $0 formats|hobeta|settings|palette|z80|szx|tape|plus3dos|trd|scl|dsk|all SECONDS" >&2; exit 2; }
+[ $# = 2 ] || { echo "usage: $0 formats|hobeta|settings|palette|z80|szx|tape|plus3dos|trd|scl|dsk|nex|all SECONDS" >&2; exit 2; }
 targets=$1
-[ "$targets" = all ] && targets="formats hobeta settings palette z80 szx tape plus3dos trd scl dsk"
+[ "$targets" = all ] && targets="formats hobeta settings palette z80 szx tape plus3dos trd scl dsk nex"
 out=build/fuzz
 cmake -S . -B "$out" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null

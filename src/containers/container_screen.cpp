@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "containers/nex_file.h"
 #include "containers/plus3_disk.h"
 #include "containers/szx_snapshot.h"
 #include "containers/tape.h"
 #include "containers/trdos_disk.h"
 #include "containers/z80_snapshot.h"
+#include "formats/nex_header.h"
 
 uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen,
                              const PictureTest& test) {
@@ -16,6 +18,9 @@ uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index,
     // disk's empty sectors would make a long chain of empty tape blocks), a
     // tape's block chain, and last the Z80 snapshot, which has no signature
     // and may have to be decoded whole.
+    // A NEX file without a screen shown is no other container's either.
+    screen.container = "NEX file";
+    if (hasNexSignature(data, size)) return findNexScreens(data, size, index, screen);
     screen.container = "SZX snapshot";
     if (findSzxScreen(data, size, screen)) return 1;
     screen.container = "SCL archive";

@@ -24,6 +24,11 @@ enum class ContainerLayout : uint8_t {
     hiColour,         // Timex 8x1 attributes: bitmap, then attributes in its row order
     ulaPlus,          // a screen, then its ULAplus palette
     ulaPlusHiColour,  // Timex 8x1 attributes, then the ULAplus palette
+    // A NEX file's own Next screens, read in the whole file (stored).
+    nexLayer2,
+    nexLoRes,
+    nex320,
+    nex640,
 };
 
 // A screen found inside a snapshot, a tape or a disk, as the viewer shows it.
@@ -57,7 +62,7 @@ struct PictureTest {
 constexpr uint32_t PictureHeadBytes = 16;
 
 // The screens of a container file (a Z80 or SZX snapshot, a TAP or TZX
-// tape, a TR-DOS or +3 disk), each found by the file's content alone: the
+// tape, a TR-DOS or +3 disk, a NEX file), each found by the file's content alone: the
 // number it holds (0 when the bytes are none of these, or hold no screen),
 // with screen `index` in `screen` when there is one.
 uint32_t findContainerScreen(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen,

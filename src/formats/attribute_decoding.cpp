@@ -235,14 +235,15 @@ void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* 
     }
 }
 
+const AttributeKernels& bestAttributeKernels() {
+    return cpuHasAvx512Bw() ? avx512AttributeKernels : cpuHasAvx2() ? avx2AttributeKernels : sse2AttributeKernels;
+}
+
 void decodeAttributedBitmap(const uint8_t* bitmap, const uint8_t* attributes, AttributeLayout layout,
                             uint8_t bwattr, RenderOptions options, unsigned fieldShift, uint8_t* indexPixels,
                             uint32_t rowStride) {
-    const AttributeKernels& kernels = cpuHasAvx512Bw() ? avx512AttributeKernels
-                                      : cpuHasAvx2()   ? avx2AttributeKernels
-                                                       : sse2AttributeKernels;
-    decodeAttributedBitmapWith(kernels, bitmap, attributes, layout, bwattr, options, fieldShift, indexPixels,
-                               rowStride);
+    decodeAttributedBitmapWith(bestAttributeKernels(), bitmap, attributes, layout, bwattr, options, fieldShift,
+                               indexPixels, rowStride);
 }
 
 bool anyFlashBit(const uint8_t* attributes, int count) {

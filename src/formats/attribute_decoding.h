@@ -54,6 +54,9 @@ extern const AttributeKernels sse2AttributeKernels;
 extern const AttributeKernels avx2AttributeKernels;    // only where cpuHasAvx2()
 extern const AttributeKernels avx512AttributeKernels;  // only where cpuHasAvx512Bw()
 
+// The fastest kernels the processor runs.
+const AttributeKernels& bestAttributeKernels();
+
 // decodeAttributedBitmap with the given kernels; decodeAttributedBitmap takes
 // the best the processor runs.
 void decodeAttributedBitmapWith(const AttributeKernels& kernels, const uint8_t* bitmap, const uint8_t* attributes,

@@ -18,13 +18,16 @@ constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
 
 // The further layouts (ULAplus, 8x2 and 8x4 multicolour, border screens,
 // Timex hi-res) and MultiArtist, then the Hobeta forms the layout sizes
-// miss: the data alone after the header, or padded to whole sectors.
+// miss: the data alone after the header, or padded to whole sectors; last
+// the screens with a ULANext palette (the one of 6993 bytes is among the
+// Hobeta sizes).
 #define MIREL_MORE_LAYOUTS                                                                                   \
     "|SIZE=6976|SIZE=12352|SIZE=9216|SIZE=9233|SIZE=7680|SIZE=7697|SIZE=11136|SIZE=11904|SIZE=12289"         \
     "|SIZE=14080|SIZE=15616|SIZE=18688|SIZE=19456|EXT=\"MG1\"|EXT=\"MG2\"|EXT=\"MG4\"|EXT=\"MG8\""           \
     "|([0]=\"M\"&[1]=\"G\"&[2]=\"H\")"                                                                       \
     "|SIZE=7185|SIZE=6993|SIZE=12369|SIZE=12561|SIZE=11153|SIZE=11281|SIZE=11921|SIZE=12049|SIZE=12306"      \
-    "|SIZE=14097|SIZE=15633|SIZE=18705|SIZE=19473|([17]=\"M\"&[18]=\"G\"&[19]=\"H\")"
+    "|SIZE=14097|SIZE=15633|SIZE=18705|SIZE=19473|([17]=\"M\"&[18]=\"G\"&[19]=\"H\")"             \
+    "|SIZE=6977|SIZE=7049|SIZE=7173|SIZE=7426"
 
 // A +3DOS CODE file of each layout above: the 128-byte header and the data,
 // alone or padded to whole 128-byte records as disks store them.
@@ -36,9 +39,9 @@ constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
 // Snapshots and tapes, by extension where the format has no signature (Z80
 // and its SLT form, TAP) and by signature too where it has one (SZX, TZX),
 // and the 128K SNA that stores a bank twice; then the disks (TR-DOS, SCL,
-// DSK) and the layouts of the Next, ZX Evolution and the small formats, by
-// extension, by signature where they have one, and by size where it is
-// theirs alone (24578, hi-res Gigascreen).
+// DSK), NEX programs, and the layouts of the Next, ZX Evolution and the
+// small formats, by extension, by signature where they have one, and by
+// size where it is theirs alone (24578, hi-res Gigascreen).
 #define MIREL_CONTAINERS_AND_SMALL_FORMATS                                                                  \
     "|SIZE=147487|EXT=\"Z80\"|EXT=\"SLT\"|EXT=\"SZX\"|EXT=\"TAP\"|EXT=\"TZX\""                              \
     "|([0]=\"Z\"&[1]=\"X\"&[2]=\"S\"&[3]=\"T\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"T\"&[3]=\"a\")"                  \
@@ -46,7 +49,8 @@ constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
     "|([0]=\"M\"&[1]=\"V\"&[2]=32&[3]=\"-\")|([0]=\"E\"&[1]=\"X\"&[2]=\"T\"&[3]=\"E\"&[4]=\"N\")"           \
     "|EXT=\"NXI\"|EXT=\"SL2\"|EXT=\"SLR\"|EXT=\"SHR\"|EXT=\"SHC\"|EXT=\"SXG\"|([1]=\"S\"&[2]=\"X\"&[3]=\"G\")" \
     "|EXT=\"ATR\"|EXT=\"HRG\"|SIZE=24578|EXT=\"CH$\"|([0]=\"c\"&[1]=\"h\"&[2]=\"r\"&[3]=\"$\")"             \
-    "|EXT=\"BSP\"|([0]=\"b\"&[1]=\"s\"&[2]=\"p\")"
+    "|EXT=\"BSP\"|([0]=\"b\"&[1]=\"s\"&[2]=\"p\")"                                                         \
+    "|EXT=\"NEX\"|([0]=\"N\"&[1]=\"e\"&[2]=\"x\"&[3]=\"t\")"
 
 // What a host with room for it is given.
 constexpr char ExtendedDetectString[] =

@@ -8,11 +8,13 @@
 #include "formats/format_bsp.h"
 #include "formats/format_chr.h"
 #include "formats/format_multiartist.h"
+#include "formats/format_nex.h"
 #include "formats/format_next.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
 #include "formats/format_sxg.h"
 #include "formats/format_timex_hires.h"
+#include "formats/format_ulanext.h"
 
 namespace {
 
@@ -60,6 +62,11 @@ const LayoutName layoutNames[] = {
     {typeid(Format_MachineHiColour), "Timex hi-colour"},
     {typeid(Format_MachineUlaPlus), "ULAplus screen"},
     {typeid(Format_MachineUlaPlusHiColour), "ULAplus hi-colour"},
+    {typeid(Format_UlaNext), "ULANext screen"},
+    {typeid(Format_NexLayer2), "NEX Layer 2 256x192"},
+    {typeid(Format_NexLoRes), "NEX LoRes"},
+    {typeid(Format_Nex320), "NEX Layer 2 320x256"},
+    {typeid(Format_Nex640), "NEX Layer 2 640x256"},
 };
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include "formats/format_bsp.h"
 #include "formats/format_chr.h"
 #include "formats/format_multiartist.h"
+#include "formats/format_nex.h"
 #include "formats/format_next.h"
 #include "formats/format_sna.h"
 #include "formats/format_standard.h"
 #include "formats/format_sxg.h"
 #include "formats/format_timex_hires.h"
+#include "formats/format_ulanext.h"
 
 template <class Class>
 static Format* constructIn(FormatStorage& storage) {
@@ -60,12 +62,17 @@ const FormatChoice formatChoices[] = {
     {constructIn<Format_NextLoRes>, "slr", true, NextLoRes.bytes},
     {constructIn<Format_NextLoResPalette9>, "slr", true, NextLoResPalette9.bytes},
     {constructIn<Format_NextHiRes>, "shr", true, 2 * 6144},
+    {constructIn<Format_UlaNext>, "", false, 0, Format_UlaNext::mayTake},
 };
 const int formatChoiceCount = sizeof(formatChoices) / sizeof(formatChoices[0]);
 
 const FormatConstructor machineHiColourFormat = constructIn<Format_MachineHiColour>;
 const FormatConstructor machineUlaPlusFormat = constructIn<Format_MachineUlaPlus>;
 const FormatConstructor machineUlaPlusHiColourFormat = constructIn<Format_MachineUlaPlusHiColour>;
+const FormatConstructor nexLayer2Format = constructIn<Format_NexLayer2>;
+const FormatConstructor nexLoResFormat = constructIn<Format_NexLoRes>;
+const FormatConstructor nex320Format = constructIn<Format_Nex320>;
+const FormatConstructor nex640Format = constructIn<Format_Nex640>;
 
 Status selectFormatOf(FormatConstructor constructor, const uint8_t* bytes, size_t count, const Settings& settings,
                       FormatStorage& storage) {

@@ -59,6 +59,11 @@ Status selectFormat(const uint8_t* bytes, size_t count, const Settings& settings
 extern const FormatConstructor machineHiColourFormat;
 extern const FormatConstructor machineUlaPlusFormat;
 extern const FormatConstructor machineUlaPlusHiColourFormat;
+// A NEX file's Next screens, each read in the whole file (format_nex.h).
+extern const FormatConstructor nexLayer2Format;
+extern const FormatConstructor nexLoResFormat;
+extern const FormatConstructor nex320Format;
+extern const FormatConstructor nex640Format;
 
 // Leaves the one class's object attached and detected in `storage` when it
 // accepts the bytes; fails quietly when it does not.

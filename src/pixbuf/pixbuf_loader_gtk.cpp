@@ -138,7 +138,8 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
         {const_cast<gchar*>("MGH"), nullptr, 80},      {const_cast<gchar*>("\x7fSXG"), nullptr, 100},
         {const_cast<gchar*>("ZXST"), nullptr, 100},    {const_cast<gchar*>("ZXTape!"), nullptr, 100},
         {const_cast<gchar*>("SINCLAIR"), nullptr, 100}, {const_cast<gchar*>("MV - CPC"), nullptr, 100},
-        {const_cast<gchar*>("EXTENDED"), nullptr, 100}, {nullptr, nullptr, 0},
+        {const_cast<gchar*>("EXTENDED"), nullptr, 100}, {const_cast<gchar*>("NextV1."), nullptr, 100},
+        {nullptr, nullptr, 0},
     };
     // A program that opens a file by its path gets the loader of the type
     // GLib sniffs from the bytes alone, and only a guess it is unsure of (or
@@ -152,7 +153,7 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
                                        "text/x-matlab",                  nullptr};
     static const gchar* extensions[] = {"scr", "mlt", "mc", "mc4", "bmc4", "ifl", "bsc", "atr", "hrg", "shc",
                                         "shr", "ch$", "ch4", "ch6", "ch8", "bsp", "nxi", "sl2", "slr", "sxg",
-                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", "dsk", nullptr};
+                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", "dsk", "nex", nullptr};
     info->name = const_cast<gchar*>("mirel");
     info->signature = signatures;
     info->description = const_cast<gchar*>("ZX Spectrum pictures");

@@ -54,8 +54,12 @@ Status selectScreenFormat(const ContainerScreen& screen, const Settings& setting
     case ContainerLayout::hiColour: named = machineHiColourFormat; break;
     case ContainerLayout::ulaPlus: named = machineUlaPlusFormat; break;
     case ContainerLayout::ulaPlusHiColour: named = machineUlaPlusHiColourFormat; break;
+    case ContainerLayout::nexLayer2: named = nexLayer2Format; break;
+    case ContainerLayout::nexLoRes: named = nexLoResFormat; break;
+    case ContainerLayout::nex320: named = nex320Format; break;
+    case ContainerLayout::nex640: named = nex640Format; break;
     }
-    return selectFormatOf(named, screen.bytes, screen.size, settings, storage);
+    return selectFormatOf(named, screenBytes(screen), screen.size, settings, storage);
 }
 
 // A file of none of the layouts may be a snapshot or a tape holding a screen.

@@ -99,6 +99,15 @@ def main():
     sizes = [Image.open(f'{work}/disk/disk-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
     check(sizes == [(256, 192), (320, 200)] and shows(f'{work}/disk/disk-1.png', first),
           f"a disk's pictures each at its size: {sizes}")
+    # A NEX program's loading screens (its header: signature, version, no
+    # banks, the ULA and hi-res flags, border 1): each written at its size.
+    nex = bytearray(512)
+    nex[0:8], nex[10], nex[11] = b'NextV1.2', 0x0A, 1
+    open(f'{work}/game.nex', 'wb').write(bytes(nex) + first + bytes(range(256)) * 48)
+    r = run('convert', 'game.nex', '--screen', 'all', '-o', 'nex', cwd=work)
+    sizes = [Image.open(f'{work}/nex/game-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
+    check(sizes == [(256, 192), (512, 384)] and shows(f'{work}/nex/game-1.png', first),
+          f"a NEX program's screens each at its size: {sizes}")
     r = run('convert', 'in/a.scr', '--bmp', cwd=work)
     check(r.returncode == 0 and shows(f'{work}/in/a.bmp', first), 'beside the input without -o')
 
@@ -189,13 +198,15 @@ def main():
     shutil.copytree(DIST, f'{work}/data/mime/packages', ignore=lambda d, names: [n for n in names if n != 'mirel-mime.xml'])
     subprocess.run(['update-mime-database', f'{work}/data/mime'], check=True, capture_output=True, timeout=60)
     open(f'{work}/noname', 'wb').write(b'SINCLAIR\0')
+    open(f'{work}/program', 'wb').write(bytes(nex))
     types = {}
-    for name in ('in/a.scr', 'in/tape.tap', 'disk.scl', 'noname'):
+    for name in ('in/a.scr', 'in/tape.tap', 'disk.scl', 'noname', 'program'):
         out = subprocess.run(['gio', 'info', '-a', 'standard::content-type', name], cwd=work, capture_output=True,
                              text=True, env=dict(os.environ, XDG_DATA_HOME=f'{work}/data'), timeout=60).stdout
         types[name] = out.split('standard::content-type: ')[-1].strip()
     check(types == {'in/a.scr': 'image/x-zx-spectrum-screen', 'in/tape.tap': 'application/x-zx-spectrum-tape',
-                    'disk.scl': 'application/x-zx-spectrum-disk', 'noname': 'application/x-zx-spectrum-disk'},
+                    'disk.scl': 'application/x-zx-spectrum-disk', 'noname': 'application/x-zx-spectrum-disk',
+                    'program': 'image/x-zx-spectrum-next'},
           f'the MIME types by name and by signature: {types}')
     section_types = set(filter(None, section['MimeType'].split(';')))
     defined = set(open(os.path.join(DIST, 'mirel-mime.xml')).read().split('mime-type type="')[i].split('"')[0]

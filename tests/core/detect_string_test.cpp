@@ -85,6 +85,8 @@ std::vector<Sample> samples() {
         }
     }
     for (size_t size : {49179, 131103, 147487}) all.push_back({"game.sna", randomBytes(size, 972), Reach::everyHost});
+    // Screens with a ULANext palette, of every size the masks give.
+    for (size_t size : {6977, 6993, 7049, 7173, 7426}) all.push_back({"next.scr", randomBytes(size, 978), Reach::everyHost});
 
     Bytes z80 = z80Header(0x8000, 2);
     z80.resize(30 + 49152, 0);
@@ -92,7 +94,7 @@ std::vector<Sample> samples() {
     Bytes tap, tzx = tzxHeader();
     appendTapBlock(tap, flagged(screen));
     for (int copy = 0; copy < 2; ++copy) appendStandardBlock(tzx, flagged(screen));  // one would be 6929 bytes
-    Bytes dsk, extendedDsk, scl, sxg, chr, bsp;
+    Bytes dsk, extendedDsk, scl, sxg, chr, bsp, nex;
     for (KindOfFile& kind : everyNewKindOfFile()) {
         const std::string extension = upperExtension(kind.name);
         if (extension == "DSK") dsk = kind.file;
@@ -100,6 +102,7 @@ std::vector<Sample> samples() {
         if (extension == "SXG") sxg = kind.file;
         if (extension == "CH$") chr = kind.file;
         if (extension == "BSP") bsp = kind.file;
+        if (extension == "NEX") nex = kind.file;
         all.push_back({kind.name, std::move(kind.file), Reach::everyHost});
     }
     extendedDsk = withHead(dsk, "EXTENDED CPC DSK File\r\nDisk-Info\r\n");
@@ -120,6 +123,7 @@ std::vector<Sample> samples() {
         {"picture.bin", sxg, Reach::byteReaders},
         {"picture.bin", chr, Reach::byteReaders},
         {"picture.bin", bsp, Reach::byteReaders},
+        {"program.bin", nex, Reach::byteReaders},
         {"art.bin", withHead(randomBytes(19456 + 300, 974), "MGH\1\1"), Reach::byteReaders},
         {"SCREEN", plus3DosFile(3, 6912, 8192), Reach::byteReaders},  // padded to a 2K block
         // Files that are no picture.

@@ -109,6 +109,14 @@ def every_layout():
     files['chr'] = chr_cells
     files['bsp'] = border_screen()
     files['sxg'] = sxg(100, 60)
+    # A screen, ink mask 15 and its 32 two-byte colours (the second byte only the low blue bit).
+    files['ulanext-6977'] = screen(9, False) + bytes([15]) + bytes(b & 0x81 if i % 2 else b
+                                                              for i, b in enumerate(noise(64, 5)))
+    # A NEX program: its header (signature, version, no banks, Layer 2 and
+    # ULA screens, border 2), its palette and the two screens.
+    nex = bytearray(512)
+    nex[0:8], nex[10], nex[11] = b'NextV1.2', 0x03, 2
+    files['nex'] = bytes(nex) + nine_bit_palette(noise(512, 6), 0, 256) + noise(49152, 7) + screen(10, False)
     header = bytearray(b'screen  C' + bytes(8))
     header[11:13] = (6912).to_bytes(2, 'little')
     header[14] = 27
@@ -124,7 +132,7 @@ def every_layout():
 # The library chooses a loader by the name's type (or a signature): each file
 # is also given under a name of a type the loader is registered for.
 TYPE_NAMES = {'chr': '.ch$', 'bsp': '.bsp', 'sxg': '.sxg', 'scl': '.scl', 'z80': '.z80', 'szx': '.szx', 'tzx': '.tzx',
-              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk'}
+              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk', 'nex': '.nex'}
 
 
 def every_layout_check(work, env):

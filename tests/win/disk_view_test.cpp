@@ -76,6 +76,27 @@ TEST_F(Lister, ADisksStepToAPictureOfAnotherSize) {
     DestroyWindow(viewer);
 }
 
+// A NEX program's loading screens stepped through as a disk's are: its ULA
+// screen, then its 320x256 Layer 2 screen in the file's palette.
+TEST_F(Lister, ANexProgramsScreensStepped) {
+    const NexFixture nex = nexFile({0x42, '3', 2, 0, 1, false, 1, true, 972});
+    HWND viewer = open(nex.bytes, 0, 320 + 2 * Margin, 256 + 2 * Margin, L"game.nex");
+    ASSERT_NE(viewer, nullptr);
+    uint32_t width, height;
+    const Bytes ula(nex.bytes.begin() + nex.ulaAt, nex.bytes.begin() + nex.ulaAt + 6912);
+    const std::vector<uint32_t> first = shownAlone(ula, "", width, height);
+    expectPicture(painted(viewer), first, width, height, Margin + 32, Margin + 32, "the ULA screen, centred");
+    SendMessageW(viewer, WM_CHAR, '.', 0);
+    SendMessageW(viewer, WM_TIMER, 2, 0);  // the screen number's moment over
+    const std::vector<uint32_t> second = shownAlone(paletteAndPixels(nex, nex.wideAt, 81920), "nxi", width, height);
+    ASSERT_EQ(width, 320u);
+    expectPicture(painted(viewer), second, width, height, Margin, Margin, "the Layer 2 screen");
+    SendMessageW(viewer, WM_CHAR, ',', 0);
+    SendMessageW(viewer, WM_TIMER, 2, 0);
+    expectPicture(painted(viewer), first, 256, 192, Margin + 32, Margin + 32, "back to the ULA screen");
+    DestroyWindow(viewer);
+}
+
 TEST_F(Lister, HostileDisksAreRefusedQuietly) {
     Bytes pastTheEnd = trdImage({{"screen", 'C', 16384, 6912, randomBytes(6912, 980)}});
     pastTheEnd[15] = 250;  // the file's track past the image
