@@ -22,7 +22,7 @@ const FieldDefinition fields[contentFieldCount] = {
     {"Height", FieldNumeric32, ""},
     {"Colours", FieldNumeric32, ""},
     {"Screens", FieldNumeric32, ""},
-    {"Container", FieldMultipleChoice, "Z80 snapshot|SZX snapshot|TAP tape|TZX tape|TR-DOS disk|SCL archive|+3 disk|SNA snapshot"},
+    {"Container", FieldMultipleChoice, "Z80 snapshot|SZX snapshot|TAP tape|TZX tape|TR-DOS disk|SCL archive|+3 disk|SNA snapshot|NEX file"},
     {"Border colour", FieldString, ""},
     {"Flashes", FieldBoolean, ""},
     {"Palette", FieldMultipleChoice, "built-in|file's own|palette file"},
