@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk_files.h"
+#include "odd_kind_files.h"
 #include "screen_builder.h"
 
 struct KindOfFile {
@@ -26,6 +27,40 @@ inline Bytes sxg256(uint16_t width, uint16_t height) {
     const Bytes rest = randomBytes(512 + size_t(width) * height, width);
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     for (size_t i = 17; i < 16 + 512; i += 2) bytes[i] &= 0x63;  // levels of at most 24
+    return bytes;
+}
+
+// Steady versions of the smaller kinds (no cell flashes, so that no picture
+// depends on the phase): a tile sheet of two tiles, a sprite, a text picture.
+inline Bytes steadyHlr() {
+    Bytes bytes = hlrFile(962);
+    for (size_t i = 92; i < bytes.size(); ++i) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadySscii() {
+    Bytes bytes = ssciiFile(963);
+    for (size_t i = 1676; i < 1676 + 768; ++i) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadySevenup() {
+    Bytes bytes = sevenupFile(44, 30, 0, 964);
+    for (size_t i = 14 + 8; i < bytes.size(); i += 9) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadyChx() {
+    Bytes bytes = chxFile({{0, 0, 2, 1}, {20, 1, 1, 2}}, 965);
+    for (size_t i = 517 + 3 + 8; i < 517 + 3 + 18; i += 9) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadyPaintbrush() {
+    auto attributes = paintbrushAttributes(5, 8, 966);
+    for (auto& line : attributes)
+        for (uint8_t& a : line) a &= 0x7F;
+    return paintbrushFile(paintbrushRows(60, 40, 967), attributes, {}, "\r\n");
+}
+inline Bytes samColours() {
+    Bytes bytes = randomBytes(98304, 968);
+    for (uint8_t& b : bytes) b &= 0x7F;
     return bytes;
 }
 
@@ -63,5 +98,19 @@ inline std::vector<KindOfFile> everyNewKindOfFile() {
         {"giga.hrg", randomBytes(24578, 961), randomBytes(24578, 961), ""},
         {"picture.ch$", chr, chr, ""},
         {"picture.bsp", bsp, bsp, ""},
+        {"font.ch8", randomBytes(768, 969), randomBytes(768, 969), "ch8"},
+        {"narrow.ch4", randomBytes(2056, 970), randomBytes(2056, 970), "ch4"},
+        {"mode1.ssx", randomBytes(6928, 971), randomBytes(6928, 971), "ssx"},
+        {"mode2.ssx", randomBytes(12304, 972), randomBytes(12304, 972), "ssx"},
+        {"mode3.ssx", randomBytes(24580, 973), randomBytes(24580, 973), "ssx"},
+        {"mode4.ssx", randomBytes(24592, 974), randomBytes(24592, 974), "ssx"},
+        {"colours.ssx", samColours(), samColours(), "ssx"},
+        {"frames.hlr", steadyHlr(), steadyHlr(), ""},
+        {"blocks.stl", randomBytes(3072, 975), randomBytes(3072, 975), "stl"},
+        {"text.zxs", steadySscii(), steadySscii(), ""},
+        {"profi.grf", profiFile(976), profiFile(976), ""},
+        {"sprite.sev", steadySevenup(), steadySevenup(), ""},
+        {"tiles.chx", steadyChx(), steadyChx(), ""},
+        {"drawing.zxp", steadyPaintbrush(), steadyPaintbrush(), ""},
     };
 }
