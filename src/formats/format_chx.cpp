@@ -79,22 +79,23 @@ void Format_Chx::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colour
                         RenderOptions options, const Settings& settings) const {
     copyPaletteColours(settings, colours, colourCount, borderColours);
     const size_t width = size_t(slotColumns) * 8 * 16, height = size_t(slotRows) * 8 * 16;
+    // The checkerboard under everything, copied from its two lines (even and odd y).
     const CellColours plain = cellColours(PlainAttribute, options, settings.bwattr);
-    for (size_t y = 0; y < height; ++y)
-        for (size_t x = 0; x < width; x += 8)
-            expandByte<false>(y % 2 ? CheckerOdd : CheckerEven, eightOf(plain.ink), eightOf(plain.paper),
-                              indexPixels + y * width + x);
+    for (size_t x = 0; x < width; x += 8)
+        for (size_t odd = 0; odd < 2; ++odd)
+            expandByte<false>(odd ? CheckerOdd : CheckerEven, eightOf(plain.ink), eightOf(plain.paper),
+                              indexPixels + odd * width + x);
+    for (size_t y = 2; y < height; ++y) std::memcpy(indexPixels + y * width, indexPixels + (y % 2) * width, width);
     for (unsigned t = 0; t < Tiles; ++t) {
         bool valid;
         const Tile tile = tileOf(data, size, t, valid);
         uint8_t* slot = indexPixels + (t / 16) * slotRows * 8 * width + (t % 16) * slotColumns * 8;
         for (uint32_t i = 0; i < tile.columns * tile.rows; ++i) {
             const uint8_t* cell = tile.cells + size_t(i) * tile.cellBytes;
-            const CellColours colour =
-                tile.cellBytes == 9 ? cellColours(cell[8], options, settings.bwattr) : plain;
+            const CellColours colour = tile.cellBytes == 9 ? cellColours(cell[8], options, settings.bwattr) : plain;
+            const uint64_t inks = eightOf(colour.ink), papers = eightOf(colour.paper);
             uint8_t* at = slot + (i / tile.columns) * 8 * width + (i % tile.columns) * 8;
-            for (size_t line = 0; line < 8; ++line)
-                expandByte<false>(cell[line], eightOf(colour.ink), eightOf(colour.paper), at + line * width);
+            for (size_t line = 0; line < 8; ++line) expandByte<false>(cell[line], inks, papers, at + line * width);
         }
     }
 }

@@ -38,16 +38,75 @@ int hexDigit(uint8_t c) {
     return -1;
 }
 
-// Whether the line is `count` two-digit hex bytes separated by single spaces.
+bool hexCharacter(uint8_t c) { return hexDigit(c) >= 0; }
+
+// 0xFF where a character is a hex digit.
+__m128i hexCharacters(__m128i c) {
+    const __m128i letter = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    return _mm_or_si128(digit, _mm_and_si128(_mm_cmpgt_epi8(letter, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(letter, _mm_set1_epi8('f' + 1))));
+}
+
+// Where the spaces between hex bytes fall in each 16 of 48 characters (every third from the third).
+struct SpacePlaces {
+    uint8_t at[48];
+    constexpr SpacePlaces() : at() {
+        for (int i = 0; i < 48; ++i) at[i] = i % 3 == 2 ? 0xFF : 0;
+    }
+};
+constexpr SpacePlaces spacePlaces;
+
+// Whether the line is `count` two-digit hex bytes separated by single
+// spaces: 48 characters (16 bytes) at a time, the rest one by one.
 bool hexBytes(const Line& line, size_t count) {
     if (count == 0 || line.length != 3 * count - 1) return false;
-    for (size_t i = 0; i < line.length; ++i)
-        if (i % 3 == 2 ? line.text[i] != ' ' : hexDigit(line.text[i]) < 0) return false;
+    size_t i = 0;
+    for (; i + 48 <= line.length; i += 48)
+        for (int part = 0; part < 3; ++part) {
+            const __m128i c = loadBytes(line.text + i + 16 * part);
+            const __m128i space = loadBytes(spacePlaces.at + 16 * part);
+            const __m128i fits = _mm_or_si128(_mm_and_si128(space, _mm_cmpeq_epi8(c, _mm_set1_epi8(' '))),
+                                              _mm_andnot_si128(space, hexCharacters(c)));
+            if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
+        }
+    for (; i < line.length; ++i)
+        if (i % 3 == 2 ? line.text[i] != ' ' : !hexCharacter(line.text[i])) return false;
     return true;
 }
 
+// A hex digit already known to be one: '0'-'9' keep their low nibble, letters add 9 to theirs.
+uint8_t digitValue(uint8_t c) { return uint8_t((c & 15) + 9 * ((c >> 6) & 1)); }
+
 uint8_t hexByte(const Line& line, size_t i) {
-    return uint8_t(hexDigit(line.text[3 * i]) << 4 | hexDigit(line.text[3 * i + 1]));
+    return uint8_t(digitValue(line.text[3 * i]) << 4 | digitValue(line.text[3 * i + 1]));
+}
+
+// Whether every character of a bitmap row is 0, 1 or *, 16 at a time.
+bool pixelCharacters(const Line& row) {
+    const __m128i zero = _mm_set1_epi8('0'), one = _mm_set1_epi8('1'), star = _mm_set1_epi8('*');
+    size_t i = 0;
+    for (; i + 16 <= row.length; i += 16) {
+        const __m128i c = loadBytes(row.text + i);
+        const __m128i fits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(c, one)),
+                                          _mm_cmpeq_epi8(c, star));
+        if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
+    }
+    for (; i < row.length; ++i)
+        if (row.text[i] != '0' && row.text[i] != '1' && row.text[i] != '*') return false;
+    return true;
+}
+
+// One row's pixels: ink where the character is 1, paper elsewhere.
+void drawRow(const uint8_t* text, uint32_t width, const uint8_t* inks, const uint8_t* papers, uint8_t* out) {
+    const __m128i one = _mm_set1_epi8('1');
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i ink = _mm_cmpeq_epi8(loadBytes(text + x), one);
+        const __m128i paper = loadBytes(papers + x);
+        storeBytes(out + x, _mm_xor_si128(paper, _mm_and_si128(ink, _mm_xor_si128(loadBytes(inks + x), paper))));
+    }
+    for (; x < width; ++x) out[x] = text[x] == '1' ? inks[x] : papers[x];
 }
 
 bool same(const Line& line, const char* text) {
@@ -79,8 +138,7 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
         if ((height != 0 && row.length != width) || row.length > PaintbrushMaxSide || ++height > PaintbrushMaxSide)
             return statusOk;
         width = uint32_t(row.length);
-        for (size_t i = 0; i < row.length; ++i)
-            if (row.text[i] != '0' && row.text[i] != '1' && row.text[i] != '*') return statusOk;
+        if (!pixelCharacters(row)) return statusOk;
     }
     if (height == 0) return statusOk;
     attributesAt = uint32_t(at - data);
@@ -137,21 +195,26 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
         copyPaletteColours(settings, colours, colourCount, borderColours);
     }
     const uint8_t *rows = data + bitmapAt, *attributeLines = data + attributesAt, *const end = data + size;
-    Line attributes{nullptr, 0, false};
+    // Each pixel's ink and paper, eight alike for each attribute, rounded up to whole attributes.
+    uint8_t inks[PaintbrushMaxSide + 8], papers[PaintbrushMaxSide + 8];
     for (uint32_t y = 0; y < height; ++y) {
         const Line row = nextLine(rows, end);
-        if (!cellAttributes || y % 8 == 0) attributes = nextLine(attributeLines, end);
-        uint8_t* line = indexPixels + size_t(y) * width;
-        for (uint32_t x = 0; x < width; x += 8) {
-            const uint8_t attribute = hexByte(attributes, x / 8);
-            CellColours cell = cellColours(attribute, options, settings.bwattr);
-            if (ownPalette) {
-                // Each group's inks are entries 0-7, its papers 8-15; neither blinks.
-                const uint8_t group = uint8_t((attribute >> 6) * 16);
-                cell = {uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
-                if (options.invert) cell = {cell.paper, cell.ink};
+        if (!cellAttributes || y % 8 == 0) {
+            const Line attributes = nextLine(attributeLines, end);
+            for (uint32_t x = 0; x < width; x += 8) {
+                const uint8_t attribute = hexByte(attributes, x / 8);
+                CellColours cell = cellColours(attribute, options, settings.bwattr);
+                if (ownPalette) {
+                    // Each group's inks are entries 0-7, its papers 8-15; neither blinks.
+                    const uint8_t group = uint8_t((attribute >> 6) * 16);
+                    cell = {uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
+                    if (options.invert) cell = {cell.paper, cell.ink};
+                }
+                const uint64_t ink = eightOf(cell.ink), paper = eightOf(cell.paper);
+                std::memcpy(inks + x, &ink, 8);
+                std::memcpy(papers + x, &paper, 8);
             }
-            for (uint32_t i = x; i < x + 8 && i < width; ++i) line[i] = row.text[i] == '1' ? cell.ink : cell.paper;
         }
+        drawRow(row.text, width, inks, papers, indexPixels + size_t(y) * width);
     }
 }

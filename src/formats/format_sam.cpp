@@ -24,6 +24,13 @@ struct QuarterPixels {
 };
 constexpr QuarterPixels quarterPixels;
 
+// Whether any byte has bit 7 set, 16 bytes at a time.
+bool anyHighBit(const uint8_t* bytes, size_t count) {
+    __m128i any = _mm_setzero_si128();
+    for (size_t i = 0; i < count; i += 16) any = _mm_or_si128(any, loadBytes(bytes + i));
+    return _mm_movemask_epi8(any) != 0;
+}
+
 void readPalette(const uint8_t* bytes, int32_t entries, bool invert, uint32_t* colours) {
     for (int32_t i = 0; i < entries; ++i) colours[i] = samColour(bytes[i]) ^ (invert ? 0xFFFFFF : 0);
 }
@@ -66,9 +73,7 @@ bool Format_SamScreen::mayTake(const uint8_t*, size_t count) {
 Status Format_SamScreen::detect(const Settings&, int32_t& score) {
     score = 0;
     if (!mayTake(data, size)) return statusOk;
-    if (size == ColourBytes)
-        for (size_t i = 0; i < size; ++i)
-            if (data[i] & 0x80) return statusOk;
+    if (size == ColourBytes && anyHighBit(data, size)) return statusOk;
     score = 10;
     return statusOk;
 }

@@ -5,6 +5,8 @@
 #include "formats/attribute_decoding.h"
 #include "formats/bit_expansion.h"
 #include "formats/cell_colours.h"
+#include "formats/format_chr.h"
+#include "foundation/cpu_features.h"
 
 namespace {
 
@@ -48,6 +50,12 @@ bool Format_SevenuP::hasFlash(RenderOptions options, const Settings& settings) c
 void Format_SevenuP::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                             RenderOptions options, const Settings& settings) const {
     copyPaletteColours(settings, colours, colourCount, borderColours);
+    // Whole cells are a CHR$ picture's cells of 9 bytes.
+    if (width % 8 == 0 && height % 8 == 0) {
+        const ChrCells cells{data + CellsAt, cellColumns(), cellRows(), CellBytes};
+        (cpuHasAvx2() ? drawChrCellsAvx2 : drawChrCellsScalar)(cells, indexPixels, options, settings);
+        return;
+    }
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* line = indexPixels + size_t(y) * width;
         const uint8_t* cells = data + CellsAt + size_t(y / 8) * cellColumns() * CellBytes;

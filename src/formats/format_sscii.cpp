@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "formats/attribute_decoding.h"
-#include "formats/row_offset_table.h"
+#include "formats/format_chr.h"
+#include "foundation/cpu_features.h"
 
 namespace {
 
@@ -32,18 +33,18 @@ bool Format_Sscii::hasFlash(RenderOptions options, const Settings& settings) con
     return anyFlashBit(data + AttributesAt, CellAttributeBytes);
 }
 
-// The cells drawn into a screen of the usual layout, which the attribute decoder then colours.
+// The cells laid out as a CHR$ picture's, 9 bytes each in reading order.
 void Format_Sscii::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                           RenderOptions options, const Settings& settings) const {
     copyPaletteColours(settings, colours, colourCount, borderColours);
-    uint8_t bitmap[BitmapBytes], attributes[CellAttributeBytes];
-    for (int col = 0; col < 32; ++col)
-        for (int row = 0; row < 24; ++row) {
-            const size_t cell = size_t(col) * 24 + row;
-            attributes[row * 32 + col] = data[AttributesAt + cell];
-            const uint8_t* glyph = data + FontAt + 8 * size_t(data[CodesAt + cell]);
-            for (int line = 0; line < 8; ++line) bitmap[RowOffsetTable[8 * row + line] + col] = glyph[line];
+    uint8_t cells[CellAttributeBytes * 9];
+    for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 32; ++col) {
+            const size_t from = size_t(col) * 24 + row;
+            uint8_t* cell = cells + 9 * (row * 32 + col);
+            std::memcpy(cell, data + FontAt + 8 * size_t(data[CodesAt + from]), 8);
+            cell[8] = data[AttributesAt + from];
         }
-    decodeAttributedBitmap(bitmap, options.showAttributes ? attributes : nullptr, AttributeLayout::Cell8x8,
-                           settings.bwattr, options, 0, indexPixels);
+    const ChrCells picture{cells, 32, 24, 9};
+    (cpuHasAvx2() ? drawChrCellsAvx2 : drawChrCellsScalar)(picture, indexPixels, options, settings);
 }

@@ -154,6 +154,13 @@ TEST(ProfiPictures, PairsOfBitmapAndAttribute) {
             return rgbOfG3R3B2(bytes[10 + (bitOf(bytes[pair], x) != options.invert ? ink : paper)]);
         }, "grf" + named(options));
     }
+    // Without the file's attributes, the black-and-white attribute's ink and paper.
+    Settings settings = testSettings();
+    settings.bwattr = 0x4E;
+    expectPixels(renderRgb(format, bytes, RenderOptions{false, false, false}, settings), [&](int x, int y) {
+        const size_t pair = 128 + size_t(y / 2) * 128 + (x / 8) * 2;
+        return rgbOfG3R3B2(bytes[10 + expectedIndex(bitOf(bytes[pair], x), 0x4E, false, false)]);
+    }, "grf without attributes");
     EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Profi));
     std::vector<uint8_t> otherHead = bytes, longer = bytes;
     otherHead[9] = 0x14;
@@ -230,7 +237,9 @@ TEST(ChxPictures, WhatIsRefused) {
                          otherMagic = chxFile(one, 4), tooWide = chxFile({{0, 1, 17, 1}}, 5), none = chxFile({}, 6);
     badFlag[517] = 2;
     cut.pop_back();
-    offsetPast[5] = uint8_t(offsetPast.size() - 2), offsetPast[6] = uint8_t((offsetPast.size() - 2) >> 8);
+    // A tile of no cells whose head would end one byte past the file.
+    const size_t last = offsetPast.size() - 2;
+    offsetPast[5] = uint8_t(last), offsetPast[6] = uint8_t(last >> 8), offsetPast[last] = 0, offsetPast[last + 1] = 0;
     otherMagic[4] = 1;
     for (const std::vector<uint8_t>& bytes : {badFlag, cut, offsetPast, otherMagic, tooWide, none}) {
         Format_Chx format;
@@ -259,6 +268,7 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"8x1 with a palette", 17, 9, false, true, "\n", false},
         {"8x8 with a palette, CR LF", 40, 20, true, true, "\r\n", true},
         {"one pixel", 1, 1, false, false, "\n", false},
+        {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
     };
     for (const PaintbrushCase& c : cases) {
         const std::vector<std::string> rows = paintbrushRows(c.width, c.height, uint32_t(c.width));
@@ -292,15 +302,17 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     std::vector<std::string> strayRow = rows, shortRow = rows;
     strayRow[3][5] = '2';
     shortRow[7].pop_back();
-    std::string twoSpaces = good;
+    std::string twoSpaces = good, otherSeparator = good;
     twoSpaces.insert(twoSpaces.rfind(' '), " ");
-    const std::vector<std::vector<uint8_t>> refused = {
+    otherSeparator[otherSeparator.rfind(' ')] = ',';
+    std::vector<std::vector<uint8_t>> refused = {
         paintbrushFile(strayRow, lines, {}),
         paintbrushFile(shortRow, lines, {}),
         paintbrushFile(rows, paintbrushAttributes(3, 2, 2), {}),   // neither 16 lines nor 2
         paintbrushFile(rows, paintbrushAttributes(16, 3, 2), {}),  // three bytes for 16 pixels
         paintbrushFile(rows, lines, randomBytes(63, 3)),
         bytesOf(twoSpaces),
+        bytesOf(otherSeparator),
         bytesOf(withPalette + "00"),
         bytesOf("ZX-Paintbrush picture" + good.substr(good.find('\n'))),
         bytesOf(good.substr(0, good.find('\n') + 1) + good.substr(good.find('\n') + 2)),  // no empty line after the head
@@ -308,6 +320,24 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         bytesOf("ZX-Paintbrush image\n\n1\n\n0"),                                         // 24 bytes
         bytesOf(good.substr(0, good.size() - 1) + "\r\r\n"),
     };
+    // Lines of 20 attributes, a stray character in the first 16 or after them.
+    const std::vector<std::string> wideRows = paintbrushRows(160, 8, 4);
+    const std::string wide = text(paintbrushFile(wideRows, paintbrushAttributes(1, 20, 5), {}));
+    const size_t attributesAt = wide.rfind('\n', wide.size() - 2) + 1;
+    std::vector<std::string> strays;
+    for (size_t at : {attributesAt + 7, attributesAt + 29, attributesAt + 56})
+        for (char c : {'g', '/', ':', '@', 'G', ' ', '`'}) {
+            std::string stray = wide;
+            if (stray[at] == c) continue;
+            stray[at] = c;
+            strays.push_back(stray);
+        }
+    std::string wideSeparator = wide;
+    wideSeparator[attributesAt + 32] = '0';
+    strays.push_back(wideSeparator);
+    for (const std::string& s : strays) refused.push_back(bytesOf(s));
+    Format_Paintbrush wideFormat;
+    EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
     for (const std::vector<uint8_t>& bytes : refused) {
         Format_Paintbrush format;
         EXPECT_EQ(scoreOf(format, bytes), 0) << text(bytes);
