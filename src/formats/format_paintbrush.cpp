@@ -57,22 +57,35 @@ struct SpacePlaces {
 };
 constexpr SpacePlaces spacePlaces;
 
-// Whether the line is `count` two-digit hex bytes separated by single
-// spaces: 48 characters (16 bytes) at a time, the rest one by one.
-bool hexBytes(const Line& line, size_t count) {
-    if (count == 0 || line.length != 3 * count - 1) return false;
-    size_t i = 0;
-    for (; i + 48 <= line.length; i += 48)
-        for (int part = 0; part < 3; ++part) {
-            const __m128i c = loadBytes(line.text + i + 16 * part);
-            const __m128i space = loadBytes(spacePlaces.at + 16 * part);
-            const __m128i fits = _mm_or_si128(_mm_and_si128(space, _mm_cmpeq_epi8(c, _mm_set1_epi8(' '))),
-                                              _mm_andnot_si128(space, hexCharacters(c)));
-            if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
-        }
-    for (; i < line.length; ++i)
+// Whether 48 characters from a multiple of 3 are hex pairs and their spaces.
+bool hexWindow(const uint8_t* text) {
+    for (int part = 0; part < 3; ++part) {
+        const __m128i c = loadBytes(text + 16 * part);
+        const __m128i space = loadBytes(spacePlaces.at + 16 * part);
+        const __m128i fits = _mm_or_si128(_mm_and_si128(space, _mm_cmpeq_epi8(c, _mm_set1_epi8(' '))),
+                                          _mm_andnot_si128(space, hexCharacters(c)));
+        if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
+    }
+    return true;
+}
+
+bool hexTail(const Line& line, size_t from) {
+    for (size_t i = from; i < line.length; ++i)
         if (i % 3 == 2 ? line.text[i] != ' ' : !hexCharacter(line.text[i])) return false;
     return true;
+}
+
+// Whether the line is `count` two-digit hex bytes separated by single
+// spaces: 48 characters (16 bytes) at a time, the last 48 overlapping the
+// ones before (their start a multiple of 3, which leaves the last two
+// characters), the rest one by one.
+bool hexBytes(const Line& line, size_t count) {
+    if (count == 0 || line.length != 3 * count - 1) return false;
+    if (line.length < 48) return hexTail(line, 0);
+    for (size_t i = 0; i + 48 <= line.length; i += 48)
+        if (!hexWindow(line.text + i)) return false;
+    const size_t last = (line.length - 48) / 3 * 3;
+    return hexWindow(line.text + last) && hexTail(line, last + 48);
 }
 
 // A hex digit already known to be one: '0'-'9' keep their low nibble, letters add 9 to theirs.
@@ -194,6 +207,19 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
     } else {
         copyPaletteColours(settings, colours, colourCount, borderColours);
     }
+    // Each attribute's ink and paper after the view switches, looked up below.
+    uint8_t inkOf[256], paperOf[256];
+    for (unsigned attribute = 0; attribute < 256; ++attribute) {
+        CellColours cell = cellColours(uint8_t(attribute), options, settings.bwattr);
+        if (ownPalette) {
+            // Each group's inks are entries 0-7, its papers 8-15; neither blinks.
+            const uint8_t group = uint8_t((attribute >> 6) * 16);
+            cell = {uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
+            if (options.invert) cell = {cell.paper, cell.ink};
+        }
+        inkOf[attribute] = cell.ink;
+        paperOf[attribute] = cell.paper;
+    }
     const uint8_t *rows = data + bitmapAt, *attributeLines = data + attributesAt, *const end = data + size;
     // Each pixel's ink and paper, eight alike for each attribute, rounded up to whole attributes.
     uint8_t inks[PaintbrushMaxSide + 8], papers[PaintbrushMaxSide + 8];
@@ -203,14 +229,7 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
             const Line attributes = nextLine(attributeLines, end);
             for (uint32_t x = 0; x < width; x += 8) {
                 const uint8_t attribute = hexByte(attributes, x / 8);
-                CellColours cell = cellColours(attribute, options, settings.bwattr);
-                if (ownPalette) {
-                    // Each group's inks are entries 0-7, its papers 8-15; neither blinks.
-                    const uint8_t group = uint8_t((attribute >> 6) * 16);
-                    cell = {uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
-                    if (options.invert) cell = {cell.paper, cell.ink};
-                }
-                const uint64_t ink = eightOf(cell.ink), paper = eightOf(cell.paper);
+                const uint64_t ink = eightOf(inkOf[attribute]), paper = eightOf(paperOf[attribute]);
                 std::memcpy(inks + x, &ink, 8);
                 std::memcpy(papers + x, &paper, 8);
             }

@@ -174,7 +174,7 @@ TEST(SevenuPPictures, CellsCutToTheSpritesSize) {
     const struct {
         uint16_t width, height;
         size_t extra;
-    } sizes[] = {{20, 12, 0}, {8, 8, 40}, {1, 1, 0}, {256, 192, 0}};
+    } sizes[] = {{20, 12, 0}, {8, 8, 40}, {1, 1, 0}, {256, 192, 0}, {16, 12, 3}, {13, 16, 0}};
     for (const auto& s : sizes) {
         const std::vector<uint8_t> bytes = sevenupFile(s.width, s.height, s.extra, s.width);
         Format_SevenuP format;
@@ -320,12 +320,12 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         bytesOf("ZX-Paintbrush image\n\n1\n\n0"),                                         // 24 bytes
         bytesOf(good.substr(0, good.size() - 1) + "\r\r\n"),
     };
-    // Lines of 20 attributes, a stray character in the first 16 or after them.
+    // Lines of 20 attributes, a stray character in the first 16, after them, or last.
     const std::vector<std::string> wideRows = paintbrushRows(160, 8, 4);
     const std::string wide = text(paintbrushFile(wideRows, paintbrushAttributes(1, 20, 5), {}));
     const size_t attributesAt = wide.rfind('\n', wide.size() - 2) + 1;
     std::vector<std::string> strays;
-    for (size_t at : {attributesAt + 7, attributesAt + 29, attributesAt + 56})
+    for (size_t at : {attributesAt + 7, attributesAt + 29, attributesAt + 56, attributesAt + 57, attributesAt + 58})
         for (char c : {'g', '/', ':', '@', 'G', ' ', '`'}) {
             std::string stray = wide;
             if (stray[at] == c) continue;
