@@ -3,10 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "formats/row_offset_table.h"
+#include "odd_kind_files.h"
 #include "formats/select_format.h"
 #include "settings/settings.h"
 
@@ -105,6 +107,64 @@ void nexScreen(benchmark::State& state) {
 }
 BENCHMARK(nexScreen)->ArgName("kind")->DenseRange(0, 3);
 
+// The kinds that their names or signatures choose: fonts, SAM screens and
+// the smaller Spectrum kinds.
+struct NamedSample {
+    const char* extension;
+    std::vector<uint8_t> bytes;
+};
+
+const std::vector<NamedSample>& namedSamples() {
+    static const std::vector<NamedSample> samples = [] {
+        std::vector<uint8_t> colourBytes = sampleBytes(98304);
+        for (uint8_t& b : colourBytes) b &= 0x7F;
+        std::vector<ChxTile> tiles;
+        for (unsigned slot = 0; slot < 256; ++slot) tiles.push_back({slot, 0, 2, 2});
+        return std::vector<NamedSample>{
+            {"ch8", sampleBytes(2048)},
+            {"ssx", sampleBytes(6928)},
+            {"ssx", sampleBytes(12304)},
+            {"ssx", sampleBytes(24580)},
+            {"ssx", sampleBytes(24592)},
+            {"ssx", colourBytes},
+            {"", hlrFile(1)},
+            {"stl", sampleBytes(3072)},
+            {"", ssciiFile(1)},
+            {"", profiFile(1)},
+            {"", sevenupFile(256, 192, 0, 1)},
+            {"", chxFile(tiles, 1)},
+            {"", paintbrushFile(paintbrushRows(256, 192, 1), paintbrushAttributes(192, 32, 1), {})},
+        };
+    }();
+    return samples;
+}
+
+void selectNamedAndRender(benchmark::State& state) {
+    fillRowOffsetTable();
+    const NamedSample& sample = namedSamples()[size_t(state.range(0))];
+    const Settings settings = benchSettings();
+    uint32_t colours[256], borderColours[8];
+    int32_t colourCount, width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        FormatStorage storage;
+        if (failed(selectNamedFormat(sample.bytes.data(), sample.bytes.size(), settings, sample.extension, storage))) {
+            state.SkipWithError("not recognised");
+            return;
+        }
+        formatIn(storage)->dimensions(width, height);
+        pixels.resize(size_t(width) * height);
+        formatIn(storage)->render(pixels.data(), colours, colourCount, borderColours,
+                                  RenderOptions{false, false, true}, settings);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+        formatIn(storage)->detach();
+    }
+    state.SetLabel(std::string(sample.extension) + " " + std::to_string(width) + "x" + std::to_string(height));
+    state.SetBytesProcessed(state.iterations() * int64_t(width) * height);
+}
+BENCHMARK(selectNamedAndRender)->ArgName("kind")->DenseRange(0, int(namedSamples().size()) - 1);
+
 void memcpyYardstick(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(state.range(0));
     std::vector<uint8_t> from(bytes, 1), to(bytes);
@@ -115,7 +175,7 @@ void memcpyYardstick(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
-// The output of a 256 x 192, a 384 x 304, a 512 x 384, a 320 x 256 and a 640 x 512 picture.
-BENCHMARK(memcpyYardstick)->ArgName("bytes")->Arg(49152)->Arg(116736)->Arg(196608)->Arg(81920)->Arg(327680);
+// The output of a 256 x 192, a 384 x 304, a 512 x 384, a 320 x 256, a 640 x 512 and a 512 x 480 picture.
+BENCHMARK(memcpyYardstick)->ArgName("bytes")->Arg(49152)->Arg(116736)->Arg(196608)->Arg(81920)->Arg(327680)->Arg(245760);
 
 }  // namespace

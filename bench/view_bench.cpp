@@ -12,6 +12,7 @@
 
 #include "formats/row_offset_table.h"
 #include "nex_files.h"
+#include "odd_kind_files.h"
 #include "foundation/guarded_heap.h"
 #include "view/border_colour.h"
 #include "view/export_picture.h"
@@ -123,6 +124,18 @@ std::vector<uint8_t> bspBordered() {
     return bytes;
 }
 
+std::vector<uint8_t> samColourBytes() {
+    std::vector<uint8_t> bytes = sampleOf(98304, 1);
+    for (uint8_t& b : bytes) b &= 0x7F;
+    return bytes;
+}
+
+std::vector<ChxTile> everySlot() {
+    std::vector<ChxTile> tiles;
+    for (unsigned slot = 0; slot < 256; ++slot) tiles.push_back({slot, 0, 2, 2});
+    return tiles;
+}
+
 // Every layout the viewer reads, each as a file of it.
 const std::vector<LayoutSample>& layoutSamples() {
     static const std::vector<LayoutSample> samples = {
@@ -171,6 +184,19 @@ const std::vector<LayoutSample>& layoutSamples() {
         {"NEX Layer 2 320x256", nexFile({0x40, '3', 5, 0, 1}).bytes, ""},
         {"NEX Layer 2 640x256", nexFile({0x40, '3', 5, 0, 2}).bytes, ""},
         {"NEX ULA screen", nexFile({0x02, '2'}).bytes, ""},
+        {"font of 256 characters", sampleOf(2048, 1), "ch8"},
+        {"SAM mode 1", sampleOf(6928, 1), "ssx"},
+        {"SAM mode 2", sampleOf(12304, 1), "ssx"},
+        {"SAM mode 3", sampleOf(24580, 1), "ssx"},
+        {"SAM mode 4", sampleOf(24592, 1), "ssx"},
+        {"SAM colour bytes", samColourBytes(), "ssx"},
+        {"HLR", hlrFile(1), ""},
+        {"4x4 blocks", sampleOf(3072, 1), "stl"},
+        {"ZX_SSCII", ssciiFile(1), ""},
+        {"Profi 512x240", profiFile(1), ""},
+        {"SevenuP 256x192", sevenupFile(256, 192, 0, 1), ""},
+        {"CHX 256 tiles of 2x2", chxFile(everySlot(), 1), ""},
+        {"ZX-Paintbrush 256x192", paintbrushFile(paintbrushRows(256, 192, 1), paintbrushAttributes(192, 32, 1), {}), ""},
     };
     return samples;
 }
@@ -219,7 +245,7 @@ void bytesToFrame(benchmark::State& state) {
     state.counters["ratio"] = fastest / fastestCopy;
     state.SetBytesProcessed(state.iterations() * int64_t(pixels * 4));
 }
-BENCHMARK(bytesToFrame)->ArgName("layout")->DenseRange(0, 44);
+BENCHMARK(bytesToFrame)->ArgName("layout")->DenseRange(0, int(layoutSamples().size()) - 1);
 
 void smoothFilterFrame(benchmark::State& state) {
     BenchViewer viewer;

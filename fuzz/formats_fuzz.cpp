@@ -31,9 +31,10 @@ constexpr size_t HeaderBytes = 5;
 constexpr size_t AcceptedSizes[] = {6144,  6912,  6913,  12288, 13824, 18432, 49179, 131103, 6976,  12352,
                                     9216,  7680,  11136, 11904, 12289, 14080, 15616, 18688,  19456, 768,
                                     24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176,  82432, 12800,
-                                    6977,  6993,  7049,  7173,  7426};
+                                    6977,  6993,  7049,  7173,  7426,
+                                    6928,  12304, 24580, 24592, 98304, 1628,  2452,  3072,   30848};
 // The extensions that choose among layouts of one size.
-const char* const Extensions[] = {"", "slr", "shr", "shc", "sl2", "nxi", "atr"};
+const char* const Extensions[] = {"", "slr", "shr", "shc", "sl2", "nxi", "atr", "ch8", "ch6", "ch4", "ssx", "stl"};
 constexpr size_t SizeChoices = sizeof AcceptedSizes / sizeof AcceptedSizes[0] + 1;
 constexpr size_t PagingByte = 49181;
 

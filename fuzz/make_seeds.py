@@ -17,10 +17,11 @@ found.loader.exec_module(samples)
 SIZES = [6144, 6912, 6913, 12288, 13824, 18432, 49179, 131103, 6976,
          12352, 9216, 7680, 11136, 11904, 12289, 14080, 15616, 18688, 19456,
          768, 24578, 49152, 49408, 49664, 81920, 81936, 81952, 82176, 82432, 12800,
-         6977, 6993, 7049, 7173, 7426]
+         6977, 6993, 7049, 7173, 7426,
+         6928, 12304, 24580, 24592, 98304, 1628, 2452, 3072, 30848]
 SIZE_INDEX = {size: index for index, size in enumerate(SIZES)}
 # and byte 1 (the paging byte of a 128K snapshot) the file name's extension, by index.
-EXTENSIONS = ["", "slr", "shr", "shc", "sl2", "nxi", "atr"]
+EXTENSIONS = ["", "slr", "shr", "shc", "sl2", "nxi", "atr", "ch8", "ch6", "ch4", "ssx", "stl"]
 
 
 def formats_seed(content, size, paging=0, bwattr=0x38, switches=0, border=0):
@@ -29,6 +30,46 @@ def formats_seed(content, size, paging=0, bwattr=0x38, switches=0, border=0):
 
 def named_seed(content, size, extension, switches=0):
     return formats_seed(content, size, paging=EXTENSIONS.index(extension), switches=switches)
+
+
+def paintbrush_text(width, height, cell_lines, palette, end):
+    rows = ["".join("1" if (x * 7 + y * 3) % 5 < 2 else "0*"[(x + y) % 2] for x in range(width)) for y in range(height)]
+    lines = (height + 7) // 8 if cell_lines else height
+    attributes = [" ".join("%02x" % ((i * 37 + j * 11) & 0x7F) for j in range((width + 7) // 8)) for i in range(lines)]
+    text = end.join(["ZX-Paintbrush image", ""] + rows + [""] + attributes) + end
+    if palette:
+        text += end + " ".join("%02X" % (i * 5 & 0xFF) for i in range(64)) + end
+    return text.encode()
+
+
+def odd_kind_seeds(standard):
+    """Fonts, SAM screens and the smaller Spectrum kinds."""
+    data = (bytes(standard) * 15)[:98304]
+    hlr = bytes([0x76, 0xAF, 0xD3, 0xFE, 0x21, 0x00, 0x58]) + data[7:1628]
+    sscii = b"ZX_SSCII\x94\x09\x00\x00" + data[12:908] + bytes(i % 112 for i in range(768)) + data[1676:2452]
+    profi = bytes([0x00, 0x02, 0xF0, 0x00, 0x04, 0x00, 0x80, 0x00, 0x01, 0x13]) + data[10:30848]
+    tiles = {0: (0, 3, 2), 7: (1, 2, 2), 255: (0, 1, 4)}
+    chx, body = bytearray(b"CHX\0\0" + bytes(512)), bytearray()
+    for slot, (flag, columns, rows) in tiles.items():
+        struct.pack_into("<H", chx, 5 + 2 * slot, 517 + len(body))
+        body += bytes([flag, columns, rows]) + data[:columns * rows * (9 - flag)]
+    return {
+        "font-ch8": named_seed(data[:768], 768, "ch8"),
+        "font-ch4-short-row": named_seed(data[:2056], 0, "ch4", switches=1),
+        "sam-mode1": named_seed(data[:6928], 6928, "ssx", switches=7),
+        "sam-mode2": named_seed(data[:12304], 12304, "ssx"),
+        "sam-mode3": named_seed(data[:24580], 24580, "ssx", switches=1),
+        "sam-mode4": named_seed(data[:24592], 24592, "ssx"),
+        "sam-colour-bytes": named_seed(bytes(b & 0x7F for b in data), 98304, "ssx"),
+        "hlr": formats_seed(hlr, 1628, switches=7),
+        "stl": named_seed(data[:3072], 3072, "stl", switches=1),
+        "sscii": formats_seed(sscii, 2452, switches=3),
+        "profi": formats_seed(profi, 30848, switches=1),
+        "sevenup": formats_seed(b"Sev\0\0\0\1\0\0\0" + struct.pack("<HH", 21, 13) + data[:3 * 2 * 9 + 5], 0, switches=7),
+        "chx": formats_seed(bytes(chx + body), 0, switches=3),
+        "paintbrush-8x1": formats_seed(paintbrush_text(19, 11, False, False, "\n"), 0, switches=7),
+        "paintbrush-8x8-palette": formats_seed(paintbrush_text(24, 20, True, True, "\r\n"), 0, switches=1),
+    }
 
 
 def trdos_entry(name, kind, start, length, sectors):
@@ -341,6 +382,7 @@ def main():
         formats[name] = formats_seed(data, 0)
         # The nex target: the version digit and the bank count made right, no view switch, the file after its signature.
         write(os.path.join(out, "nex"), name, bytes([4 + data[7] - ord("0"), 0]) + data[8:])
+    formats.update(odd_kind_seeds(standard))
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
     for target, seeds in disk_seeds(standard).items():

@@ -8,6 +8,7 @@
 
 #include "disk_files.h"
 #include "nex_files.h"
+#include "odd_kind_files.h"
 #include "screen_builder.h"
 
 struct KindOfFile {
@@ -44,6 +45,40 @@ inline Bytes paletteAndPixels(const NexFixture& nex, size_t pixelsAt, size_t pix
     Bytes bytes(512 + pixels);
     std::copy(nex.bytes.begin() + nex.paletteAt, nex.bytes.begin() + nex.paletteAt + 512, bytes.begin());
     std::copy(nex.bytes.begin() + pixelsAt, nex.bytes.begin() + pixelsAt + pixels, bytes.begin() + 512);
+    return bytes;
+}
+
+// Steady versions of the smaller kinds (no cell flashes, so that no picture
+// depends on the phase): a tile sheet of two tiles, a sprite, a text picture.
+inline Bytes steadyHlr() {
+    Bytes bytes = hlrFile(962);
+    for (size_t i = 92; i < bytes.size(); ++i) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadySscii() {
+    Bytes bytes = ssciiFile(963);
+    for (size_t i = 1676; i < 1676 + 768; ++i) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadySevenup() {
+    Bytes bytes = sevenupFile(44, 30, 0, 964);
+    for (size_t i = 14 + 8; i < bytes.size(); i += 9) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadyChx() {
+    Bytes bytes = chxFile({{0, 0, 2, 1}, {20, 1, 1, 2}}, 965);
+    for (size_t i = 517 + 3 + 8; i < 517 + 3 + 18; i += 9) bytes[i] &= 0x7F;
+    return bytes;
+}
+inline Bytes steadyPaintbrush() {
+    auto attributes = paintbrushAttributes(5, 8, 966);
+    for (auto& line : attributes)
+        for (uint8_t& a : line) a &= 0x7F;
+    return paintbrushFile(paintbrushRows(60, 40, 967), attributes, {}, "\r\n");
+}
+inline Bytes samColours() {
+    Bytes bytes = randomBytes(98304, 968);
+    for (uint8_t& b : bytes) b &= 0x7F;
     return bytes;
 }
 
@@ -125,5 +160,22 @@ inline std::vector<KindOfFile> otherContainerKinds() {
         {"snapshot.z80", z80, {}, ""},
         {"snapshot.szx", szxFile(5, {szxRamp(5, page5, false)}), {}, ""},
         {"tape.tzx", tzx, {}, ""},
+    return bytes;
+}
+
+        {"font.ch8", randomBytes(768, 969), randomBytes(768, 969), "ch8"},
+        {"narrow.ch4", randomBytes(2056, 970), randomBytes(2056, 970), "ch4"},
+        {"mode1.ssx", randomBytes(6928, 971), randomBytes(6928, 971), "ssx"},
+        {"mode2.ssx", randomBytes(12304, 972), randomBytes(12304, 972), "ssx"},
+        {"mode3.ssx", randomBytes(24580, 973), randomBytes(24580, 973), "ssx"},
+        {"mode4.ssx", randomBytes(24592, 974), randomBytes(24592, 974), "ssx"},
+        {"colours.ssx", samColours(), samColours(), "ssx"},
+        {"frames.hlr", steadyHlr(), steadyHlr(), ""},
+        {"blocks.stl", randomBytes(3072, 975), randomBytes(3072, 975), "stl"},
+        {"text.zxs", steadySscii(), steadySscii(), ""},
+        {"profi.grf", profiFile(976), profiFile(976), ""},
+        {"sprite.sev", steadySevenup(), steadySevenup(), ""},
+        {"tiles.chx", steadyChx(), steadyChx(), ""},
+        {"drawing.zxp", steadyPaintbrush(), steadyPaintbrush(), ""},
     };
 }

@@ -52,6 +52,12 @@ constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
     "|EXT=\"BSP\"|([0]=\"b\"&[1]=\"s\"&[2]=\"p\")"                                                         \
     "|EXT=\"NEX\"|([0]=\"N\"&[1]=\"e\"&[2]=\"x\"&[3]=\"t\")"
 
+// Fonts, SAM screens and the smaller Spectrum kinds, by extension (fonts
+// and SAM screens have nothing else of their own).
+#define MIREL_FONTS_AND_ODD_KINDS                                                                           \
+    "|EXT=\"CH8\"|EXT=\"CH6\"|EXT=\"CH4\"|EXT=\"SSX\"|EXT=\"HLR\"|EXT=\"STL\"|EXT=\"ZXS\"|EXT=\"ZXP\""    \
+    "|EXT=\"CHX\"|EXT=\"SEV\"|EXT=\"GRF\""
+
 // What a host with room for it is given.
 constexpr char ExtendedDetectString[] =
-    MIREL_LAYOUT_SIZES MIREL_MORE_LAYOUTS MIREL_PLUS3DOS_LAYOUTS MIREL_CONTAINERS_AND_SMALL_FORMATS;
+    MIREL_LAYOUT_SIZES MIREL_MORE_LAYOUTS MIREL_PLUS3DOS_LAYOUTS MIREL_CONTAINERS_AND_SMALL_FORMATS MIREL_FONTS_AND_ODD_KINDS;

@@ -7,11 +7,20 @@
 #include "formats/format_attributes_only.h"
 #include "formats/format_bsp.h"
 #include "formats/format_chr.h"
+#include "formats/format_chx.h"
+#include "formats/format_font.h"
+#include "formats/format_hlr.h"
 #include "formats/format_multiartist.h"
 #include "formats/format_nex.h"
 #include "formats/format_next.h"
+#include "formats/format_paintbrush.h"
+#include "formats/format_profi.h"
+#include "formats/format_sam.h"
+#include "formats/format_sevenup.h"
 #include "formats/format_sna.h"
+#include "formats/format_sscii.h"
 #include "formats/format_standard.h"
+#include "formats/format_stl.h"
 #include "formats/format_sxg.h"
 #include "formats/format_timex_hires.h"
 #include "formats/format_ulanext.h"
@@ -59,6 +68,17 @@ const LayoutName layoutNames[] = {
     {typeid(Format_NextLoRes), "Next LoRes"},
     {typeid(Format_NextLoResPalette9), "Next LoRes, 9-bit palette"},
     {typeid(Format_NextHiRes), "Next hi-res"},
+    {typeid(Format_Font8), "character set"},
+    {typeid(Format_Font6), "character set for 6-pixel printing"},
+    {typeid(Format_Font4), "character set for 4-pixel printing"},
+    {typeid(Format_SamScreen), "SAM Coupe screen"},
+    {typeid(Format_Stl), "4x4 blocks, two screens"},
+    {typeid(Format_Hlr), "HLR, one pattern under two attribute screens"},
+    {typeid(Format_Sscii), "ZX_SSCII text screen"},
+    {typeid(Format_Profi), "Profi 512x240"},
+    {typeid(Format_Paintbrush), "ZX-Paintbrush picture"},
+    {typeid(Format_Chx), "CHX tile sheet"},
+    {typeid(Format_SevenuP), "SevenuP sprite"},
     {typeid(Format_MachineHiColour), "Timex hi-colour"},
     {typeid(Format_MachineUlaPlus), "ULAplus screen"},
     {typeid(Format_MachineUlaPlusHiColour), "ULAplus hi-colour"},

@@ -7,11 +7,20 @@
 #include "formats/format_attributes_only.h"
 #include "formats/format_bsp.h"
 #include "formats/format_chr.h"
+#include "formats/format_chx.h"
+#include "formats/format_font.h"
+#include "formats/format_hlr.h"
 #include "formats/format_multiartist.h"
 #include "formats/format_nex.h"
 #include "formats/format_next.h"
+#include "formats/format_paintbrush.h"
+#include "formats/format_profi.h"
+#include "formats/format_sam.h"
+#include "formats/format_sevenup.h"
 #include "formats/format_sna.h"
+#include "formats/format_sscii.h"
 #include "formats/format_standard.h"
+#include "formats/format_stl.h"
 #include "formats/format_sxg.h"
 #include "formats/format_timex_hires.h"
 #include "formats/format_ulanext.h"
@@ -63,6 +72,18 @@ const FormatChoice formatChoices[] = {
     {constructIn<Format_NextLoResPalette9>, "slr", true, NextLoResPalette9.bytes},
     {constructIn<Format_NextHiRes>, "shr", true, 2 * 6144},
     {constructIn<Format_UlaNext>, "", false, 0, Format_UlaNext::mayTake},
+    // Fonts and SAM screens have nothing of their own but the name.
+    {constructIn<Format_Font8>, "ch8", true, 0, Format_Font::mayTake},
+    {constructIn<Format_Font6>, "ch6", true, 0, Format_Font::mayTake},
+    {constructIn<Format_Font4>, "ch4", true, 0, Format_Font::mayTake},
+    {constructIn<Format_SamScreen>, "ssx", true, 0, Format_SamScreen::mayTake},
+    {constructIn<Format_Stl>, "stl", true, StlBytes},
+    {constructIn<Format_Hlr>, "hlr", false, HlrBytes},
+    {constructIn<Format_Sscii>, "zxs", false, SsciiBytes},
+    {constructIn<Format_Profi>, "grf", false, ProfiBytes},
+    {constructIn<Format_Paintbrush>, "zxp", false, 0, Format_Paintbrush::mayTake},
+    {constructIn<Format_Chx>, "chx", false, 0, Format_Chx::mayTake},
+    {constructIn<Format_SevenuP>, "sev", false, 0, Format_SevenuP::mayTake},
 };
 const int formatChoiceCount = sizeof(formatChoices) / sizeof(formatChoices[0]);
 

@@ -139,6 +139,13 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
         {const_cast<gchar*>("ZXST"), nullptr, 100},    {const_cast<gchar*>("ZXTape!"), nullptr, 100},
         {const_cast<gchar*>("SINCLAIR"), nullptr, 100}, {const_cast<gchar*>("MV - CPC"), nullptr, 100},
         {const_cast<gchar*>("EXTENDED"), nullptr, 100}, {const_cast<gchar*>("NextV1."), nullptr, 100},
+        {const_cast<gchar*>("ZX_SSCII"), nullptr, 100},
+        {const_cast<gchar*>("ZX-Paintbrush "), nullptr, 100},
+        // 'z': a byte that must be zero, which a pattern's text cannot hold.
+        {const_cast<gchar*>("CHX  "), const_cast<gchar*>("   zz"), 80},
+        {const_cast<gchar*>("Sev "), const_cast<gchar*>("   z"), 60},
+        {const_cast<gchar*>("\x76\xAF\xD3\xFE\x21 \x58"), const_cast<gchar*>("     z "), 80},
+        {const_cast<gchar*>(" \x02\xF0 \x04 \x80 \x01\x13"), const_cast<gchar*>("z  z z z  "), 80},
         {nullptr, nullptr, 0},
     };
     // A program that opens a file by its path gets the loader of the type
@@ -150,10 +157,12 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
     static const gchar* mimeTypes[] = {"image/x-zx-spectrum-screen",     "image/x-zx-spectrum-next",
                                        "image/x-zx-evolution-sxg",       "application/x-zx-spectrum-snapshot",
                                        "application/x-zx-spectrum-tape", "application/x-zx-spectrum-disk",
-                                       "text/x-matlab",                  nullptr};
+                                       "image/x-sam-coupe-screen",       "text/x-matlab",
+                                       nullptr};
     static const gchar* extensions[] = {"scr", "mlt", "mc", "mc4", "bmc4", "ifl", "bsc", "atr", "hrg", "shc",
                                         "shr", "ch$", "ch4", "ch6", "ch8", "bsp", "nxi", "sl2", "slr", "sxg",
-                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", "dsk", "nex", nullptr};
+                                        "sna", "z80", "szx", "tap", "tzx", "trd", "scl", "dsk", "nex", "ssx", "hlr",
+                                        "stl", "zxs", "zxp", "chx", "sev", "grf", nullptr};
     info->name = const_cast<gchar*>("mirel");
     info->signature = signatures;
     info->description = const_cast<gchar*>("ZX Spectrum pictures");

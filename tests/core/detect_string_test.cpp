@@ -128,7 +128,7 @@ std::vector<Sample> samples() {
         {"SCREEN", plus3DosFile(3, 6912, 8192), Reach::byteReaders},  // padded to a 2K block
         // Files that are no picture.
         {"notes.txt", Bytes(5000, 'a'), Reach::noHost},
-        {"font.ch8", randomBytes(768, 975), Reach::noHost},
+        {"font.CH6", randomBytes(768, 975), Reach::everyHost},
         {"screen.scr", randomBytes(6911, 976), Reach::noHost},
         {"empty", {}, Reach::noHost},
         {"photo.jpg", withHead(randomBytes(30000, 977), "\xFF\xD8\xFF\xE0"), Reach::noHost},

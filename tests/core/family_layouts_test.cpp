@@ -12,6 +12,9 @@
 #include "formats/format_attributes_only.h"
 #include "formats/format_bsp.h"
 #include "formats/format_chr.h"
+#include "formats/format_font.h"
+#include "formats/format_sam.h"
+#include "formats/format_stl.h"
 #include "formats/format_gigascreen.h"
 #include "formats/format_next.h"
 #include "formats/format_standard.h"
@@ -768,7 +771,13 @@ TEST(LayoutSelection, TheExtensionDecidesWhereSizesCollide) {
         {82432, "nxi", &typeid(Format_Next320Palette9), 81920, 512},
         {12800, "slr", nullptr, 0, 512},
         {768, "atr", &typeid(Format_AttributesOnly)},
-        {768, "ch8", nullptr},  // a font of 96 characters
+        {768, "ch8", &typeid(Format_Font8)},  // a font of 96 characters
+        {768, "ch4", &typeid(Format_Font4)},
+        {6912, "ch6", &typeid(Format_Font6)},  // a font, whatever else its size would be
+        {6928, "ssx", &typeid(Format_SamScreen)},
+        {6928, "", nullptr},
+        {3072, "stl", &typeid(Format_Stl)},
+        {3072, "", nullptr},
         {768, "", nullptr},
         {24578, "", &typeid(Format_HiResGigascreen)},
         {12289, "shr", &typeid(Format_TimexHiRes)},

@@ -1,0 +1,352 @@
+// The smaller Spectrum kinds: HLR, 4x4 blocks (.stl), ZX_SSCII, Profi,
+// SevenuP, CHX tile sheets and ZX-Paintbrush text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "formats/format_chx.h"
+#include "formats/format_gigascreen.h"
+#include "formats/format_hlr.h"
+#include "formats/format_paintbrush.h"
+#include "formats/format_profi.h"
+#include "formats/format_sevenup.h"
+#include "formats/format_sscii.h"
+#include "formats/format_stl.h"
+#include "formats/select_format.h"
+#include "odd_kind_files.h"
+#include "rgb_picture.h"
+#include "screen_builder.h"
+
+namespace {
+
+const RenderOptions plain{false, false, true}, inverted{true, false, true}, flashing{false, true, true};
+const RenderOptions everyView[] = {plain, inverted, flashing};
+
+std::string named(RenderOptions options) {
+    return options.invert ? " inverted" : options.flashPhase ? " flash phase" : "";
+}
+
+int32_t scoreOf(Format& format, const std::vector<uint8_t>& bytes) {
+    format.attach(bytes.data(), bytes.size());
+    int32_t score = -1;
+    EXPECT_FALSE(failed(format.detect(testSettings(), score)));
+    return score;
+}
+
+// The class chosen for the bytes under the extension, or null.
+const std::type_info* chosen(const std::vector<uint8_t>& bytes, const char* extension) {
+    FormatStorage storage;
+    if (failed(selectNamedFormat(bytes.data(), bytes.size(), testSettings(), extension, storage))) return nullptr;
+    const std::type_info* type = &typeid(*formatIn(storage));
+    formatIn(storage)->detach();
+    return type;
+}
+
+uint32_t colourOf(bool bit, uint8_t attribute, RenderOptions options) {
+    return builtInPalette[expectedIndex(bit, attribute, options.invert, options.flashPhase)];
+}
+
+bool bitOf(uint8_t byte, int x) { return (byte >> (7 - x % 8)) & 1; }
+
+// GGGRRRBB: three bits by 36.5 a step, rounded down; two bits by 85.
+uint32_t rgbOfG3R3B2(uint8_t c) {
+    const unsigned red = unsigned(((c >> 2) & 7) * 36.5), green = unsigned((c >> 5) * 36.5), blue = (c & 3) * 85;
+    return red << 16 | green << 8 | blue;
+}
+
+TEST(HlrPictures, OnePatternUnderTwoAttributeScreens) {
+    const std::vector<uint8_t> bytes = hlrFile(1628);
+    Format_Hlr format;
+    for (RenderOptions options : everyView) {
+        expectPixels(renderRgb(format, bytes, options, testSettings()), [&](int x, int y) {
+            const bool bit = bitOf(bytes[84 + y % 8], x);
+            const size_t cell = size_t(y / 8) * 32 + x / 8;
+            return mixColours(colourOf(bit, bytes[92 + cell], options), colourOf(bit, bytes[860 + cell], options));
+        }, "hlr" + named(options));
+    }
+    std::vector<uint8_t> steadyCells = bytes;
+    for (size_t i = 92; i < 1628; ++i) steadyCells[i] &= 0x7F;
+    format.attach(steadyCells.data(), steadyCells.size());
+    EXPECT_FALSE(format.hasFlash(plain, testSettings()));
+    steadyCells[1627] |= 0x80;  // the second screen's last cell
+    EXPECT_TRUE(format.hasFlash(plain, testSettings()));
+    EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Hlr));
+}
+
+TEST(HlrPictures, WhatIsRefused) {
+    std::vector<uint8_t> otherRoutine = hlrFile(1), shorter = hlrFile(2), longer = hlrFile(3);
+    otherRoutine[6] = 0x59;
+    shorter.pop_back();
+    longer.push_back(0);
+    for (const std::vector<uint8_t>& bytes : {otherRoutine, shorter, longer}) {
+        Format_Hlr format;
+        EXPECT_EQ(scoreOf(format, bytes), 0) << bytes.size();
+    }
+}
+
+// Byte (y / 4) * 64 + (x / 16) * 4 + 2 * screen + (x / 8) % 2; its bits 3-5
+// colour the left 4 pixels, 0-2 the right, bit 6 BRIGHT for both.
+TEST(StlPictures, BlocksOfTwoScreensMixed) {
+    const std::vector<uint8_t> bytes = randomBytes(3072, 3072);
+    Format_Stl format;
+    for (RenderOptions options : {plain, inverted}) {
+        expectPixels(renderRgb(format, bytes, options, testSettings()), [&](int x, int y) {
+            uint32_t colours[2];
+            for (int screen = 0; screen < 2; ++screen) {
+                const uint8_t b = bytes[(y / 4) * 64 + (x / 16) * 4 + 2 * screen + (x / 8) % 2];
+                const unsigned colour = x % 8 < 4 ? (b >> 3) & 7 : b & 7;
+                colours[screen] = builtInPalette[colour + ((b & 0x40) ? 8 : 0)];
+            }
+            return mixColours(colours[0], colours[1]) ^ (options.invert ? 0xFFFFFFu : 0);
+        }, "stl" + named(options));
+    }
+    Format_Stl other;
+    EXPECT_EQ(scoreOf(other, randomBytes(3071, 1)), 0);
+    EXPECT_EQ(scoreOf(other, randomBytes(3073, 1)), 0);
+    EXPECT_EQ(chosen(bytes, ""), nullptr) << "its size alone is no picture";
+    EXPECT_EQ(chosen(bytes, "stl"), &typeid(Format_Stl));
+}
+
+// Cell (col, row): code and attribute at col * 24 + row of their tables,
+// the code's character from the file's own font.
+TEST(SsciiPictures, TextInTheFilesOwnFont) {
+    const std::vector<uint8_t> bytes = ssciiFile(2452);
+    Format_Sscii format;
+    for (RenderOptions options : everyView) {
+        expectPixels(renderRgb(format, bytes, options, testSettings()), [&](int x, int y) {
+            const size_t cell = size_t(x / 8) * 24 + y / 8;
+            const uint8_t code = bytes[908 + cell];
+            return colourOf(bitOf(bytes[12 + 8 * code + y % 8], x), bytes[1676 + cell], options);
+        }, "zxs" + named(options));
+    }
+    EXPECT_TRUE(format.hasFlash(plain, testSettings()));
+    EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Sscii));
+}
+
+TEST(SsciiPictures, WhatIsRefused) {
+    std::vector<uint8_t> noCharacter = ssciiFile(1), otherLength = ssciiFile(2), otherName = ssciiFile(3);
+    noCharacter[908 + 767] = 112;
+    otherLength[11] = 1;
+    otherName[7] = 'J';
+    std::vector<uint8_t> shorter = ssciiFile(4);
+    shorter.pop_back();
+    for (const std::vector<uint8_t>& bytes : {noCharacter, otherLength, otherName, shorter}) {
+        Format_Sscii format;
+        EXPECT_EQ(scoreOf(format, bytes), 0) << bytes.size();
+    }
+}
+
+// 240 lines, each shown twice, of (bitmap, attribute) pairs; ink bits 0-2
+// and BRIGHT 6, paper bits 3-5 and BRIGHT 7, both into the file's palette.
+TEST(ProfiPictures, PairsOfBitmapAndAttribute) {
+    const std::vector<uint8_t> bytes = profiFile(30848);
+    Format_Profi format;
+    for (RenderOptions options : {plain, inverted}) {
+        const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+        ASSERT_EQ(got.width, 512);
+        ASSERT_EQ(got.height, 480);
+        expectPixels(got, [&](int x, int y) {
+            const size_t pair = 128 + size_t(y / 2) * 128 + (x / 8) * 2;
+            const uint8_t a = bytes[pair + 1];
+            const unsigned ink = (a & 7) + ((a & 0x40) ? 8 : 0), paper = ((a >> 3) & 7) + ((a & 0x80) ? 8 : 0);
+            return rgbOfG3R3B2(bytes[10 + (bitOf(bytes[pair], x) != options.invert ? ink : paper)]);
+        }, "grf" + named(options));
+    }
+    // Without the file's attributes, the black-and-white attribute's ink and paper.
+    Settings settings = testSettings();
+    settings.bwattr = 0x4E;
+    expectPixels(renderRgb(format, bytes, RenderOptions{false, false, false}, settings), [&](int x, int y) {
+        const size_t pair = 128 + size_t(y / 2) * 128 + (x / 8) * 2;
+        return rgbOfG3R3B2(bytes[10 + expectedIndex(bitOf(bytes[pair], x), 0x4E, false, false)]);
+    }, "grf without attributes");
+    EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Profi));
+    std::vector<uint8_t> otherHead = bytes, longer = bytes;
+    otherHead[9] = 0x14;
+    longer.push_back(0);
+    EXPECT_EQ(scoreOf(format, otherHead), 0);
+    EXPECT_EQ(scoreOf(format, longer), 0);
+}
+
+// Cells of 9 bytes in reading order, ceil(width / 8) a row; the picture cut to its width and height.
+TEST(SevenuPPictures, CellsCutToTheSpritesSize) {
+    const struct {
+        uint16_t width, height;
+        size_t extra;
+    } sizes[] = {{20, 12, 0}, {8, 8, 40}, {1, 1, 0}, {256, 192, 0}, {16, 12, 3}, {13, 16, 0}};
+    for (const auto& s : sizes) {
+        const std::vector<uint8_t> bytes = sevenupFile(s.width, s.height, s.extra, s.width);
+        Format_SevenuP format;
+        for (RenderOptions options : everyView) {
+            const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+            ASSERT_EQ(got.width, s.width);
+            ASSERT_EQ(got.height, s.height);
+            expectPixels(got, [&](int x, int y) {
+                const size_t cell = 14 + (size_t(y / 8) * ((s.width + 7) / 8) + x / 8) * 9;
+                return colourOf(bitOf(bytes[cell + y % 8], x), bytes[cell + 8], options);
+            }, std::to_string(s.width) + "x" + std::to_string(s.height) + named(options));
+        }
+        EXPECT_EQ(chosen(bytes, ""), &typeid(Format_SevenuP));
+    }
+}
+
+TEST(SevenuPPictures, WhatIsRefused) {
+    std::vector<uint8_t> otherWord = sevenupFile(16, 16, 0, 1), shorter = sevenupFile(16, 16, 0, 2),
+                         noWidth = sevenupFile(0, 8, 9, 3), tooTall = sevenupFile(8, 2056, 0, 4),
+                         otherName = sevenupFile(8, 8, 0, 5);
+    otherWord[6] = 2;
+    shorter.pop_back();
+    otherName[3] = ' ';
+    std::vector<uint8_t> tiny(22, 0);
+    tiny[0] = 'S', tiny[1] = 'e', tiny[2] = 'v', tiny[6] = 1, tiny[10] = 1, tiny[12] = 1;
+    for (const std::vector<uint8_t>& bytes : {otherWord, shorter, noWidth, tooTall, otherName, tiny}) {
+        Format_SevenuP format;
+        EXPECT_EQ(scoreOf(format, bytes), 0) << bytes.size();
+    }
+}
+
+// Slots the size of the largest tile, 16 a row; a checkerboard (ink where
+// x + y is odd, attribute 0x38) wherever no tile is, and under tiles without attributes.
+TEST(ChxPictures, TilesInAGridOfSlots) {
+    const std::vector<ChxTile> tiles = {{0, 0, 3, 2}, {5, 1, 2, 3}, {17, 0, 1, 1}, {255, 0, 3, 3}};
+    const std::vector<uint8_t> bytes = chxFile(tiles, 77);
+    Format_Chx format;
+    for (RenderOptions options : everyView) {
+        const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+        ASSERT_EQ(got.width, 3 * 8 * 16);
+        ASSERT_EQ(got.height, 3 * 8 * 16);
+        expectPixels(got, [&](int x, int y) {
+            const unsigned slot = unsigned(y / 24) * 16 + unsigned(x / 24);
+            const int sx = x % 24, sy = y % 24;
+            const size_t at = bytes[5 + 2 * slot] | size_t(bytes[6 + 2 * slot]) << 8;
+            if (at && sx / 8 < bytes[at + 1] && sy / 8 < bytes[at + 2]) {
+                const unsigned cellBytes = 9 - bytes[at];
+                const size_t cell = at + 3 + (size_t(sy / 8) * bytes[at + 1] + sx / 8) * cellBytes;
+                return colourOf(bitOf(bytes[cell + sy % 8], sx), cellBytes == 9 ? bytes[cell + 8] : 0x38, options);
+            }
+            return colourOf((x + y) % 2 == 1, 0x38, options);
+        }, "chx" + named(options));
+    }
+    EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Chx));
+}
+
+TEST(ChxPictures, WhatIsRefused) {
+    const std::vector<ChxTile> one = {{3, 0, 2, 2}};
+    std::vector<uint8_t> badFlag = chxFile(one, 1), cut = chxFile(one, 2), offsetPast = chxFile(one, 3),
+                         otherMagic = chxFile(one, 4), tooWide = chxFile({{0, 1, 17, 1}}, 5), none = chxFile({}, 6);
+    badFlag[517] = 2;
+    cut.pop_back();
+    // A tile of no cells whose head would end one byte past the file.
+    const size_t last = offsetPast.size() - 2;
+    offsetPast[5] = uint8_t(last), offsetPast[6] = uint8_t(last >> 8), offsetPast[last] = 0, offsetPast[last + 1] = 0;
+    otherMagic[4] = 1;
+    for (const std::vector<uint8_t>& bytes : {badFlag, cut, offsetPast, otherMagic, tooWide, none}) {
+        Format_Chx format;
+        EXPECT_EQ(scoreOf(format, bytes), 0) << bytes.size();
+    }
+    // The largest tile allowed, and a tile whose cells end at the file's end.
+    Format_Chx format;
+    EXPECT_GT(scoreOf(format, chxFile({{0, 1, 16, 16}}, 7)), 0);
+}
+
+struct PaintbrushCase {
+    const char* what;
+    size_t width, height;
+    bool cells;  // one attribute line for 8 rows
+    bool palette;
+    const char* end;
+    bool upper;
+};
+
+// Each pixel's character: 1 ink, 0 and * paper; its attribute line the row's
+// or its 8 rows'; with a palette, index (attribute >> 6) * 16 + ink, or + 8 + paper.
+TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
+    const PaintbrushCase cases[] = {
+        {"8x1, LF", 24, 16, false, false, "\n", false},
+        {"8x8, CR LF, upper-case hex", 13, 12, true, false, "\r\n", true},
+        {"8x1 with a palette", 17, 9, false, true, "\n", false},
+        {"8x8 with a palette, CR LF", 40, 20, true, true, "\r\n", true},
+        {"one pixel", 1, 1, false, false, "\n", false},
+        {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
+    };
+    for (const PaintbrushCase& c : cases) {
+        const std::vector<std::string> rows = paintbrushRows(c.width, c.height, uint32_t(c.width));
+        const auto attributes = paintbrushAttributes(c.cells ? (c.height + 7) / 8 : c.height, (c.width + 7) / 8, 9);
+        const std::vector<uint8_t> palette = c.palette ? randomBytes(64, 64) : std::vector<uint8_t>();
+        const std::vector<uint8_t> bytes = paintbrushFile(rows, attributes, palette, c.end, c.upper);
+        Format_Paintbrush format;
+        for (RenderOptions options : everyView) {
+            const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+            ASSERT_EQ(size_t(got.width), c.width) << c.what;
+            ASSERT_EQ(size_t(got.height), c.height) << c.what;
+            expectPixels(got, [&](int x, int y) {
+                const bool ink = rows[y][x] == '1';
+                const uint8_t a = attributes[c.cells ? y / 8 : y][x / 8];
+                if (!c.palette) return colourOf(ink, a, options);
+                const bool showsInk = ink != options.invert;
+                return rgbOfG3R3B2(palette[(a >> 6) * 16 + (showsInk ? a & 7 : 8 + ((a >> 3) & 7))]);
+            }, c.what + named(options));
+        }
+        EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Paintbrush)) << c.what;
+    }
+}
+
+TEST(PaintbrushPictures, WhatIsRefused) {
+    const std::vector<std::string> rows = paintbrushRows(16, 16, 1);
+    const auto lines = paintbrushAttributes(16, 2, 2);
+    const std::vector<uint8_t> palette = randomBytes(64, 3);
+    auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const std::string good = text(paintbrushFile(rows, lines, {})), withPalette = text(paintbrushFile(rows, lines, palette));
+    std::vector<std::string> strayRow = rows, shortRow = rows;
+    strayRow[3][5] = '2';
+    shortRow[7].pop_back();
+    std::string twoSpaces = good, otherSeparator = good;
+    twoSpaces.insert(twoSpaces.rfind(' '), " ");
+    otherSeparator[otherSeparator.rfind(' ')] = ',';
+    std::vector<std::vector<uint8_t>> refused = {
+        paintbrushFile(strayRow, lines, {}),
+        paintbrushFile(shortRow, lines, {}),
+        paintbrushFile(rows, paintbrushAttributes(3, 2, 2), {}),   // neither 16 lines nor 2
+        paintbrushFile(rows, paintbrushAttributes(16, 3, 2), {}),  // three bytes for 16 pixels
+        paintbrushFile(rows, lines, randomBytes(63, 3)),
+        bytesOf(twoSpaces),
+        bytesOf(otherSeparator),
+        bytesOf(withPalette + "00"),
+        bytesOf("ZX-Paintbrush picture" + good.substr(good.find('\n'))),
+        bytesOf(good.substr(0, good.find('\n') + 1) + good.substr(good.find('\n') + 2)),  // no empty line after the head
+        bytesOf(good.substr(0, good.find("\n\n", 30))),                                   // the bitmap never ends
+        bytesOf("ZX-Paintbrush image\n\n1\n\n0"),                                         // 24 bytes
+        bytesOf(good.substr(0, good.size() - 1) + "\r\r\n"),
+    };
+    // Lines of 20 attributes, a stray character in the first 16, after them, or last.
+    const std::vector<std::string> wideRows = paintbrushRows(160, 8, 4);
+    const std::string wide = text(paintbrushFile(wideRows, paintbrushAttributes(1, 20, 5), {}));
+    const size_t attributesAt = wide.rfind('\n', wide.size() - 2) + 1;
+    std::vector<std::string> strays;
+    for (size_t at : {attributesAt + 7, attributesAt + 29, attributesAt + 56, attributesAt + 57, attributesAt + 58})
+        for (char c : {'g', '/', ':', '@', 'G', ' ', '`'}) {
+            std::string stray = wide;
+            if (stray[at] == c) continue;
+            stray[at] = c;
+            strays.push_back(stray);
+        }
+    std::string wideSeparator = wide;
+    wideSeparator[attributesAt + 32] = '0';
+    strays.push_back(wideSeparator);
+    for (const std::string& s : strays) refused.push_back(bytesOf(s));
+    Format_Paintbrush wideFormat;
+    EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
+    for (const std::vector<uint8_t>& bytes : refused) {
+        Format_Paintbrush format;
+        EXPECT_EQ(scoreOf(format, bytes), 0) << text(bytes);
+    }
+    // The smallest picture, and an empty line after the attributes with nothing after it.
+    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n"}) {
+        Format_Paintbrush format;
+        EXPECT_GT(scoreOf(format, bytesOf(s)), 0) << s;
+    }
+}
+
+}  // namespace
