@@ -121,6 +121,20 @@ inline std::vector<KindOfFile> everyNewKindOfFile() {
         {"next.scr", ulaNextScreen(), ulaNextScreen(), ""},
         {"game.nex", nex.bytes, paletteAndPixels(nex, nex.layer2At, 49152), "nxi"},
         {"wide.nex", wideNex.bytes, paletteAndPixels(wideNex, wideNex.wideAt, 81920), "nxi"},
+        {"font.ch8", randomBytes(768, 969), randomBytes(768, 969), "ch8"},
+        {"narrow.ch4", randomBytes(2056, 970), randomBytes(2056, 970), "ch4"},
+        {"mode1.ssx", randomBytes(6928, 971), randomBytes(6928, 971), "ssx"},
+        {"mode2.ssx", randomBytes(12304, 972), randomBytes(12304, 972), "ssx"},
+        {"mode3.ssx", randomBytes(24580, 973), randomBytes(24580, 973), "ssx"},
+        {"mode4.ssx", randomBytes(24592, 974), randomBytes(24592, 974), "ssx"},
+        {"colours.ssx", samColours(), samColours(), "ssx"},
+        {"frames.hlr", steadyHlr(), steadyHlr(), ""},
+        {"blocks.stl", randomBytes(3072, 975), randomBytes(3072, 975), "stl"},
+        {"text.zxs", steadySscii(), steadySscii(), ""},
+        {"profi.grf", profiFile(976), profiFile(976), ""},
+        {"sprite.sev", steadySevenup(), steadySevenup(), ""},
+        {"tiles.chx", steadyChx(), steadyChx(), ""},
+        {"drawing.zxp", steadyPaintbrush(), steadyPaintbrush(), ""},
     };
 }
 
@@ -160,22 +174,5 @@ inline std::vector<KindOfFile> otherContainerKinds() {
         {"snapshot.z80", z80, {}, ""},
         {"snapshot.szx", szxFile(5, {szxRamp(5, page5, false)}), {}, ""},
         {"tape.tzx", tzx, {}, ""},
-    return bytes;
-}
-
-        {"font.ch8", randomBytes(768, 969), randomBytes(768, 969), "ch8"},
-        {"narrow.ch4", randomBytes(2056, 970), randomBytes(2056, 970), "ch4"},
-        {"mode1.ssx", randomBytes(6928, 971), randomBytes(6928, 971), "ssx"},
-        {"mode2.ssx", randomBytes(12304, 972), randomBytes(12304, 972), "ssx"},
-        {"mode3.ssx", randomBytes(24580, 973), randomBytes(24580, 973), "ssx"},
-        {"mode4.ssx", randomBytes(24592, 974), randomBytes(24592, 974), "ssx"},
-        {"colours.ssx", samColours(), samColours(), "ssx"},
-        {"frames.hlr", steadyHlr(), steadyHlr(), ""},
-        {"blocks.stl", randomBytes(3072, 975), randomBytes(3072, 975), "stl"},
-        {"text.zxs", steadySscii(), steadySscii(), ""},
-        {"profi.grf", profiFile(976), profiFile(976), ""},
-        {"sprite.sev", steadySevenup(), steadySevenup(), ""},
-        {"tiles.chx", steadyChx(), steadyChx(), ""},
-        {"drawing.zxp", steadyPaintbrush(), steadyPaintbrush(), ""},
     };
 }
