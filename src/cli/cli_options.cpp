@@ -5,19 +5,22 @@
 #include "settings/settings.h"
 
 const char CliHelp[] =
-    "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--dry-run]\n"
-    "                     [--config FILE] [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
+    "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force|--update]\n"
+    "                     [-L|--follow-links] [--dry-run] [--config FILE] [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
     "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
     "       mirel info [--json] FILE...\n"
     "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
     "       mirel --help\n"
     "\n"
-    "convert  writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp);\n"
-    "         folders are walked; every screen of a tape, disk or snapshot with --screen all\n"
-    "         (outputs numbered NAME-1, NAME-2...); outputs beside each file unless -o names a\n"
-    "         folder (made when missing) or, for one picture, a file; existing outputs are\n"
-    "         kept unless --force; --dry-run reads and renders every picture and lists what\n"
-    "         would be written, writing nothing.\n"
+    "convert  writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp),\n"
+    "         named after the whole input name: X.scr makes X.scr.png; folders are walked\n"
+    "         (linked folders only with -L; PNG and BMP files skipped); every screen of a tape,\n"
+    "         disk or snapshot with --screen all (X.tap-1.png, X.tap-2.png...); outputs beside\n"
+    "         each file unless -o names a folder (made when missing; a folder given keeps its\n"
+    "         name in it) or, with a name ending .png or .bmp, the one picture's file; existing\n"
+    "         outputs are kept (and skipped before reading) unless --force, or --update for\n"
+    "         those older than their input; --dry-run reads and renders every picture and\n"
+    "         lists what would be written, writing nothing.\n"
     "info     one line a file, tab-separated: its name, picture size, layout, what holds it\n"
     "         (a tape, disk or snapshot; - for none) and how many screens.\n"
     "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
@@ -31,7 +34,8 @@ const char CliHelp[] =
     "--flash-phase flashing cells in their second phase; --multicolour colour or grey.\n"
     "--json   info as one JSON object a line (file, layout, container, width, height, screens).\n"
     "\n"
-    "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
+    "Exit status: 0 all done or kept, 1 some files refused, 2 a usage error; Ctrl+C ends\n"
+    "the run after the files being written, as the signal would (130).\n";
 
 namespace {
 
@@ -46,18 +50,18 @@ bool borderColour(std::string word, CliOptions& o) {
         return true;
     }
     if (!word.empty() && word[0] == '#') word.erase(0, 1);
-    char* end = nullptr;
-    const long rgb = std::strtol(word.c_str(), &end, 16);
-    if (word.size() != 6 || *end != 0 || rgb < 0) return false;
-    o.borderColour = int32_t(rgb);
+    // strtol would take "0x", blanks and a sign.
+    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    o.borderColour = int32_t(std::strtol(word.c_str(), nullptr, 16));
     return true;
 }
 
 // A whole decimal number from low to high, and nothing else.
 bool numberIn(const std::string& word, long low, long high, uint32_t& value) {
-    char* end = nullptr;
-    const long n = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != 0 || n < low || n > high) return false;
+    // strtol would take leading blanks and a sign.
+    if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long n = std::strtol(word.c_str(), nullptr, 10);
+    if (n < low || n > high) return false;
     value = uint32_t(n);
     return true;
 }
@@ -119,6 +123,10 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             o.bmp = true;
         } else if (w == "--force") {
             o.force = true;
+        } else if (w == "--update" && o.command == CliCommand::convert) {
+            o.update = true;
+        } else if ((w == "-L" || w == "--follow-links") && o.command == CliCommand::convert) {
+            o.followLinks = true;
         } else if (w == "--dry-run" && o.command == CliCommand::convert) {
             o.dryRun = true;
         } else if (!w.empty() && w[0] == '-' && w != "-") {
@@ -133,6 +141,8 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
         o.error = "info takes files only";
     else if (o.bmp && (o.smooth || o.scale > 1 || o.border > 0))
         o.error = "--scale, --smooth and --border write PNG";
+    else if (o.update && o.force)
+        o.error = "--update replaces only older outputs, --force every one: not both";
     else if (!o.palette.empty() && o.config.empty())
         o.error = "--palette takes a palette of the --config file";
     return o;

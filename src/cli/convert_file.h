@@ -14,6 +14,7 @@ struct FileReport {
     std::string layout;       // its (first) picture's layout: "standard screen"
     std::string container;    // what holds it: "TAP tape"; empty for a picture file
     std::vector<std::string> written;
+    std::vector<std::string> kept;  // outputs there already, left as they were
     std::string error;        // why nothing (or not everything) was written
 };
 
@@ -30,15 +31,18 @@ struct Conversion {
     bool allScreens;
     uint32_t screen;  // from 1, unless allScreens
     bool force;
+    bool update;      // an output older than its input is replaced, a newer one kept
     bool dryRun;      // rendered, not encoded or written; `written` lists the names
     bool smooth;      // the viewer's smoothing filter, then
     uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
     bool flashPhase;  // flashing cells in their second phase
     uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
+    std::string extension;  // ".png", ".bmp", or an -o file's own
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every
-// one, to `outputBase` + ("-N" for each of several screens) + ".png" or
-// ".bmp". An output that exists is kept, and is an error, unless `force`.
+// one, to `outputBase` + ("-N" for each of several screens) + extension.
+// An output that exists is kept unless `force` (or `update` and it is
+// older); it is looked for before the picture is read and rendered.
 FileReport convertFile(const std::string& path, const std::string& outputBase, const Conversion& how,
                        const Settings& settings);

@@ -14,6 +14,8 @@
 #include "cli/cli_options.h"
 #include "cli/convert_file.h"
 #include "cli/console.h"
+#include "cli/interruption.h"
+#include "cli/output_plan.h"
 #include "formats/row_offset_table.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
@@ -22,64 +24,6 @@
 #include "settings/settings_store.h"
 
 namespace {
-
-// One file to do, and where its outputs go (without extension).
-struct Job {
-    std::string input;
-    std::string outputBase;
-};
-
-// "pictures/" is the folder "pictures" (which Windows' C library finds
-// only without the slash); a root or a drive's root stays as it is.
-std::string withoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && std::strchr(PathSeparators, path.back()) && path[path.size() - 2] != ':') path.pop_back();
-    return path;
-}
-
-bool isFolder(const std::string& path) { return isFolderAt(path.c_str()); }
-
-std::string withoutExtension(const std::string& name) {
-    const size_t start = nameStart(name), dot = name.rfind('.');
-    return dot != std::string::npos && dot > start ? name.substr(0, dot) : name;
-}
-
-// The files under a folder, in name order, with their paths below it.
-void walk(const std::string& folder, const std::string& below, std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::string> names;
-    if (!listFolderAt(folder.c_str(), names)) return;
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string path = folder + PathSeparator + name,
-                          relative = below.empty() ? name : below + PathSeparator + name;
-        if (isFolder(path))
-            walk(path, relative, files);
-        else
-            files.push_back({path, relative});
-    }
-}
-
-// The jobs of the inputs: a file's outputs beside it, or in the output
-// folder (with a walked folder's paths below it), or the one output file named.
-std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& given : o.inputs) {
-        const std::string input = withoutTrailingSeparators(given);
-        if (isFolder(input))
-            walk(input, "", files);
-        else
-            files.push_back({input, input.substr(nameStart(input))});
-    }
-    const std::string out = withoutTrailingSeparators(o.output);
-    outputIsFile = !out.empty() && !isFolder(out) && files.size() == 1 && !o.allScreens &&
-                   (withoutExtension(out) != out);
-    std::vector<Job> jobs;
-    for (const auto& [path, relative] : files) {
-        std::string base = out.empty() ? withoutExtension(path) : out + PathSeparator + withoutExtension(relative);
-        if (outputIsFile) base = withoutExtension(out);
-        jobs.push_back({path, base});
-    }
-    return jobs;
-}
 
 // The settings a run uses: the built-in ones or the configuration's, then
 // what the options change; false (and why) when the options name what is not there.
@@ -104,13 +48,14 @@ bool settingsFor(const CliOptions& o, Settings& s, std::string& error) {
 
 struct Progress {
     std::mutex lock;
-    size_t done = 0, total = 0, refused = 0, written = 0;
+    size_t done = 0, total = 0, refused = 0, written = 0, kept = 0;
     bool terminal = false;
 
     void finished(const Job& job, const FileReport& report) {
         std::lock_guard<std::mutex> hold(lock);
         ++done;
         written += report.written.size();
+        kept += report.kept.size();
         if (!report.error.empty()) {
             ++refused;
             std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\033[K" : "", job.input.c_str(), report.error.c_str());
@@ -127,22 +72,29 @@ struct Progress {
 };
 
 int convert(const CliOptions& o, const Settings& settings, bool terminal) {
-    bool outputIsFile = false;
-    const std::vector<Job> jobs = jobsFor(o, outputIsFile);
-    if (!o.output.empty() && !outputIsFile && !o.dryRun &&
-        !makeFolders(withoutTrailingSeparators(o.output))) {
+    const ConversionPlan plan = planConversion(o);
+    if (!plan.usageError.empty()) {
+        std::fprintf(stderr, "mirel: %s\n", plan.usageError.c_str());
+        return 2;
+    }
+    const std::vector<Job>& jobs = plan.jobs;
+    if (!plan.outputFolder.empty() && !o.dryRun && !makeFolders(plan.outputFolder)) {
         std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
         return 2;
     }
-    const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
-    const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.dryRun, o.smooth,
-                         o.scale, o.flashPhase, o.border};
+    const Conversion how{plan.bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.update,
+                         o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension};
     Progress progress;
     progress.terminal = terminal;
     progress.total = jobs.size();
+    for (const std::string& why : plan.walk.unreadable) std::fprintf(stderr, "%s\n", why.c_str());
+    for (const std::string& loop : plan.walk.loops)
+        std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", loop.c_str());
+    progress.refused = plan.walk.unreadable.size();
+    catchInterruption();
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
+        for (size_t i; !interruptionRequest() && (i = next++) < jobs.size();) {
             const Job& job = jobs[i];
             const size_t start = nameStart(job.outputBase);
             if (start > 1 && !o.dryRun) makeFolders(job.outputBase.substr(0, start - 1));
@@ -156,9 +108,11 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     work();
     for (std::thread& t : workers) t.join();
     if (progress.terminal) std::fprintf(stderr, "\n");
-    std::fprintf(stderr, "%zu %s: %zu %s %s, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",
+    std::fprintf(stderr, "%zu %s: %zu %s %s%s, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",
                  progress.written, progress.written == 1 ? "picture" : "pictures",
-                 o.dryRun ? "to write (a dry run)" : "written", progress.refused);
+                 o.dryRun ? "to write (a dry run)" : "written",
+                 progress.kept ? (", " + std::to_string(progress.kept) + " kept").c_str() : "", progress.refused);
+    if (const int request = interruptionRequest()) endAsInterrupted(request);
     return progress.refused ? 1 : 0;
 }
 

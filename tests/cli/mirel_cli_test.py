@@ -50,21 +50,22 @@ def main():
     check(r.returncode == 1, f'a damaged file among good ones: status 1 ({r.returncode})')
     check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: not a picture Mirel reads'],
           f'one clear line for it on stderr: {r.stderr!r}')
-    check(shows(f'{work}/out/a.png', first) and shows(f'{work}/out/deeper/b.png', second),
-          'the others written, folders kept, PNG pixels as decoded here')
-    check(shows(f'{work}/out/tape.png', second), "a tape's first screen by default")
+    check(shows(f'{work}/out/in/a.scr.png', first) and shows(f'{work}/out/in/deeper/b.scr.png', second),
+          'the others written, the folder given and those below kept, PNG pixels as decoded here')
+    check(shows(f'{work}/out/in/tape.tap.png', second), "a tape's first screen by default")
     check('\r' not in r.stderr and '#' not in r.stderr, 'no progress bar when stderr is no terminal')
     check(r.stderr.strip().endswith('4 files: 3 pictures written, 1 refused'), f'a summary at the end: {r.stderr!r}')
-    check('in/a.scr -> out/a.png' in r.stdout.splitlines(), f'plain lines on stdout: {r.stdout!r}')
+    check('in/a.scr -> out/in/a.scr.png' in r.stdout.splitlines(), f'plain lines on stdout: {r.stdout!r}')
 
-    open(f'{work}/out/a.png', 'wb').write(b'mine')
+    open(f'{work}/out/a.scr.png', 'wb').write(b'mine')
     r = run('convert', 'in/a.scr', '-o', 'out', cwd=work)
-    check(r.returncode == 1 and open(f'{work}/out/a.png', 'rb').read() == b'mine', 'an output that exists is kept')
+    check(r.returncode == 0 and open(f'{work}/out/a.scr.png', 'rb').read() == b'mine'
+          and r.stderr.strip() == '1 file: 0 pictures written, 1 kept, 0 refused', f'an output that exists is kept: {r.stderr!r}')
     r = run('convert', 'in/a.scr', '-o', 'out', '--force', cwd=work)
-    check(r.returncode == 0 and shows(f'{work}/out/a.png', first), '--force replaces it')
+    check(r.returncode == 0 and shows(f'{work}/out/a.scr.png', first), '--force replaces it')
 
     r = run('convert', 'in/tape.tap', '--screen', 'all', '-o', 'screens', cwd=work)
-    check(r.returncode == 0 and shows(f'{work}/screens/tape-1.png', second) and shows(f'{work}/screens/tape-2.png', third),
+    check(r.returncode == 0 and shows(f'{work}/screens/tape.tap-1.png', second) and shows(f'{work}/screens/tape.tap-2.png', third),
           'every screen of a tape, numbered')
     r = run('convert', 'in/tape.tap', '--screen', '2', '-o', 'second.bmp', cwd=work)
     check(r.returncode == 0 and open(f'{work}/second.bmp', 'rb').read(2) == b'BM' and shows(f'{work}/second.bmp', third),
@@ -74,11 +75,11 @@ def main():
     # Screens of two sizes, the second larger: each written at its own.
     open(f'{work}/disk.scl', 'wb').write(scl([('shot', 'C', first), ('wide', 'C', sxg(320, 200))]))
     r = run('convert', 'disk.scl', '--screen', 'all', '-o', 'disk', cwd=work)
-    sizes = [Image.open(f'{work}/disk/disk-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
-    check(sizes == [(256, 192), (320, 200)] and shows(f'{work}/disk/disk-1.png', first),
+    sizes = [Image.open(f'{work}/disk/disk.scl-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
+    check(sizes == [(256, 192), (320, 200)] and shows(f'{work}/disk/disk.scl-1.png', first),
           f"a disk's pictures each at its size: {sizes}")
     r = run('convert', 'in/a.scr', '--bmp', cwd=work)
-    check(r.returncode == 0 and shows(f'{work}/in/a.bmp', first), 'beside the input without -o')
+    check(r.returncode == 0 and shows(f'{work}/in/a.scr.bmp', first), 'beside the input without -o')
 
     # On a terminal (script gives the program one) a bar shows how far the run is.
     bar = subprocess.run(['script', '-qec', f'{MIREL} convert in/a.scr -o bar', '/dev/null'], cwd=work,
@@ -207,8 +208,8 @@ def main():
               and rgb.getpixel((100, 100)) == (0, 0, 192), f'--smooth with a red border: edges take it {rgb.getpixel((0, 0))}')
 
     r = run('convert', 'in', '-o', 'dry', '--screen', 'all', '--dry-run', cwd=work)
-    check(r.returncode == 1 and 'in/tape.tap -> dry/tape-2.png' in r.stdout.splitlines() and not os.path.exists(f'{work}/dry')
-          and r.stderr.strip().endswith('5 files: 4 pictures to write (a dry run), 2 refused'),
+    check(r.returncode == 1 and 'in/tape.tap -> dry/in/tape.tap-2.png' in r.stdout.splitlines() and not os.path.exists(f'{work}/dry')
+          and r.stderr.strip().endswith('4 files: 4 pictures to write (a dry run), 1 refused'),
           f'--dry-run lists what it would write, writes nothing: {r.stdout!r} {r.stderr!r}')
 
     # info's machine-readable form, a name with a quote in it.
