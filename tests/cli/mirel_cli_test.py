@@ -13,9 +13,11 @@ import os
 import random
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image
 
@@ -35,6 +37,193 @@ def shows(path, data, palette=PALETTE):
     with Image.open(path) as image:
         image.load()
         return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data, palette=palette))
+
+
+def kinds():
+    """A file of each kind, by the name's extension: pictures, tapes, a disk, a snapshot."""
+    first, second = screen(11, False), screen(12, True)
+    sna = bytearray(27 + 49152)
+    sna[27:27 + 6912] = first
+    tzx = b'ZXTape!\x1a\x01\x14' + b''.join(bytes([0x10, 0, 0]) + block for block in
+                                            (tap_code('one', second)[:21], tap_code('one', second)[21:]))
+    return {'scr': (first, first), 'mlt': (screen(13, False)[:6144] * 2, None), 'img': (first + second, None),
+            'tap': (tap_code('one', second) + tap_code('two', first), second), 'tzx': (tzx, second),
+            'scl': (scl([('shot', 'C', first)]), first), 'sna': (bytes(sna), first), 'sxg': (sxg(64, 256), None)}
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names)
+
+
+def archive_checks(work):
+    """An archive of every kind: one name with every extension, nested folders, a folder of the same name
+    elsewhere, a linked folder, links back up (loops), an unreadable folder; its rerun and resume."""
+    work = f'{work}/archive'
+    arc = f'{work}/arc'
+    os.makedirs(work)
+    for folder in ('col', 'col/deep/er', 'other/col', 'elsewhere'):
+        os.makedirs(f'{arc}/{folder}')
+    for kind, (data, _) in kinds().items():
+        open(f'{arc}/col/X.{kind}', 'wb').write(data)
+    open(f'{arc}/col/deep/er/X.scr', 'wb').write(screen(14, False))
+    open(f'{arc}/other/col/X.scr', 'wb').write(screen(15, False))
+    open(f'{arc}/elsewhere/E.scr', 'wb').write(screen(16, False))
+    os.symlink('..', f'{arc}/col/deep/up')
+    os.symlink('.', f'{arc}/col/self')
+    os.symlink('../elsewhere', f'{arc}/col/linked')
+    own = sorted(f'col/X.{k}.png' for k in kinds()) + ['col/deep/er/X.scr.png']
+
+    r = run('convert', 'col', '-o', '../out', cwd=arc)
+    check(r.returncode == 0 and files_under(f'{work}/out') == sorted(own),
+          f'every kind, one name: an output each, the folder named, links not followed: {files_under(f"{arc}/../out")} '
+          f'{r.stderr!r}')
+    for kind, (data, picture) in kinds().items():
+        if picture:
+            check(shows(f'{work}/out/col/X.{kind}.png', picture), f'X.{kind}.png shows its own picture')
+    r = run('convert', 'col', 'elsewhere', '-o', '../two', cwd=arc)
+    check(r.returncode == 0 and 'elsewhere/E.scr.png' in files_under(f'{work}/two')
+          and 'col/X.scr.png' in files_under(f'{work}/two'), 'two folders given: each keeps its name under -o')
+    r = run('convert', 'col', 'other/col', '-o', '../clash', cwd=arc)
+    check(r.returncode == 2 and r.stderr.strip() == 'mirel: col/X.scr and other/col/X.scr both make ../clash/col/X.scr.png'
+          and not os.path.exists(f'{work}/clash'), f'a collision told before anything is written: {r.stderr!r}')
+    r = run('convert', 'col/X.scr', 'other/col/X.scr', '-o', '../clash', cwd=arc)
+    check(r.returncode == 2 and not os.path.exists(f'{work}/clash'), 'two files of one name into one folder: status 2')
+
+    r = run('convert', 'col', '-L', '-o', '../linked', cwd=arc)
+    loops = sorted(l for l in r.stderr.splitlines() if 'a link back to a folder above it' in l)
+    check(r.returncode == 0 and files_under(f'{work}/linked') == sorted(own + ['col/linked/E.scr.png'])
+          and loops == ['col/deep/up: a link back to a folder above it, not followed',
+                        'col/self: a link back to a folder above it, not followed'],
+          f'-L: a linked folder walked, loops told and not entered: {files_under(f"{work}/linked")} {loops}')
+
+    # The run's own outputs beside the inputs: a second run keeps them and is not refused on them.
+    r = run('convert', 'col', cwd=arc)
+    again = run('convert', 'col', cwd=arc)
+    check(r.returncode == 0 and again.returncode == 0 and
+          again.stderr.strip() == f'{len(own)} files: 0 pictures written, {len(own)} kept, 0 refused',
+          f'a rerun beside the inputs keeps its outputs and skips them as inputs: {again.stderr!r}')
+
+    # Resuming looks for each output before reading its input: a damaged input whose output is there is not read.
+    shutil.copy(f'{arc}/col/X.scr', f'{work}/X.scr.saved')
+    open(f'{arc}/col/X.scr', 'wb').write(b'\0' * 10)
+    os.utime(f'{arc}/col/X.scr', (1, 1))
+    r = run('convert', 'col', '-o', '../out', cwd=arc)
+    check(r.returncode == 0 and r.stderr.strip() == f'{len(own)} files: 0 pictures written, {len(own)} kept, 0 refused'
+          and r.stdout == '', f'a rerun of a finished run: all kept, status 0, nothing read: {r.stderr!r}')
+    shutil.copy(f'{work}/X.scr.saved', f'{arc}/col/X.scr')
+    new = screen(17, False)
+    open(f'{arc}/col/X.scr', 'wb').write(new)
+    past = time.time() - 1000
+    os.utime(f'{work}/out/col/X.sna.png', (past, past))
+    os.utime(f'{arc}/col/X.sna', (past - 10, past - 10))
+    r = run('convert', 'col', '-o', '../out', '--update', cwd=arc)
+    check(r.returncode == 0 and r.stdout.splitlines() == ['col/X.scr -> ../out/col/X.scr.png'] and
+          shows(f'{work}/out/col/X.scr.png', new), f'--update redoes the output older than its input only: {r.stdout!r}')
+
+    # A link at an output's name is never written through: kept, or with --force itself replaced.
+    os.makedirs(f'{work}/shared')
+    open(f'{work}/victim.png', 'wb').write(b'theirs')
+    os.symlink(f'{work}/nowhere.png', f'{work}/shared/X.scr.png')
+    os.symlink(f'{work}/victim.png', f'{work}/shared/X.scl.png')
+    r = run('convert', 'col/X.scr', 'col/X.scl', '-o', '../shared', cwd=arc)
+    check(r.returncode == 0 and not os.path.exists(f'{work}/nowhere.png') and os.path.islink(f'{work}/shared/X.scr.png'),
+          f'a dangling link at the name: kept, nothing made behind it: {r.stderr!r}')
+    r = run('convert', 'col/X.scr', 'col/X.scl', '-o', '../shared', '--force', cwd=arc)
+    check(r.returncode == 0 and not os.path.exists(f'{work}/nowhere.png') and open(f'{work}/victim.png', 'rb').read() == b'theirs'
+          and not os.path.islink(f'{work}/shared/X.scl.png') and shows(f'{work}/shared/X.scl.png', kinds()['scl'][1]),
+          '--force replaces the link itself, never the file behind it')
+
+    # A folder that cannot be read is a failure, told. Root reads every folder: then the run is a user's.
+    os.makedirs(f'{work}/locked-tree/locked')
+    shutil.copy(f'{arc}/col/X.scr', f'{work}/locked-tree/ok.scr')
+    os.chmod(f'{work}/locked-tree/locked', 0)
+    as_user = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'] if os.geteuid() == 0 else []
+    if as_user:
+        os.chmod(work, 0o755)
+    r = subprocess.run([*as_user, MIREL, 'convert', 'locked-tree', '-o', 'locked-out', '--dry-run'], cwd=work,
+                       capture_output=True, text=True, timeout=120)
+    check(r.returncode == 1 and 'locked-tree/locked: Permission denied' in r.stderr.splitlines()
+          and 'locked-tree/ok.scr -> locked-out/locked-tree/ok.scr.png' in r.stdout.splitlines(),
+          f'an unreadable folder: told, status 1, the rest done: {r.stdout!r} {r.stderr!r}')
+    os.chmod(f'{work}/locked-tree/locked', 0o755)
+
+
+def interrupted(work, name, stop):
+    """A run over an archive big enough to take seconds, stopped by `stop(process)` once it has written a file;
+    what it left, and its status."""
+    arc = f'{work}/{name}'
+    os.makedirs(arc)
+    for i in range(300):
+        open(f'{arc}/p{i:03}.scr', 'wb').write(screen(100 + i % 5, False))
+    status = stop(arc)
+    left = files_under(f'{arc}-out')
+    partial = [n for n in left if not n.endswith('.png')]
+    whole = all(Image.open(f'{arc}-out/{n}').convert('RGB').tobytes() == b''.join(
+        b''.join(row[3 * (x // 8):3 * (x // 8) + 3] for x in range(2048)) * 8
+        for row in decode(screen(100 + int(n.split('/')[-1][1:4]) % 5, False))) for n in left[:3] + left[-3:])
+    return status, left, partial, whole
+
+
+def interruption_checks(work):
+    """Ctrl+C and SIGTERM in the middle of a run: files written whole or not at all, no temporary left; the
+    rerun keeps what was done and does the rest."""
+    def first_output(arc):
+        for _ in range(6000):
+            if os.path.isdir(f'{arc}-out/{os.path.basename(arc)}') and os.listdir(f'{arc}-out/{os.path.basename(arc)}'):
+                return
+            time.sleep(0.005)
+
+    def by_signal(sent):
+        def stop(arc):
+            p = subprocess.Popen([MIREL, 'convert', arc, '-o', f'{arc}-out', '--scale', '8'], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            first_output(arc)
+            p.send_signal(sent)
+            return p.wait(timeout=120)
+        return stop
+
+    for name, sent in (('sigint', signal.SIGINT), ('sigterm', signal.SIGTERM)):
+        status, left, partial, whole = interrupted(work, name, by_signal(sent))
+        check(status == -sent and 0 < len(left) < 300 and not partial and whole,
+              f'{name}: ends as the signal does ({status}), {len(left)} of 300 written, each whole, no temporary '
+              f'left: {partial[:3]}')
+        if name == 'sigint':
+            r = run('convert', f'{work}/{name}', '-o', f'{work}/{name}-out', '--scale', '8', cwd=work)
+            check(r.returncode == 0 and r.stderr.strip() ==
+                  f'300 files: {300 - len(left)} pictures written, {len(left)} kept, 0 refused'
+                  and len(files_under(f'{work}/{name}-out')) == 300,
+                  f'the rerun keeps what was done and does the rest: {r.stderr!r}')
+
+    # As a user presses Ctrl+C in a terminal: tmux gives the run one, and sends the key.
+    server = ['tmux', '-L', f'mirel-test-{os.getpid()}', '-f', '/dev/null']
+
+    def by_key(arc):
+        # An interactive shell, as a user's: a non-interactive one ends with the run it sees killed by SIGINT.
+        subprocess.run([*server, 'new-session', '-d', '-x', '120', '-y', '30', 'bash --norc --noprofile -i'],
+                       check=True, timeout=60)
+        subprocess.run([*server, 'send-keys', '-l', f'{MIREL} convert {arc} -o {arc}-out --scale 8'], check=True, timeout=60)
+        subprocess.run([*server, 'send-keys', 'Enter'], check=True, timeout=60)
+        first_output(arc)
+        subprocess.run([*server, 'send-keys', 'C-c'], check=True, timeout=60)
+        # The shell drops the rest of a line a Ctrl+C ended: its status is asked for once it is back.
+        for _ in range(1200):
+            shown = subprocess.run([*server, 'display', '-p', '#{pane_current_command}'], capture_output=True, text=True,
+                                   timeout=60).stdout.strip()
+            if shown == 'bash':
+                break
+            time.sleep(0.05)
+        subprocess.run([*server, 'send-keys', '-l', f'echo $? > {arc}.status'], check=True, timeout=60)
+        subprocess.run([*server, 'send-keys', 'Enter'], check=True, timeout=60)
+        for _ in range(1200):
+            if os.path.exists(f'{arc}.status') and open(f'{arc}.status').read().strip():
+                break
+            time.sleep(0.05)
+        subprocess.run([*server, 'kill-server'], timeout=60)
+        return int(open(f'{arc}.status').read()) if os.path.exists(f'{arc}.status') else None
+
+    status, left, partial, whole = interrupted(work, 'tmux', by_key)
+    check(status == 130 and 0 < len(left) < 300 and not partial and whole,
+          f'Ctrl+C in a terminal: status 130 ({status}), {len(left)} of 300 written, each whole, no temporary left')
 
 
 def main():
@@ -253,6 +442,9 @@ def main():
         check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
     r = run('--help', cwd=work)
     check(r.returncode == 0 and r.stdout.startswith('Usage: mirel convert'), '--help')
+
+    archive_checks(work)
+    interruption_checks(work)
 
     finish()
 
