@@ -39,6 +39,61 @@ def shows(path, data, palette=PALETTE):
         return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data, palette=palette))
 
 
+def output_name_checks(work, first, flashing):
+    """What -o names, what an output is named, and the thumbnail's shape and phase."""
+    os.makedirs(f'{work}/names')
+    open(f'{work}/names/a.scr', 'wb').write(first)
+    open(f'{work}/names/b.scr', 'wb').write(first)
+    open(f'{work}/names/.scr', 'wb').write(first)
+    for out, told in (('x.png', 'mirel: -o x.png is one file, for one picture'),
+                      ('x.PNG', 'mirel: -o x.PNG is one file, for one picture')):
+        r = run('convert', 'a.scr', 'b.scr', '-o', out, cwd=f'{work}/names')
+        check(r.returncode == 2 and r.stderr.strip() == told and not os.path.exists(f'{work}/names/{out}'),
+              f'-o {out} with two inputs: a usage error, nothing made: {r.stderr!r}')
+    r = run('convert', '.', '-o', 'x.png', cwd=f'{work}/names')
+    check(r.returncode == 2 and not os.path.exists(f'{work}/names/x.png'), f'-o x.png with a folder: {r.stderr!r}')
+    r = run('convert', 'a.scr', '--screen', 'all', '-o', 'x.png', cwd=f'{work}/names')
+    check(r.returncode == 2 and not os.path.exists(f'{work}/names/x.png'), f'-o x.png with --screen all: {r.stderr!r}')
+    r = run('convert', 'a.scr', '-o', 'z.PNG', cwd=f'{work}/names')
+    check(r.returncode == 0 and os.listdir(f'{work}/names').count('z.PNG') == 1 and shows(f'{work}/names/z.PNG', first)
+          and open(f'{work}/names/z.PNG', 'rb').read(4) == b'\x89PNG', '-o z.PNG: that name, a PNG')
+    r = run('convert', 'a.scr', '-o', 'z.BMP', cwd=f'{work}/names')
+    check(r.returncode == 0 and open(f'{work}/names/z.BMP', 'rb').read(2) == b'BM' and shows(f'{work}/names/z.BMP', first),
+          '-o z.BMP: that name, a BMP')
+    r = run('convert', '.scr', cwd=f'{work}/names')
+    check(r.returncode == 0 and shows(f'{work}/names/.scr.png', first), f'a file named only .scr: .scr.png ({r.stderr!r})')
+    r = run('convert', 'a.scr', '-o', '/', '--dry-run', cwd=f'{work}/names')
+    check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> /a.scr.png'], f'-o / is the root: {r.stdout!r}')
+    r = run('convert', 'a.scr', '-o', 'a.scr/inside', cwd=f'{work}/names')
+    check(r.returncode == 2 and r.stderr.strip() == 'mirel: a.scr/inside: Not a directory',
+          f'an -o folder that cannot be made: status 2: {r.stderr!r}')
+    open(f'{work}/names/one.tap', 'wb').write(tap_code('one', first))
+    r = run('convert', 'one.tap', '--screen', 'all', '-o', 'all', cwd=f'{work}/names')
+    check(r.returncode == 0 and os.listdir(f'{work}/names/all') == ['one.tap.png'] and shows(f'{work}/names/all/one.tap.png', first),
+          f'--screen all of a one-screen file: no number ({os.listdir(f"{work}/names/all")})')
+    with open(f'{work}/names/huge.scr', 'wb') as huge:
+        huge.truncate(16 * 1024 * 1024 + 1)
+    r = run('convert', 'huge.scr', cwd=f'{work}/names')
+    check(r.returncode == 1 and r.stderr.splitlines()[0] == 'huge.scr: too large for a picture (over 16 MiB)',
+          f'a file over 16 MiB is told too large: {r.stderr!r}')
+
+    # A tall picture's thumbnail is no taller than asked; the thumbnail shows the second flash phase.
+    open(f'{work}/names/tall.sxg', 'wb').write(sxg(64, 256))
+    r = run('thumbnail', '-s', '64', 'tall.sxg', 'tall.png', cwd=f'{work}/names')
+    check(r.returncode == 0 and Image.open(f'{work}/names/tall.png').size == (16, 64),
+          f'a 64x256 picture in 64: 16x64 ({r.stderr!r})')
+    open(f'{work}/names/flash.scr', 'wb').write(flashing)
+    r = run('thumbnail', '-s', '256', 'flash.scr', 'flash.png', cwd=f'{work}/names')
+    check(r.returncode == 0 and Image.open(f'{work}/names/flash.png').convert('RGB').tobytes()
+          == b''.join(decode(flashing, True)) != b''.join(decode(flashing)), 'the thumbnail: the second flash phase')
+
+
+def shows_scaled(path, data):
+    with Image.open(path) as image:
+        return image.convert('RGB').tobytes() == b''.join(
+            b''.join(row[3 * (x // 8):3 * (x // 8) + 3] for x in range(2048)) * 8 for row in decode(data))
+
+
 def kinds():
     """A file of each kind, by the name's extension: pictures, tapes, a disk, a snapshot."""
     first, second = screen(11, False), screen(12, True)
@@ -158,9 +213,8 @@ def interrupted(work, name, stop):
     status = stop(arc)
     left = files_under(f'{arc}-out')
     partial = [n for n in left if not n.endswith('.png')]
-    whole = all(Image.open(f'{arc}-out/{n}').convert('RGB').tobytes() == b''.join(
-        b''.join(row[3 * (x // 8):3 * (x // 8) + 3] for x in range(2048)) * 8
-        for row in decode(screen(100 + int(n.split('/')[-1][1:4]) % 5, False))) for n in left[:3] + left[-3:])
+    whole = all(n.endswith('.png') and shows_scaled(f'{arc}-out/{n}', screen(100 + int(n.split('/')[-1][1:4]) % 5, False))
+                for n in left)
     return status, left, partial, whole
 
 
@@ -193,6 +247,18 @@ def interruption_checks(work):
                   f'300 files: {300 - len(left)} pictures written, {len(left)} kept, 0 refused'
                   and len(files_under(f'{work}/{name}-out')) == 300,
                   f'the rerun keeps what was done and does the rest: {r.stderr!r}')
+
+    # Two runs at once into one folder: each output made by one of them, the other keeps it.
+    os.makedirs(f'{work}/both')
+    for i in range(60):
+        open(f'{work}/both/p{i:02}.scr', 'wb').write(screen(200 + i, False))
+    runs = [subprocess.Popen([MIREL, 'convert', 'both', '-o', 'both-out', '--scale', '8'], cwd=work, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True) for _ in range(2)]
+    summaries = [p.communicate(timeout=120)[1].strip().splitlines()[-1] for p in runs]
+    counts = [[int(w) for w in line.replace(',', ' ').split() if w.isdigit()] for line in summaries]
+    check(all(p.returncode == 0 for p in runs) and sum(c[1] for c in counts) == 60 and sum(c[2] for c in counts) == 60
+          and all(shows_scaled(f'{work}/both-out/both/p{i:02}.scr.png', screen(200 + i, False)) for i in range(60)),
+          f'two runs at once: every picture written once, kept by the other: {summaries}')
 
     # As a user presses Ctrl+C in a terminal: tmux gives the run one, and sends the key.
     server = ['tmux', '-L', f'mirel-test-{os.getpid()}', '-f', '/dev/null']
@@ -437,12 +503,16 @@ def main():
                   ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json'],
                   ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
-                  ['convert', 'x', '--border-colour', '12345']):
+                  ['convert', 'x', '--border-colour', '12345'], ['convert', 'x', '--scale', ' 2'],
+                  ['convert', 'x', '--scale', '+2'], ['convert', 'x', '--border-colour', '0x1234'],
+                  ['convert', 'x', '--border-colour', ' 12345'], ['convert', 'x', '--update', '--force'],
+                  ['info', 'x', '-L']):
         r = run(*words, cwd=work)
         check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
     r = run('--help', cwd=work)
     check(r.returncode == 0 and r.stdout.startswith('Usage: mirel convert'), '--help')
 
+    output_name_checks(work, first, third)
     archive_checks(work)
     interruption_checks(work)
 
