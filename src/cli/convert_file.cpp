@@ -9,6 +9,7 @@
 #include "cli/file_system.h"
 #include "cli/interruption.h"
 #include "cli/output_file.h"
+#include "cli/output_plan.h"
 #include "formats/layout_name.h"
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
@@ -58,8 +59,10 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
 // (a link too, followed nowhere) unless asked to replace it.
 bool keeps(const std::string& output, const std::string& input, const Conversion& how) {
     if (how.force) return false;
-    const EntryFacts there = entryFactsAt(output.c_str(), false);
-    return there.exists && !(how.update && there.modified < entryFactsAt(input.c_str(), true).modified);
+    const size_t start = nameStart(output);
+    const std::string folder = start == 0 ? "." : withoutTrailingSeparators(output.substr(0, start));
+    if (!how.existing->holds(folder, output.substr(start))) return false;
+    return !(how.update && entryFactsAt(output.c_str(), false).modified < entryFactsAt(input.c_str(), true).modified);
 }
 
 // The frame smoothed, framed in its border and scaled, as 24-bit colour.

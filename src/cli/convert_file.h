@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_listing.h"
 #include "settings/settings.h"
 #include "view/export_name.h"
 
@@ -38,6 +39,7 @@ struct Conversion {
     bool flashPhase;  // flashing cells in their second phase
     uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
     std::string extension;  // ".png", ".bmp", or an -o file's own
+    OutputListing* existing;  // what the output folders held
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every

@@ -20,3 +20,12 @@ EntryFacts entryFactsAt(const char* path, bool followLink);
 // `to` (a link itself, never what it points at) gives way, else the move
 // fails with EEXIST. Both names are in one folder.
 int moveIntoPlaceAt(const char* from, const char* to, bool replace);
+
+// A new file in `folder` that has no name, so that no one sees it until
+// nameUnnamedFileAt names it (and it vanishes with the process if never
+// named); -1 where the system or the file system makes none.
+int openUnnamedFileIn(const char* folder);
+
+// Gives the unnamed file the name `to`, never replacing what is there
+// (EEXIST); the name shows the file whole, as it was written.
+int nameUnnamedFileAt(int fd, const char* to);

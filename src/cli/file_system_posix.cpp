@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "cli/file_system.h"
 
@@ -32,4 +33,20 @@ int moveIntoPlaceAt(const char* from, const char* to, bool replace) {
     if (link(from, to) != 0) return -1;
     unlink(from);
     return 0;
+}
+
+int openUnnamedFileIn(const char* folder) {
+#ifdef O_TMPFILE
+    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int nameUnnamedFileAt(int fd, const char* to) {
+    // Naming by the descriptor itself (AT_EMPTY_PATH) takes a privilege;
+    // its entry under /proc does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }

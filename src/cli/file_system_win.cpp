@@ -50,3 +50,14 @@ int moveIntoPlaceAt(const char* from, const char* to, bool replace) {
                                                                           : EIO;
     return -1;
 }
+
+// Windows names every file it makes: outputs take the temporary name's way.
+int openUnnamedFileIn(const char*) {
+    errno = ENOSYS;
+    return -1;
+}
+
+int nameUnnamedFileAt(int, const char*) {
+    errno = ENOSYS;
+    return -1;
+}

@@ -82,8 +82,9 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
         std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
         return 2;
     }
+    OutputListing existing;
     const Conversion how{plan.bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.update,
-                         o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension};
+                         o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension, &existing};
     Progress progress;
     progress.terminal = terminal;
     progress.total = jobs.size();
@@ -112,7 +113,12 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
                  progress.written, progress.written == 1 ? "picture" : "pictures",
                  o.dryRun ? "to write (a dry run)" : "written",
                  progress.kept ? (", " + std::to_string(progress.kept) + " kept").c_str() : "", progress.refused);
-    if (const int request = interruptionRequest()) endAsInterrupted(request);
+    if (const int request = interruptionRequest()) {
+        const size_t left = jobs.size() - progress.done;
+        std::fprintf(stderr, "mirel: interrupted, %zu %s not begun (the same command does the rest)\n", left,
+                     left == 1 ? "file" : "files");
+        endAsInterrupted(request);
+    }
     return progress.refused ? 1 : 0;
 }
 

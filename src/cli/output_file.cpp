@@ -7,6 +7,7 @@
 
 #include "cli/file_system.h"
 #include "foundation/path_calls.h"
+#include "foundation/posix_file.h"
 
 namespace {
 
@@ -34,9 +35,35 @@ int openTemporaryFor(const std::string& path, std::string& made) {
     return -1;
 }
 
+// The block in a file without a name, then named: one change of the folder
+// a file, where a temporary name and its rename make two, each waiting for
+// every other worker's. `failed` (error untold) where there is no such file
+// or it cannot be named: the caller takes the temporary name's way.
+OutputWrite writeUnnamedAt(const std::string& path, const uint8_t* block, size_t bytes, std::string& error) {
+    const size_t start = nameStart(path);
+    const std::string folder = start == 0 ? "." : path.substr(0, start);
+    const int fd = openUnnamedFileIn(folder.c_str());
+    if (fd < 0) return OutputWrite::failed;
+    OutputWrite result = OutputWrite::failed;
+    if (writeAll(fd, block, bytes) == 0) {
+        if (nameUnnamedFileAt(fd, path.c_str()) == 0) {
+            result = OutputWrite::written;
+        } else if (errno == EEXIST) {
+            error = path + " exists (--force replaces it)";
+            result = OutputWrite::exists;
+        }
+    }
+    close(fd);
+    return result;
+}
+
 }  // namespace
 
 OutputWrite writeOutputAt(const std::string& path, const uint8_t* block, size_t bytes, bool replace, std::string& error) {
+    if (!replace) {
+        const OutputWrite unnamed = writeUnnamedAt(path, block, bytes, error);
+        if (unnamed != OutputWrite::failed) return unnamed;
+    }
     std::string temporary;
     const int fd = openTemporaryFor(path, temporary);
     if (fd < 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // An output written so that its name never shows a part of it: the bytes go
-// to a temporary name beside it, made by this call alone, which then takes
-// the output's name in one step.
+// to a file without a name (Linux), or to a temporary name beside it made by
+// this call alone, which then takes the output's name in one step.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -230,17 +230,21 @@ def interruption_checks(work):
     def by_signal(sent):
         def stop(arc):
             p = subprocess.Popen([MIREL, 'convert', arc, '-o', f'{arc}-out', '--scale', '8'], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+                                 stderr=subprocess.PIPE, text=True)
             first_output(arc)
             p.send_signal(sent)
-            return p.wait(timeout=120)
+            told.append(p.communicate(timeout=120)[1].strip().splitlines()[-1:])
+            return p.returncode
         return stop
 
     for name, sent in (('sigint', signal.SIGINT), ('sigterm', signal.SIGTERM)):
+        told = []
         status, left, partial, whole = interrupted(work, name, by_signal(sent))
         check(status == -sent and 0 < len(left) < 300 and not partial and whole,
               f'{name}: ends as the signal does ({status}), {len(left)} of 300 written, each whole, no temporary '
               f'left: {partial[:3]}')
+        check(told == [[f'mirel: interrupted, {300 - len(left)} files not begun (the same command does the rest)']],
+              f'{name}: the files in hand finished, the rest told: {told}')
         if name == 'sigint':
             r = run('convert', f'{work}/{name}', '-o', f'{work}/{name}-out', '--scale', '8', cwd=work)
             check(r.returncode == 0 and r.stderr.strip() ==
