@@ -57,11 +57,14 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
 
 // Whether the output there already stays: anything at its name does
 // (a link too, followed nowhere) unless asked to replace it.
-bool keeps(const std::string& output, const std::string& input, const Conversion& how) {
-    if (how.force) return false;
+bool listed(const std::string& output, const Conversion& how) {
     const size_t start = nameStart(output);
     const std::string folder = start == 0 ? "." : withoutTrailingSeparators(output.substr(0, start));
-    if (!how.existing->holds(folder, output.substr(start))) return false;
+    return how.existing->holds(folder, output.substr(start));
+}
+
+bool keeps(const std::string& output, const std::string& input, const Conversion& how) {
+    if (how.force || !listed(output, how)) return false;
     return !(how.update && entryFactsAt(output.c_str(), false).modified < entryFactsAt(input.c_str(), true).modified);
 }
 
@@ -106,7 +109,7 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
     size_t bytes = 0;
     const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);
     const OutputWrite written = failed(encoded) ? OutputWrite::failed
-                                : writeOutputAt(path, block, bytes, how.force || how.update, error);
+                                : writeOutputAt(path, block, bytes, how.force || (how.update && listed(path, how)), error);
     if (failed(encoded)) error = "not enough memory";
     guardedFree(block);
     if (written == OutputWrite::exists) {
