@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,13 +95,16 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     progress.refused = plan.walk.unreadable.size();
     catchInterruption();
     std::atomic<size_t> next{0};
+    // Each output folder made once, before the workers: a folder made again
+    // for every file waits on its parent's lock each time.
+    std::set<std::string> folders;
+    for (const Job& job : jobs)
+        if (const size_t start = nameStart(job.outputBase); start > 1) folders.insert(job.outputBase.substr(0, start - 1));
+    for (const std::string& folder : folders)
+        if (!o.dryRun) makeFolders(folder);
     auto work = [&] {
-        for (size_t i; !interruptionRequest() && (i = next++) < jobs.size();) {
-            const Job& job = jobs[i];
-            const size_t start = nameStart(job.outputBase);
-            if (start > 1 && !o.dryRun) makeFolders(job.outputBase.substr(0, start - 1));
-            progress.finished(job, convertFile(job.input, job.outputBase, how, settings));
-        }
+        for (size_t i; !interruptionRequest() && (i = next++) < jobs.size();)
+            progress.finished(jobs[i], convertFile(jobs[i].input, jobs[i].outputBase, how, settings));
     };
     // The main thread is one of the workers: one file costs no thread to start.
     std::vector<std::thread> workers;
