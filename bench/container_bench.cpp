@@ -219,8 +219,10 @@ void diskWalk(benchmark::State& state, const Bytes& disk, size_t pictureBytes) {
 std::vector<TrdosFile> trdosFiles() {
     std::vector<TrdosFile> files = {{"boot", 'B', 120, 120, Bytes(120, 1)}};
     for (int i = 0; i < 7; ++i) files.push_back({"code", 'C', 32768, 5000, Bytes(5000, uint8_t(i))});
-    files.push_back({"screen", 'C', 16384, 6912, ram48()});
-    files.push_back({"screen2", 'C', 16384, 6912, ram48()});
+    // A screen's file holds its 6912 bytes alone: one that takes more sectors is no picture.
+    const Bytes ram = ram48();
+    files.push_back({"screen", 'C', 16384, 6912, Bytes(ram.begin(), ram.begin() + 6912)});
+    files.push_back({"screen2", 'C', 16384, 6912, Bytes(ram.begin(), ram.begin() + 6912)});
     return files;
 }
 

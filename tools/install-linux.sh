@@ -4,9 +4,10 @@
 # --user (the default) installs for the one user, under ~/.local (and
 # $XDG_DATA_HOME); --system for everyone, under /usr/local and gdk-pixbuf's
 # own loaders folder (as root; with DESTDIR set, into that tree, the caches
-# left to the packager). Installed: the command line `mirel`, the gdk-pixbuf
-# loader, the thumbnailer entry and the file types; the caches of file types
-# and loaders are refreshed. --remove takes back those files and the folders
+# left to the packager). Installed: the command line `mirel`, its manual
+# page and its bash, zsh and fish completions, the gdk-pixbuf loader, the
+# thumbnailer entry and the file types; the caches of file types and loaders
+# are refreshed. --remove takes back those files and the folders
 # (and a user's file-type database) the install made.
 #
 # The files come from beside this script (a release's folder) or, in the
@@ -26,10 +27,11 @@ done
 
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -f "$here/mirel" ] && [ -f "$here/mirel-mime.xml" ]; then
-  program=$here/mirel loader=$here/libpixbufloader-mirel.so dist=$here
+  program=$here/mirel loader=$here/libpixbufloader-mirel.so dist=$here manual=$here/mirel.1
 else
   repo=$(dirname "$here")
   program=$repo/build/linux/mirel loader=$repo/build/linux/libpixbufloader-mirel.so dist=$repo/dist
+  manual=$repo/docs/mirel.1
   if ! $remove && { [ ! -f "$program" ] || [ ! -f "$loader" ]; }; then
     "$repo/tools/build.sh" linux -- mirel mirel_pixbuf >/dev/null
   fi
@@ -55,10 +57,16 @@ if [ "$scope" = user ]; then
   # session's environment names; it lists the system's loaders too.
   cache=$loaders/loaders.cache
   environment=${XDG_CONFIG_HOME:-$home/.config}/environment.d/60-mirel.conf
+  # man finds ~/.local/share/man from ~/.local/bin on the PATH; bash-completion
+  # and fish read these folders of the user's; zsh reads the folder once it is
+  # on its fpath.
+  bash_completion=${BASH_COMPLETION_USER_DIR:-$data/bash-completion}/completions/mirel
+  fish_completion=${XDG_CONFIG_HOME:-$home/.config}/fish/completions/mirel.fish
 else
   root=${DESTDIR:-}
   data=$root/usr/local/share bin=$root/usr/local/bin loaders=$root$system_loaders
   cache='' environment='' record=$root/usr/local/lib/mirel/created-folders
+  bash_completion=$data/bash-completion/completions/mirel fish_completion=$data/fish/vendor_completions.d/mirel.fish
   # A packager's tree gets only the files: its package takes its folders away.
   if [ -n "$root" ]; then record=''; fi
   if [ -z "$root" ] && [ ! -w "$(dirname "$system_loaders")" ]; then
@@ -68,6 +76,7 @@ else
 fi
 thumbnailer=$data/thumbnailers/mirel.thumbnailer
 mime_package=$data/mime/packages/mirel.xml
+manual_page=$data/man/man1/mirel.1 zsh_completion=$data/zsh/site-functions/_mirel
 
 refresh_caches() {
   # DESTDIR: the tree is not the running system; its packager's triggers refresh.
@@ -115,7 +124,8 @@ exec_argument() {
 if $remove; then
   created=''
   if [ -n "$record" ] && [ -f "$record" ]; then created=$(cat "$record"); rm -f "$record"; fi
-  rm -f "$bin/mirel" "$loaders/libpixbufloader-mirel.so" "$thumbnailer" "$mime_package"
+  rm -f "$bin/mirel" "$loaders/libpixbufloader-mirel.so" "$thumbnailer" "$mime_package" "$manual_page" \
+        "$bash_completion" "$zsh_completion" "$fish_completion"
   if [ "$scope" = user ]; then
     rm -f "$cache" "$environment"
   fi
@@ -136,13 +146,19 @@ if [ -n "$record" ]; then
   # update-mime-database makes a folder per media type and leaves it when
   # the type goes.
   created=$(missing_folders "$bin" "$loaders" "$data/mime/packages" "$data/mime/image" "$data/mime/application" \
-                            "$(dirname "$thumbnailer")" "$(dirname "$record")" ${environment:+"$(dirname "$environment")"})
+                            "$(dirname "$thumbnailer")" "$(dirname "$record")" ${environment:+"$(dirname "$environment")"} \
+                            "$(dirname "$manual_page")" "$(dirname "$bash_completion")" "$(dirname "$zsh_completion")" \
+                            "$(dirname "$fish_completion")")
   # Installed again over itself: the folders the first install made stay listed.
   if [ -f "$record" ]; then created=$(cat "$record")$'\n'$created; fi
 fi
 install -D -m 755 "$program" "$bin/mirel"
 install -D -m 644 "$loader" "$loaders/libpixbufloader-mirel.so"
 install -D -m 644 "$dist/mirel-mime.xml" "$mime_package"
+install -D -m 644 "$manual" "$manual_page"
+install -D -m 644 "$dist/completions/mirel.bash" "$bash_completion"
+install -D -m 644 "$dist/completions/_mirel" "$zsh_completion"
+install -D -m 644 "$dist/completions/mirel.fish" "$fish_completion"
 # The desktop's thumbnailers may run without the user's PATH: the entry names
 # the program where it was put.
 mkdir -p "$(dirname "$thumbnailer")"

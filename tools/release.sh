@@ -7,8 +7,9 @@
 # Mirel.cfg: an upgrade keeps the user's settings.
 # Mirel-<version>-linux-x86_64.tar.gz holds, in a folder mirel/, the Linux
 # Mirel.wlx for Double Commander's GTK2 build, its install note, the command
-# line, the gdk-pixbuf loader, the thumbnailer entry, the file types and
-# install-linux.sh, which installs those four from beside itself, the guide
+# line with its manual page and completions, the gdk-pixbuf loader, the
+# thumbnailer entry, the file types and install-linux.sh, which installs
+# those from beside itself, the guide
 # with its pictures, the licence and Mirel.cfg.sample.
 # With --from, the modules are taken from BUILD_FOLDER/win32,
 # BUILD_FOLDER/win64 and BUILD_FOLDER/linux as built there (the test suite
@@ -67,7 +68,10 @@ with tarfile.open(sys.argv[1], "w:gz") as tar:
     for path, name in (("dist/INSTALL-Double-Commander.txt", "INSTALL-Double-Commander.txt"),
                        ("dist/Mirel.cfg.sample", "Mirel.cfg.sample"), ("docs/USER-GUIDE.md", "USER-GUIDE.md"),
                        ("LICENSE", "LICENSE.txt"), ("dist/mirel.thumbnailer", "mirel.thumbnailer"),
-                       ("dist/mirel-mime.xml", "mirel-mime.xml")):
+                       ("dist/mirel-mime.xml", "mirel-mime.xml"), ("docs/mirel.1", "mirel.1"),
+                       ("dist/completions/mirel.bash", "completions/mirel.bash"),
+                       ("dist/completions/_mirel", "completions/_mirel"),
+                       ("dist/completions/mirel.fish", "completions/mirel.fish")):
         add(tar, path, name, 0o644)
     for picture in ("viewer", "options-dialog", "thumbnails"):
         add(tar, f"docs/images/{picture}.png", f"images/{picture}.png", 0o644)

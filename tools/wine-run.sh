@@ -136,9 +136,10 @@ start_session() {
 # Wine's background processes (services, the desktop) inherit the program's
 # output; through a file they cannot keep a caller such as ctest waiting on a
 # pipe after the program has ended. The file is followed as it grows, so that
-# a run cut short still shows how far it came.
+# a run cut short still shows how far it came. Standard input is
+# MIREL_WINE_INPUT, a file, when set (a pipe would be held open by them too).
 output=$(mktemp) errors=$(mktemp)
-"$loader" "$@" </dev/null >"$output" 2>"$errors" &
+"$loader" "$@" <"${MIREL_WINE_INPUT:-/dev/null}" >"$output" 2>"$errors" &
 program=$!
 tail -n +1 -f --pid=$program "$output" &
 follower=$!

@@ -1,41 +1,9 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "settings/settings.h"
-
-const char CliHelp[] =
-    "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force|--update]\n"
-    "                     [-L|--follow-links] [--dry-run] [--config FILE] [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
-    "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
-    "       mirel info [--json] FILE...\n"
-    "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
-    "       mirel --help\n"
-    "\n"
-    "convert  writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp),\n"
-    "         named after the whole input name: X.scr makes X.scr.png; folders are walked\n"
-    "         (linked folders only with -L; PNG and BMP files skipped); every screen of a tape,\n"
-    "         disk or snapshot with --screen all (X.tap-1.png, X.tap-2.png...); outputs beside\n"
-    "         each file unless -o names a folder (made when missing; a folder given keeps its\n"
-    "         name in it) or, with a name ending .png or .bmp, the one picture's file; existing\n"
-    "         outputs are kept (and skipped before reading) unless --force, or --update for\n"
-    "         those older than their input; --dry-run reads and renders every picture and\n"
-    "         lists what would be written, writing nothing.\n"
-    "info     one line a file, tab-separated: its name, picture size, layout, what holds it\n"
-    "         (a tape, disk or snapshot; - for none) and how many screens.\n"
-    "thumbnail the picture shrunk to at most SIZE (default 128) pixels a side, as a PNG,\n"
-    "         for the desktop's thumbnailers; OUT.png is replaced.\n"
-    "--config the settings of a Mirel.cfg (palette, border, attribute...).\n"
-    "--palette NAME the configuration's section [palette_NAME] (or [NAME]).\n"
-    "--border N a border N pixels wide round the picture (0-64), in the file's own border\n"
-    "         colour, else --border-colour: auto (the picture's edges), a ZX colour 0-7, or RRGGBB.\n"
-    "--scale N each pixel N x N (1-16); --smooth the viewer's smoothing filter; with\n"
-    "         --border they write PNG.\n"
-    "--flash-phase flashing cells in their second phase; --multicolour colour or grey.\n"
-    "--json   info as one JSON object a line (file, layout, container, width, height, screens).\n"
-    "\n"
-    "Exit status: 0 all done or kept, 1 some files refused, 2 a usage error; Ctrl+C ends\n"
-    "the run after the files being written, as the signal would (130).\n";
 
 namespace {
 
@@ -74,23 +42,62 @@ bool screenNumber(const std::string& word, CliOptions& o) {
     return numberIn(word, 1, 100000, o.screen);
 }
 
+// A command's name, or help for none.
+CliCommand commandNamed(const std::string& word) {
+    return word == "convert" ? CliCommand::convert : word == "info" ? CliCommand::info
+           : word == "thumbnail" ? CliCommand::thumbnail : CliCommand::help;
+}
+
+// The words with each "--opt=value" as "--opt" "value"; glued marks such values.
+std::vector<std::string> spelledOut(const std::vector<std::string>& words, std::vector<bool>& glued) {
+    std::vector<std::string> out;
+    bool options = true;
+    for (const std::string& w : words) {
+        const size_t equals = w.find('=');
+        if (options && w.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            out.push_back(w.substr(0, equals));
+            glued.push_back(false);
+            out.push_back(w.substr(equals + 1));
+            glued.push_back(true);
+            continue;
+        }
+        if (w == "--") options = false;
+        out.push_back(w);
+        glued.push_back(false);
+    }
+    return out;
+}
+
 }  // namespace
 
-CliOptions readCliOptions(const std::vector<std::string>& words) {
+CliOptions readCliOptions(const std::vector<std::string>& given) {
     CliOptions o;
-    if (words.empty() || words[0] == "--help" || words[0] == "-h") return o;
-    if (words[0] == "convert")
-        o.command = CliCommand::convert;
-    else if (words[0] == "info")
-        o.command = CliCommand::info;
-    else if (words[0] == "thumbnail")
-        o.command = CliCommand::thumbnail;
-    else
-        return o.error = "no command '" + words[0] + "'", o;
+    if (given.empty()) return o.bare = true, o;
+    if (given[0] == "--help" || given[0] == "-h") return o;
+    if (given[0] == "--version" || given[0] == "-V") return o.command = CliCommand::version, o;
+    if (given[0] == "help") {
+        if (given.size() > 2 || (given.size() == 2 && commandNamed(given[1]) == CliCommand::help))
+            o.error = "help takes a command: convert, info or thumbnail";
+        else if (given.size() == 2)
+            o.helpOf = commandNamed(given[1]);
+        return o;
+    }
+    o.command = commandNamed(given[0]);
+    if (o.command == CliCommand::help) return o.error = "no command '" + given[0] + "'", o;
+    std::vector<bool> glued;
+    const std::vector<std::string> words = spelledOut(given, glued);
+    bool options = true;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         const bool hasValue = i + 1 < words.size();
-        if (w == "--help" || w == "-h") {
+        if (!options) {
+            o.inputs.push_back(w);
+        } else if (glued[i]) {
+            return o.error = words[i - 1] + " takes no value", o;
+        } else if (w == "--") {
+            options = false;
+        } else if (w == "--help" || w == "-h") {
+            o.helpOf = o.command;
             o.command = CliCommand::help;
             return o;
         } else if ((w == "-o" || w == "--output") && hasValue) {
@@ -117,15 +124,25 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             o.smooth = true;
         } else if (w == "--flash-phase") {
             o.flashPhase = true;
-        } else if (w == "--json" && o.command == CliCommand::info) {
+        } else if (w == "--json" && o.command != CliCommand::thumbnail) {
             o.json = true;
+        } else if ((w == "-q" || w == "--quiet") && o.command != CliCommand::thumbnail) {
+            o.quiet = true;
+        } else if ((w == "-0" || w == "--null") && o.command != CliCommand::thumbnail) {
+            o.nulSeparated = true;
+        } else if (w == "--files-from" && hasValue && o.command != CliCommand::thumbnail) {
+            o.filesFrom = words[++i];
+        } else if ((w == "-j" || w == "--jobs") && hasValue && o.command != CliCommand::thumbnail) {
+            uint32_t jobs = 0;
+            if (!numberIn(words[++i], 1, 1024, jobs)) return o.error = "-j takes 1 to 1024 files at a time", o;
+            o.jobs = jobs;
         } else if (w == "--bmp") {
             o.bmp = true;
         } else if (w == "--force") {
             o.force = true;
         } else if (w == "--update" && o.command == CliCommand::convert) {
             o.update = true;
-        } else if ((w == "-L" || w == "--follow-links") && o.command == CliCommand::convert) {
+        } else if ((w == "-L" || w == "--follow-links") && o.command != CliCommand::thumbnail) {
             o.followLinks = true;
         } else if (w == "--dry-run" && o.command == CliCommand::convert) {
             o.dryRun = true;
@@ -135,7 +152,8 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             o.inputs.push_back(w);
         }
     }
-    if (o.inputs.empty()) o.error = "no file given";
+    if (o.inputs.empty() && o.filesFrom.empty()) o.error = "no file given";
+    else if (o.nulSeparated && o.filesFrom.empty()) o.error = "-0 is for the names of --files-from";
     else if (o.command == CliCommand::thumbnail && o.inputs.size() != 2) o.error = "thumbnail takes a file and the PNG to write";
     else if (o.command == CliCommand::info && (!o.output.empty() || o.bmp || o.force || o.allScreens))
         o.error = "info takes files only";
@@ -143,6 +161,9 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
         o.error = "--scale, --smooth and --border write PNG";
     else if (o.update && o.force)
         o.error = "--update replaces only older outputs, --force every one: not both";
+    else if (o.command == CliCommand::convert && (o.output == "-" || std::count(o.inputs.begin(), o.inputs.end(), "-")) &&
+             (o.inputs.size() != 1 || !o.filesFrom.empty() || o.allScreens || o.json))
+        o.error = "- is one picture: one input, one screen, no --json";
     else if (!o.palette.empty() && o.config.empty())
         o.error = "--palette takes a palette of the --config file";
     return o;

@@ -7,10 +7,12 @@
 
 constexpr int32_t BorderAsSettingsSay = INT32_MIN;
 
-enum class CliCommand { help, convert, info, thumbnail };
+enum class CliCommand { help, convert, info, thumbnail, version };
 
 struct CliOptions {
     CliCommand command = CliCommand::help;
+    CliCommand helpOf = CliCommand::help;  // help: this command's; help itself for all of them
+    bool bare = false;                // no words at all: the usage on standard error
     std::vector<std::string> inputs;  // files and folders
     std::string output;               // a folder (or, for one picture, a file); empty: beside each input
     bool allScreens = false;          // every screen of a tape, disk or snapshot
@@ -29,11 +31,13 @@ struct CliOptions {
     std::string palette;              // a palette section of the --config file; empty: as the settings say
     uint32_t border = 0;              // pixels of border each side
     int32_t borderColour = BorderAsSettingsSay;  // else as Settings::border
-    bool json = false;                // info: one JSON object a line
+    bool json = false;                // one JSON object a line
+    bool quiet = false;               // no list, bar or summary
+    unsigned jobs = 0;                // files at a time; 0: as many as the CPUs this process may use
+    std::string filesFrom;            // a list of inputs, one a line; "-" standard input
+    bool nulSeparated = false;        // that list's names end in NUL bytes
     std::string error;                // why the words make no run; empty when they do
 };
 
 // argv without the program's name.
 CliOptions readCliOptions(const std::vector<std::string>& words);
-
-extern const char CliHelp[];

@@ -10,6 +10,7 @@
 #include "cli/interruption.h"
 #include "cli/output_file.h"
 #include "cli/output_plan.h"
+#include "cli/standard_streams.h"
 #include "formats/layout_name.h"
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
@@ -20,12 +21,25 @@
 #include "view/frame_memory.h"
 #include "view/load_picture.h"
 #include "view/paint_geometry.h"
+#include "view/refusal.h"
 #include "view/png.h"
 #include "view/smooth_filter.h"
 #include "view/thumbnail_pixels.h"
 #include "view/viewer_state.h"
 
 namespace {
+
+std::string refusalText(const Refusal& r) {
+    const std::string of = r.container ? std::string(" (") + r.container + ")" : "";
+    switch (r.kind) {
+    case RefusalKind::empty: return "an empty file";
+    case RefusalKind::tooShort: return "too short for a picture";
+    case RefusalKind::noScreenInside: return "no screen inside" + of;
+    case RefusalKind::damagedBlock: return "a damaged block" + of;
+    case RefusalKind::unknownKind: break;
+    }
+    return "not a picture Mirel reads";
+}
 
 // A viewer record for the file, its picture selected; null (and why) when none.
 ViewerState* openPicture(const std::string& path, const Settings& settings, std::string& error) {
@@ -37,7 +51,9 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     state->settings = settings;
     // A file that cannot be opened says why, not that it is no picture; a
     // FIFO or a device is not waited for.
-    const char* refusal = accessAt(path.c_str(), R_OK) != 0                     ? std::strerror(errno)
+    const bool standardInput = path == StandardStream;
+    const char* refusal = standardInput                                          ? nullptr
+                          : accessAt(path.c_str(), R_OK) != 0                     ? std::strerror(errno)
                           : !isRegularFileAt(path.c_str())                         ? "not a regular file"
                           : entryFactsAt(path.c_str(), true).size > MaxFileBytes ? "too large for a picture (over 16 MiB)"
                                                                                   : nullptr;
@@ -46,9 +62,12 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
         releaseViewer(state, true);
         return nullptr;
     }
-    const Status loaded = loadPictureFile(*state, path.c_str());
+    const Status loaded = standardInput ? loadStandardInput(*state) : loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
-        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError)) : "not a picture Mirel reads";
+        // Only bytes that were read have a reason of their own.
+        error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError))
+                : state->file.ownsBuffer        ? refusalText(refusalOf(state->file.data, state->file.size))
+                                                : "not a picture Mirel reads";
         releaseViewer(state, true);
         return nullptr;
     }
@@ -64,7 +83,7 @@ bool listed(const std::string& output, const Conversion& how) {
 }
 
 bool keeps(const std::string& output, const std::string& input, const Conversion& how) {
-    if (how.force || !listed(output, how)) return false;
+    if (how.force || output == StandardStream || !listed(output, how)) return false;
     return !(how.update && entryFactsAt(output.c_str(), false).modified < entryFactsAt(input.c_str(), true).modified);
 }
 
@@ -86,7 +105,8 @@ Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& b
 
 // The shown screen rendered (in the flash phase asked for), encoded and
 // written; one kept meanwhile (another program made it) goes to `report.kept`.
-bool writeScreen(ViewerState& state, const std::string& path, const Conversion& how, FileReport& report) {
+bool writeScreen(ViewerState& state, const std::string& path, uint32_t screen, const Conversion& how,
+                 FileReport& report) {
     std::string& error = report.error;
     if (failed(createFrameMemory(state))) {
         error = "not enough memory";
@@ -103,21 +123,38 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
     renderFrame(state, true, false);
     if (how.dryRun) {
         report.written.push_back(path);
+        report.writtenScreens.push_back(screen);
         return true;
     }
     uint8_t* block = nullptr;
     size_t bytes = 0;
     const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);
-    const OutputWrite written = failed(encoded) ? OutputWrite::failed
-                                : writeOutputAt(path, block, bytes, how.force || (how.update && listed(path, how)), error);
-    if (failed(encoded)) error = "not enough memory";
+    OutputWrite written = OutputWrite::failed;
+    if (failed(encoded))
+        error = "not enough memory";
+    else if (path != StandardStream)
+        written = writeOutputAt(path, block, bytes, how.force || (how.update && listed(path, how)), error);
+    else if (writeStandardOutput(block, bytes))
+        written = OutputWrite::written;
+    else
+        error = std::string("standard output: ") + std::strerror(errno);
     guardedFree(block);
     if (written == OutputWrite::exists) {
         error.clear();
         report.kept.push_back(path);
+        report.keptScreens.push_back(screen);
     }
-    if (written == OutputWrite::written) report.written.push_back(path);
+    if (written == OutputWrite::written) {
+        report.written.push_back(path);
+        report.writtenScreens.push_back(screen);
+    }
     return written != OutputWrite::failed;
+}
+
+// "7" of 9, "07" of 13.
+std::string screenNumber(uint32_t number, uint32_t count) {
+    const std::string digits = std::to_string(number);
+    return std::string(std::to_string(count).size() - digits.size(), '0') + digits;
 }
 
 }  // namespace
@@ -130,8 +167,10 @@ FileReport inspectFile(const std::string& path, const Settings& settings) {
     report.width = state->width;
     report.height = state->height;
     report.screens = state->screenCount;
-    report.layout = layoutName(*viewerFormat(*state));
+    const Format& format = *viewerFormat(*state);
+    report.layout = screenLayoutName(format);
     if (state->screenCount > 0) report.container = state->containerScreen.container;
+    if (const char* snapshot = snapshotName(format)) report.container = snapshot;
     releaseViewer(state, true);
     return report;
 }
@@ -167,8 +206,10 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
     FileReport report;
     // One screen's output is known before the file is read: a rerun over a
     // finished run reads nothing.
-    if (!allScreens && keeps(outputBase + how.extension, path, how)) {
+    const bool toStandardOutput = outputBase == StandardStream;
+    if (!allScreens && !toStandardOutput && keeps(outputBase + how.extension, path, how)) {
         report.kept.push_back(outputBase + how.extension);
+        report.keptScreens.push_back(screen);
         return report;
     }
     ViewerState* state = openPicture(path, settings, report.error);
@@ -181,10 +222,12 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
     } else {
         for (uint32_t i = allScreens ? 0 : screen - 1; i < (allScreens ? count : screen); ++i) {
             if (interruptionRequest()) break;
-            const std::string name =
-                outputBase + (allScreens && count > 1 ? "-" + std::to_string(i + 1) : "") + how.extension;
+            const std::string name = toStandardOutput ? outputBase
+                                     : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") +
+                                           how.extension;
             if (keeps(name, path, how)) {
                 report.kept.push_back(name);
+                report.keptScreens.push_back(i + 1);
                 continue;
             }
             const uint32_t width = state->width, height = state->height;
@@ -193,7 +236,7 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
                 break;
             }
             if (state->width != width || state->height != height) releaseFrame(*state);
-            if (!writeScreen(*state, name, how, report)) break;
+            if (!writeScreen(*state, name, i + 1, how, report)) break;
         }
     }
     releaseViewer(state, true);

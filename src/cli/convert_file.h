@@ -15,7 +15,9 @@ struct FileReport {
     std::string layout;       // its (first) picture's layout: "standard screen"
     std::string container;    // what holds it: "TAP tape"; empty for a picture file
     std::vector<std::string> written;
+    std::vector<uint32_t> writtenScreens;  // the screen (from 1) of each written
     std::vector<std::string> kept;  // outputs there already, left as they were
+    std::vector<uint32_t> keptScreens;     // the screen (from 1) of each kept
     std::string error;        // why nothing (or not everything) was written
 };
 
@@ -43,8 +45,9 @@ struct Conversion {
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every
-// one, to `outputBase` + ("-N" for each of several screens) + extension.
-// An output that exists is kept unless `force` (or `update` and it is
-// older); it is looked for before the picture is read and rendered.
+// one, to `outputBase` + ("-N" for each of several screens, zero-padded to
+// the count's digits so that they sort) + extension. An output that exists
+// is kept unless `force` (or `update` and it is older); it is looked for
+// before the picture is read and rendered.
 FileReport convertFile(const std::string& path, const std::string& outputBase, const Conversion& how,
                        const Settings& settings);

@@ -1,6 +1,6 @@
 // mirel: the command line's door to the viewer's core. It walks the inputs,
 // converts or describes each file on every core, and reports as it goes:
-// a progress line on a terminal, plain lines otherwise, a summary at the end.
+// the list on standard output, a progress bar on a terminal, a summary at the end.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -13,10 +13,17 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/convert_file.h"
 #include "cli/console.h"
+#include "cli/convert_file.h"
+#include "cli/file_list.h"
+#include "cli/help_text.h"
 #include "cli/interruption.h"
+#include "cli/json_record.h"
 #include "cli/output_plan.h"
+#include "cli/run_report.h"
+#include "cli/standard_streams.h"
+#include "cli/text_escapes.h"
+#include "cli/usable_cpus.h"
 #include "formats/row_offset_table.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
@@ -47,130 +54,135 @@ bool settingsFor(const CliOptions& o, Settings& s, std::string& error) {
     return true;
 }
 
-struct Progress {
-    std::mutex lock;
-    size_t done = 0, total = 0, refused = 0, written = 0, kept = 0;
-    bool terminal = false;
+// Runs work(i) for every i below count on the workers -j asks for (the main
+// thread one of them: one file costs no thread to start), until a Ctrl+C.
+template <typename Work> void onWorkers(const CliOptions& o, size_t count, Work work) {
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; !interruptionRequest() && (i = next++) < count;) work(i);
+    };
+    std::vector<std::thread> workers;
+    const unsigned wanted = o.jobs ? o.jobs : usableCpus();
+    for (unsigned c = 1; c < std::min<size_t>(wanted, count); ++c) workers.emplace_back(worker);
+    worker();
+    for (std::thread& t : workers) t.join();
+}
 
-    void finished(const Job& job, const FileReport& report) {
-        std::lock_guard<std::mutex> hold(lock);
-        ++done;
-        written += report.written.size();
-        kept += report.kept.size();
-        if (!report.error.empty()) {
-            ++refused;
-            std::fprintf(stderr, "%s%s: %s\n", terminal ? "\r\033[K" : "", job.input.c_str(), report.error.c_str());
-        }
-        if (terminal) {
-            const size_t width = 30, filled = total ? width * done / total : width;
-            std::fprintf(stderr, "\r[%s%s] %zu/%zu", std::string(filled, '#').c_str(),
-                         std::string(width - filled, ' ').c_str(), done, total);
-        } else {
-            for (const std::string& name : report.written) std::printf("%s -> %s\n", job.input.c_str(), name.c_str());
-        }
-        std::fflush(stdout);
-    }
-};
+// Each output folder made once, before the workers: a folder made again
+// for every file waits on its parent's lock each time.
+void makeOutputFolders(const std::vector<Job>& jobs) {
+    std::set<std::string> folders;
+    for (const Job& job : jobs)
+        if (const size_t start = nameStart(job.outputBase); start > 1) folders.insert(job.outputBase.substr(0, start - 1));
+    for (const std::string& folder : folders) makeFolders(folder);
+}
 
 int convert(const CliOptions& o, const Settings& settings, bool terminal) {
-    const ConversionPlan plan = planConversion(o);
+    ConversionPlan plan = planConversion(o);
     if (!plan.usageError.empty()) {
-        std::fprintf(stderr, "mirel: %s\n", plan.usageError.c_str());
+        std::fprintf(stderr, "mirel: %s\n%s\n", terminalText(plan.usageError).c_str(), helpHint(o.command).c_str());
         return 2;
     }
-    const std::vector<Job>& jobs = plan.jobs;
+    std::vector<Job>& jobs = plan.jobs;
+    // Standard input has no name to give an output beside it or in a folder.
+    const bool fromStandardInput = !o.inputs.empty() && o.inputs[0] == StandardStream;
+    const bool toStandardOutput = o.output == StandardStream || (o.output.empty() && fromStandardInput);
+    const char* misuse = toStandardOutput && jobs.size() != 1 ? "-o - takes one picture, not a folder's"
+                         : fromStandardInput && !toStandardOutput && !plan.outputIsFile
+                             ? "standard input takes -o FILE or -o -"
+                             : nullptr;
+    if (misuse) {
+        std::fprintf(stderr, "mirel: %s\n%s\n", misuse, helpHint(o.command).c_str());
+        return 2;
+    }
+    if (toStandardOutput) jobs[0].outputBase = StandardStream;
     if (!plan.outputFolder.empty() && !o.dryRun && !makeFolders(plan.outputFolder)) {
-        std::fprintf(stderr, "mirel: %s: %s\n", o.output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "mirel: %s: %s\n", terminalText(o.output).c_str(), std::strerror(errno));
         return 2;
     }
     OutputListing existing;
     const Conversion how{plan.bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.update,
                          o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension, &existing};
-    Progress progress;
-    progress.terminal = terminal;
-    progress.total = jobs.size();
-    for (const std::string& why : plan.walk.unreadable) std::fprintf(stderr, "%s\n", why.c_str());
     for (const std::string& loop : plan.walk.loops)
-        std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", loop.c_str());
-    progress.refused = plan.walk.unreadable.size();
+        std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
+    for (const std::string& why : plan.walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());
+    ReportStreams streams;
+    streams.bar = terminal && !o.quiet;
+    streams.barColumns = terminal ? errorTerminalColumns() : 0;
+    streams.list = !o.quiet && !toStandardOutput;
+    streams.summary = !o.quiet;
+    streams.listTerminal = outputIsTerminal();
+    streams.json = o.json;
+    RunReport report(jobs.size(), streams);
+    report.addRefusals(plan.walk.unreadable.size());
+    if (!o.dryRun && !toStandardOutput) makeOutputFolders(jobs);
     catchInterruption();
-    std::atomic<size_t> next{0};
-    // Each output folder made once, before the workers: a folder made again
-    // for every file waits on its parent's lock each time.
-    std::set<std::string> folders;
-    for (const Job& job : jobs)
-        if (const size_t start = nameStart(job.outputBase); start > 1) folders.insert(job.outputBase.substr(0, start - 1));
-    for (const std::string& folder : folders)
-        if (!o.dryRun) makeFolders(folder);
-    auto work = [&] {
-        for (size_t i; !interruptionRequest() && (i = next++) < jobs.size();)
-            progress.finished(jobs[i], convertFile(jobs[i].input, jobs[i].outputBase, how, settings));
-    };
-    // The main thread is one of the workers: one file costs no thread to start.
-    std::vector<std::thread> workers;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned c = 1; c < std::min<size_t>(cores, jobs.size()); ++c) workers.emplace_back(work);
-    work();
-    for (std::thread& t : workers) t.join();
-    if (progress.terminal) std::fprintf(stderr, "\n");
-    std::fprintf(stderr, "%zu %s: %zu %s %s%s, %zu refused\n", jobs.size(), jobs.size() == 1 ? "file" : "files",
-                 progress.written, progress.written == 1 ? "picture" : "pictures",
-                 o.dryRun ? "to write (a dry run)" : "written",
-                 progress.kept ? (", " + std::to_string(progress.kept) + " kept").c_str() : "", progress.refused);
+    onWorkers(o, jobs.size(), [&](size_t i) {
+        report.finished(jobs[i].input, convertFile(jobs[i].input, jobs[i].outputBase, how, settings), o.dryRun);
+    });
+    report.end(o.dryRun);
     if (const int request = interruptionRequest()) {
-        const size_t left = jobs.size() - progress.done;
+        const size_t left = jobs.size() - report.done();
         std::fprintf(stderr, "mirel: interrupted, %zu %s not begun (the same command does the rest)\n", left,
                      left == 1 ? "file" : "files");
         endAsInterrupted(request);
     }
-    return progress.refused ? 1 : 0;
+    return report.refused() ? 1 : 0;
 }
 
-// A string's characters as a JSON string's.
-std::string jsonText(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += char(c);
-        }
+// A described file's line: tab-separated, or a JSON object.
+std::string infoLine(const std::string& path, const FileReport& r, bool json, bool terminal) {
+    const uint32_t screens = r.screens ? r.screens : 1;
+    if (json) {
+        JsonRecord record;
+        record.text("file", path).text("layout", r.layout);
+        if (r.container.empty()) record.null("container");
+        else record.text("container", r.container);
+        return record.number("width", r.width).number("height", r.height).number("screens", screens).line();
     }
-    return out;
+    return (terminal ? terminalText(path) : path) + "\t" + std::to_string(r.width) + "x" + std::to_string(r.height) +
+           "\t" + r.layout + "\t" + (r.container.empty() ? "-" : r.container) + "\t" + std::to_string(screens) +
+           (screens == 1 ? " screen\n" : " screens\n");
 }
 
+// Every file described on the workers, told in the order given.
 int info(const CliOptions& o, const Settings& settings) {
-    int status = 0;
-    for (const std::string& path : o.inputs) {
-        const FileReport r = inspectFile(path, settings);
-        if (!r.picture) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), r.error.c_str());
-            status = 1;
-            continue;
+    const FolderWalk walk = walkInputs(o.inputs, o.followLinks);
+    const std::vector<WalkedFile>& files = walk.files;
+    for (const std::string& loop : walk.loops)
+        std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
+    for (const std::string& why : walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());
+    const bool terminal = outputIsTerminal();
+    std::vector<FileReport> reports(files.size());
+    std::vector<bool> ready(files.size());
+    std::mutex lock;
+    size_t told = 0;
+    int status = walk.unreadable.empty() ? 0 : 1;
+    onWorkers(o, files.size(), [&](size_t i) {
+        FileReport report = inspectFile(files[i].path, settings);
+        std::lock_guard<std::mutex> hold(lock);
+        reports[i] = std::move(report);
+        ready[i] = true;
+        for (; told < files.size() && ready[told]; ++told) {
+            const FileReport& r = reports[told];
+            const std::string& path = files[told].path;
+            if (r.picture) {
+                if (!o.quiet) std::fputs(infoLine(path, r, o.json, terminal).c_str(), stdout);
+            } else {
+                std::fflush(stdout);
+                std::fprintf(stderr, "%s: %s\n", terminalText(path).c_str(), terminalText(r.error).c_str());
+                status = 1;
+            }
+            reports[told] = FileReport();
         }
-        const uint32_t screens = r.screens ? r.screens : 1;
-        if (o.json)
-            std::printf("{\"file\": \"%s\", \"layout\": \"%s\", \"container\": %s, \"width\": %u, \"height\": %u, "
-                        "\"screens\": %u}\n",
-                        jsonText(path).c_str(), jsonText(r.layout).c_str(),
-                        r.container.empty() ? "null" : ("\"" + jsonText(r.container) + "\"").c_str(), r.width, r.height,
-                        screens);
-        else
-            std::printf("%s\t%ux%u\t%s\t%s\t%u %s\n", path.c_str(), r.width, r.height, r.layout.c_str(),
-                        r.container.empty() ? "-" : r.container.c_str(), screens, screens == 1 ? "screen" : "screens");
-    }
+    });
     return status;
 }
 
 int thumbnail(const CliOptions& o, const Settings& settings) {
     const FileReport r = thumbnailFile(o.inputs[0], o.inputs[1], o.thumbnailSize, settings);
     if (r.written.empty()) {
-        std::fprintf(stderr, "%s: %s\n", o.inputs[0].c_str(), r.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", terminalText(o.inputs[0]).c_str(), terminalText(r.error).c_str());
         return 1;
     }
     return 0;
@@ -178,26 +190,39 @@ int thumbnail(const CliOptions& o, const Settings& settings) {
 
 }  // namespace
 
+#define MIREL_STRING(x) #x
+#define MIREL_EXPAND(x) MIREL_STRING(x)
+
 int main(int argc, char** argv) {
     fillRowOffsetTable();
     const bool terminal = prepareProgressTerminal();
-    const CliOptions o = readCliOptions(commandArguments(argc, argv));
+    CliOptions o = readCliOptions(commandArguments(argc, argv));
+    if (o.error.empty() && !o.filesFrom.empty()) readFileList(o.filesFrom, o.nulSeparated, o.inputs, o.error);
     if (!o.error.empty()) {
-        std::fprintf(stderr, "mirel: %s\n\n%s", o.error.c_str(), CliHelp);
+        std::fprintf(stderr, "mirel: %s\n%s\n", terminalText(o.error).c_str(), helpHint(o.command).c_str());
+        return 2;
+    }
+    if (o.bare) {
+        std::fputs(CliUsage, stderr);
         return 2;
     }
     if (o.command == CliCommand::help) {
-        std::fputs(CliHelp, stdout);
+        std::fputs(commandHelp(o.helpOf), stdout);
+        return 0;
+    }
+    if (o.command == CliCommand::version) {
+        std::puts("mirel " MIREL_EXPAND(MIREL_VERSION));
         return 0;
     }
     Settings settings;
     std::string error;
     if (!settingsFor(o, settings, error)) {
-        std::fprintf(stderr, "mirel: %s\n", error.c_str());
+        std::fprintf(stderr, "mirel: %s\n", terminalText(error).c_str());
         return 2;
     }
     switch (o.command) {
-    case CliCommand::help: break;
+    case CliCommand::help:
+    case CliCommand::version: break;
     case CliCommand::convert: return convert(o, settings, terminal);
     case CliCommand::info: return info(o, settings);
     case CliCommand::thumbnail: return thumbnail(o, settings);

@@ -66,14 +66,15 @@ ConversionPlan planConversion(const CliOptions& o) {
     ConversionPlan plan;
     const std::string out = withoutTrailingSeparators(o.output);
     const std::string typed = out.empty() || entryFactsAt(out.c_str(), true).folder ? "" : fileExtension(out);
+    // "-o -" is standard output, which takes one picture: none is made here.
+    const bool toStandardOutput = out == "-";
     plan.outputIsFile = !typed.empty();
     plan.bmp = o.bmp || isBmpExtension(typed);
     plan.extension = plan.outputIsFile ? typed : plan.bmp ? ".bmp" : ".png";
-    if (!out.empty() && !plan.outputIsFile) plan.outputFolder = out;
+    if (!out.empty() && !plan.outputIsFile && !toStandardOutput) plan.outputFolder = out;
     for (const std::string& given : o.inputs) {
         const std::string input = withoutTrailingSeparators(given);
         if (!entryFactsAt(input.c_str(), true).folder) {
-            if (isOutputName(input.substr(nameStart(input)))) continue;
             const std::string base = out.empty() ? input : joined(out, input.substr(nameStart(input)));
             plan.jobs.push_back({input, base});
             continue;
@@ -92,4 +93,16 @@ ConversionPlan planConversion(const CliOptions& o) {
     if (plan.outputIsFile && !plan.jobs.empty()) plan.jobs[0].outputBase = out.substr(0, out.size() - typed.size());
     plan.usageError = collisions(plan.jobs, plan.extension);
     return plan;
+}
+
+FolderWalk walkInputs(const std::vector<std::string>& given, bool followLinks) {
+    FolderWalk walk;
+    for (const std::string& name : given) {
+        const std::string input = withoutTrailingSeparators(name);
+        if (entryFactsAt(input.c_str(), true).folder)
+            walkFolder(input, followLinks, walk);
+        else
+            walk.files.push_back({input, input.substr(nameStart(input))});
+    }
+    return walk;
 }

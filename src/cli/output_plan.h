@@ -29,3 +29,6 @@ ConversionPlan planConversion(const CliOptions& o);
 // "pictures/" is the folder "pictures" (which Windows' C library finds
 // only without the slash); a root or a drive's root stays as it is.
 std::string withoutTrailingSeparators(std::string path);
+
+// The files of the inputs: a file given as it is, a folder's walked.
+FolderWalk walkInputs(const std::vector<std::string>& given, bool followLinks);

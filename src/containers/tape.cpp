@@ -85,3 +85,20 @@ uint32_t findTapeScreens(const uint8_t* data, uint32_t size, uint32_t index, Con
         return walkTzx(data, size, search);
     return walkTap(data, size, search);
 }
+
+TapeShape tapeShape(const uint8_t* data, uint32_t size) {
+    if (size >= TzxHeaderBytes && std::memcmp(data, TzxSignature, sizeof TzxSignature) == 0 && data[8] == 1) {
+        for (uint32_t at = TzxHeaderBytes; at < size;) {
+            const uint8_t id = data[at++];
+            TzxBlock block;
+            if (!tzxBlock(id, data + at, size - at, block) || block.length > size - at) return TapeShape::cut;
+            at += static_cast<uint32_t>(block.length);
+        }
+        return TapeShape::whole;
+    }
+    // A TAP is told by its first block: a standard header (19 bytes, flag 0).
+    if (size < 3 || word(data) != 19 || data[2] != 0) return TapeShape::none;
+    for (uint32_t at = 0; at < size; at += 2 + word(data + at))
+        if (size - at < 2 || word(data + at) > size - at - 2) return TapeShape::cut;
+    return TapeShape::whole;
+}

@@ -14,3 +14,10 @@
 // A TAP has no signature: its blocks must end exactly at the end of the file.
 // A TZX walk stops at the first block that would leave the file.
 uint32_t findTapeScreens(const uint8_t* data, uint32_t size, uint32_t index, ContainerScreen& screen);
+
+// How a file that holds no screen looks as a tape: no tape at all (no TZX
+// signature, and no TAP that starts with a header block), one whose blocks
+// all lie inside the file, or one with a block that leaves it (cut short,
+// or a length damaged).
+enum class TapeShape { none, whole, cut };
+TapeShape tapeShape(const uint8_t* data, uint32_t size);

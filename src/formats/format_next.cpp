@@ -148,15 +148,34 @@ bool nextPaletteFile(const uint8_t* bytes, uint32_t count, unsigned& entries, un
 // chance makes them. Bytes whose nibbles are always equal read alike either
 // way, and noise is neither: those stay 320x256.
 bool holdsNibblePairs(const uint8_t* bytes, size_t count) {
-    uint32_t values[256] = {};
-    for (size_t i = 0; i < count; ++i) ++values[bytes[i]];
+    // Every seventh run of 64 bytes: the counts are a statistic of the whole
+    // picture, and a seventh of it tells them as well while costing less than
+    // drawing it (7 runs, not 8: a column of 256 bytes is sampled at every
+    // height, not at its top only). Four counts in turn, so that runs of one
+    // value do not wait on the same counter byte after byte.
+    const size_t run = 64, stride = count >= 8 * 4096 ? 7 * run : run;
+    uint32_t counts[4][256] = {};
+    int64_t total = 0;
+    for (size_t start = 0; start < count; start += stride) {
+        const size_t end = start + run < count ? start + run : count;
+        size_t i = start;
+        for (; i + 4 <= end; i += 4) {
+            ++counts[0][bytes[i]];
+            ++counts[1][bytes[i + 1]];
+            ++counts[2][bytes[i + 2]];
+            ++counts[3][bytes[i + 3]];
+        }
+        for (; i < end; ++i) ++counts[0][bytes[i]];
+        total += int64_t(end - start);
+    }
+    uint32_t values[256];
+    for (unsigned v = 0; v < 256; ++v) values[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
     int64_t left[16] = {}, right[16] = {}, unequal = 0;
     for (unsigned v = 0; v < 256; ++v) {
         left[v >> 4] += values[v];
         right[v & 15] += values[v];
         if (v >> 4 != (v & 15)) unequal += values[v];
     }
-    const int64_t total = int64_t(count);
     int64_t mismatch = 0;
     for (unsigned a = 0; a < 16; ++a) mismatch += left[a] > right[a] ? left[a] - right[a] : right[a] - left[a];
     if (8 * mismatch > total || 64 * unequal < total) return false;

@@ -69,3 +69,7 @@ const char* layoutName(const Format& format) {
         if (entry.type == typeid(format)) return entry.name;
     return "picture";
 }
+
+const char* snapshotName(const Format& format) { return typeid(format) == typeid(Format_SNA) ? "SNA snapshot" : nullptr; }
+
+const char* screenLayoutName(const Format& format) { return snapshotName(format) ? layoutNames[0].name : layoutName(format); }

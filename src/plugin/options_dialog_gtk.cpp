@@ -8,6 +8,7 @@
 #include "plugin/module_gtk.h"
 #include "settings/settings_store.h"
 #include "view/about_text.h"
+#include "view/paint_geometry.h"
 
 namespace {
 
@@ -203,9 +204,46 @@ GtkWidget* build(OptionsDialog& d) {
     return dialog;
 }
 
+// `count` numbers of a root window property from number `first` on; X
+// hands 32-bit items to clients as longs.
+bool rootCardinals(GdkWindow* root, const char* name, GdkAtom type, long first, long* out, int count) {
+    GdkAtom actualType;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    if (!gdk_property_get(root, gdk_atom_intern_static_string(name), type, first, count * 4, FALSE, &actualType,
+                          &format, &length, &data))
+        return false;
+    const bool whole = format == 32 && length >= gint(count * sizeof(long));
+    if (whole) std::memcpy(out, data, count * sizeof(long));
+    g_free(data);
+    return whole;
+}
+
+// The part of the viewer's monitor that panels leave free: the window
+// manager says it in _NET_WORKAREA, one rectangle per desktop; without a
+// window manager the whole monitor is free.
+GdkRectangle workArea(GtkWidget* viewer, GdkWindow* window) {
+    GdkScreen* screen = gtk_widget_get_screen(viewer);
+    GdkRectangle area;
+    gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_window(screen, window), &area);
+    GdkWindow* root = gdk_screen_get_root_window(screen);
+    const GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+    long desktop = 0;
+    if (!rootCardinals(root, "_NET_CURRENT_DESKTOP", cardinal, 0, &desktop, 1)) desktop = 0;
+    long free[4];
+    if (desktop >= 0 && desktop < 64 && rootCardinals(root, "_NET_WORKAREA", cardinal, 4 * desktop, free, 4)) {
+        const GdkRectangle desk{gint(free[0]), gint(free[1]), gint(free[2]), gint(free[3])};
+        GdkRectangle both;
+        if (gdk_rectangle_intersect(&area, &desk, &both)) area = both;
+    }
+    return area;
+}
+
 // Over the middle of the viewer, not of the host's window (the viewer may be
-// one panel of it) nor where the window manager would put it. Static gravity
-// places the dialog's own area, whether a window manager frames it or not.
+// one panel of it) nor where the window manager would put it, and moved
+// inside the work area where the viewer is near a screen edge. Static
+// gravity places the dialog's own area, whether a window manager frames it
+// or not.
 void centreOnViewer(GtkWidget* dialog, GtkWidget* viewer) {
     GdkWindow* window = gtk_widget_get_window(viewer);
     if (!window) return;
@@ -219,9 +257,11 @@ void centreOnViewer(GtkWidget* dialog, GtkWidget* viewer) {
     }
     GtkRequisition size;
     gtk_widget_size_request(dialog, &size);
+    const GdkRectangle area = workArea(viewer, window);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_NONE);
     gtk_window_set_gravity(GTK_WINDOW(dialog), GDK_GRAVITY_STATIC);
-    gtk_window_move(GTK_WINDOW(dialog), x + (at.width - size.width) / 2, y + (at.height - size.height) / 2);
+    gtk_window_move(GTK_WINDOW(dialog), centredStart(x, x + at.width, size.width, area.x, area.x + area.width),
+                    centredStart(y, y + at.height, size.height, area.y, area.y + area.height));
 }
 
 }  // namespace

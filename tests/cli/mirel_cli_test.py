@@ -8,9 +8,11 @@ usage errors (status 2); a progress bar on a terminal and none otherwise.
     mirel_cli_test.py MIREL
 """
 import configparser
+import io
 import json
 import os
 import random
+import re
 import shlex
 import shutil
 import signal
@@ -33,6 +35,25 @@ def run(*args, cwd):
     return subprocess.run([MIREL, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
+def in_terminal(command, cwd, columns=160):
+    """What a user sees in a terminal (a tmux pane of its own) once the shell
+    command has run, and its status."""
+    # A server of its own each time: one that is ending cannot take a new session.
+    tmux = ['tmux', '-f', '/dev/null', '-S', tempfile.mktemp(prefix='tmux-', dir=cwd)]
+    subprocess.run([*tmux, 'new-session', '-d', '-x', str(columns), '-y', '50', '-c', cwd,
+                    f'{command}; echo "[status $?]"; sleep 600'], check=True, timeout=60)
+    try:
+        for _ in range(1200):
+            pane = subprocess.run([*tmux, 'capture-pane', '-p', '-J'], capture_output=True, text=True, timeout=60).stdout
+            done = re.search(r'\[status (\d+)\]', pane)
+            if done:
+                return pane[:done.start()].rstrip('\n').split('\n'), int(done[1])
+            time.sleep(0.1)
+        return pane.split('\n'), None
+    finally:
+        subprocess.run([*tmux, 'kill-server'], timeout=60)
+
+
 def shows(path, data, palette=PALETTE):
     with Image.open(path) as image:
         image.load()
@@ -41,50 +62,51 @@ def shows(path, data, palette=PALETTE):
 
 def output_name_checks(work, first, flashing):
     """What -o names, what an output is named, and the thumbnail's shape and phase."""
-    os.makedirs(f'{work}/names')
-    open(f'{work}/names/a.scr', 'wb').write(first)
-    open(f'{work}/names/b.scr', 'wb').write(first)
-    open(f'{work}/names/.scr', 'wb').write(first)
+    os.makedirs(f'{work}/outnames')
+    open(f'{work}/outnames/a.scr', 'wb').write(first)
+    open(f'{work}/outnames/b.scr', 'wb').write(first)
+    open(f'{work}/outnames/.scr', 'wb').write(first)
     for out, told in (('x.png', 'mirel: -o x.png is one file, for one picture'),
                       ('x.PNG', 'mirel: -o x.PNG is one file, for one picture')):
-        r = run('convert', 'a.scr', 'b.scr', '-o', out, cwd=f'{work}/names')
-        check(r.returncode == 2 and r.stderr.strip() == told and not os.path.exists(f'{work}/names/{out}'),
+        r = run('convert', 'a.scr', 'b.scr', '-o', out, cwd=f'{work}/outnames')
+        check(r.returncode == 2 and r.stderr.splitlines() == [told, "Try 'mirel convert --help'."]
+              and not os.path.exists(f'{work}/outnames/{out}'),
               f'-o {out} with two inputs: a usage error, nothing made: {r.stderr!r}')
-    r = run('convert', '.', '-o', 'x.png', cwd=f'{work}/names')
-    check(r.returncode == 2 and not os.path.exists(f'{work}/names/x.png'), f'-o x.png with a folder: {r.stderr!r}')
-    r = run('convert', 'a.scr', '--screen', 'all', '-o', 'x.png', cwd=f'{work}/names')
-    check(r.returncode == 2 and not os.path.exists(f'{work}/names/x.png'), f'-o x.png with --screen all: {r.stderr!r}')
-    r = run('convert', 'a.scr', '-o', 'z.PNG', cwd=f'{work}/names')
-    check(r.returncode == 0 and os.listdir(f'{work}/names').count('z.PNG') == 1 and shows(f'{work}/names/z.PNG', first)
-          and open(f'{work}/names/z.PNG', 'rb').read(4) == b'\x89PNG', '-o z.PNG: that name, a PNG')
-    r = run('convert', 'a.scr', '-o', 'z.BMP', cwd=f'{work}/names')
-    check(r.returncode == 0 and open(f'{work}/names/z.BMP', 'rb').read(2) == b'BM' and shows(f'{work}/names/z.BMP', first),
+    r = run('convert', '.', '-o', 'x.png', cwd=f'{work}/outnames')
+    check(r.returncode == 2 and not os.path.exists(f'{work}/outnames/x.png'), f'-o x.png with a folder: {r.stderr!r}')
+    r = run('convert', 'a.scr', '--screen', 'all', '-o', 'x.png', cwd=f'{work}/outnames')
+    check(r.returncode == 2 and not os.path.exists(f'{work}/outnames/x.png'), f'-o x.png with --screen all: {r.stderr!r}')
+    r = run('convert', 'a.scr', '-o', 'z.PNG', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and os.listdir(f'{work}/outnames').count('z.PNG') == 1 and shows(f'{work}/outnames/z.PNG', first)
+          and open(f'{work}/outnames/z.PNG', 'rb').read(4) == b'\x89PNG', '-o z.PNG: that name, a PNG')
+    r = run('convert', 'a.scr', '-o', 'z.BMP', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and open(f'{work}/outnames/z.BMP', 'rb').read(2) == b'BM' and shows(f'{work}/outnames/z.BMP', first),
           '-o z.BMP: that name, a BMP')
-    r = run('convert', '.scr', cwd=f'{work}/names')
-    check(r.returncode == 0 and shows(f'{work}/names/.scr.png', first), f'a file named only .scr: .scr.png ({r.stderr!r})')
-    r = run('convert', 'a.scr', '-o', '/', '--dry-run', cwd=f'{work}/names')
+    r = run('convert', '.scr', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and shows(f'{work}/outnames/.scr.png', first), f'a file named only .scr: .scr.png ({r.stderr!r})')
+    r = run('convert', 'a.scr', '-o', '/', '--dry-run', cwd=f'{work}/outnames')
     check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> /a.scr.png'], f'-o / is the root: {r.stdout!r}')
-    r = run('convert', 'a.scr', '-o', 'a.scr/inside', cwd=f'{work}/names')
+    r = run('convert', 'a.scr', '-o', 'a.scr/inside', cwd=f'{work}/outnames')
     check(r.returncode == 2 and r.stderr.strip() == 'mirel: a.scr/inside: Not a directory',
           f'an -o folder that cannot be made: status 2: {r.stderr!r}')
-    open(f'{work}/names/one.tap', 'wb').write(tap_code('one', first))
-    r = run('convert', 'one.tap', '--screen', 'all', '-o', 'all', cwd=f'{work}/names')
-    check(r.returncode == 0 and os.listdir(f'{work}/names/all') == ['one.tap.png'] and shows(f'{work}/names/all/one.tap.png', first),
-          f'--screen all of a one-screen file: no number ({os.listdir(f"{work}/names/all")})')
-    with open(f'{work}/names/huge.scr', 'wb') as huge:
+    open(f'{work}/outnames/one.tap', 'wb').write(tap_code('one', first))
+    r = run('convert', 'one.tap', '--screen', 'all', '-o', 'all', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and os.listdir(f'{work}/outnames/all') == ['one.tap.png'] and shows(f'{work}/outnames/all/one.tap.png', first),
+          f'--screen all of a one-screen file: no number ({os.listdir(f"{work}/outnames/all")})')
+    with open(f'{work}/outnames/huge.scr', 'wb') as huge:
         huge.truncate(16 * 1024 * 1024 + 1)
-    r = run('convert', 'huge.scr', cwd=f'{work}/names')
+    r = run('convert', 'huge.scr', cwd=f'{work}/outnames')
     check(r.returncode == 1 and r.stderr.splitlines()[0] == 'huge.scr: too large for a picture (over 16 MiB)',
           f'a file over 16 MiB is told too large: {r.stderr!r}')
 
     # A tall picture's thumbnail is no taller than asked; the thumbnail shows the second flash phase.
-    open(f'{work}/names/tall.sxg', 'wb').write(sxg(64, 256))
-    r = run('thumbnail', '-s', '64', 'tall.sxg', 'tall.png', cwd=f'{work}/names')
-    check(r.returncode == 0 and Image.open(f'{work}/names/tall.png').size == (16, 64),
+    open(f'{work}/outnames/tall.sxg', 'wb').write(sxg(64, 256))
+    r = run('thumbnail', '-s', '64', 'tall.sxg', 'tall.png', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and Image.open(f'{work}/outnames/tall.png').size == (16, 64),
           f'a 64x256 picture in 64: 16x64 ({r.stderr!r})')
-    open(f'{work}/names/flash.scr', 'wb').write(flashing)
-    r = run('thumbnail', '-s', '256', 'flash.scr', 'flash.png', cwd=f'{work}/names')
-    check(r.returncode == 0 and Image.open(f'{work}/names/flash.png').convert('RGB').tobytes()
+    open(f'{work}/outnames/flash.scr', 'wb').write(flashing)
+    r = run('thumbnail', '-s', '256', 'flash.scr', 'flash.png', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and Image.open(f'{work}/outnames/flash.png').convert('RGB').tobytes()
           == b''.join(decode(flashing, True)) != b''.join(decode(flashing)), 'the thumbnail: the second flash phase')
 
 
@@ -139,7 +161,7 @@ def archive_checks(work):
     check(r.returncode == 0 and 'elsewhere/E.scr.png' in files_under(f'{work}/two')
           and 'col/X.scr.png' in files_under(f'{work}/two'), 'two folders given: each keeps its name under -o')
     r = run('convert', 'col', 'other/col', '-o', '../clash', cwd=arc)
-    check(r.returncode == 2 and r.stderr.strip() == 'mirel: col/X.scr and other/col/X.scr both make ../clash/col/X.scr.png'
+    check(r.returncode == 2 and r.stderr.splitlines()[0] == 'mirel: col/X.scr and other/col/X.scr both make ../clash/col/X.scr.png'
           and not os.path.exists(f'{work}/clash'), f'a collision told before anything is written: {r.stderr!r}')
     r = run('convert', 'col/X.scr', 'other/col/X.scr', '-o', '../clash', cwd=arc)
     check(r.returncode == 2 and not os.path.exists(f'{work}/clash'), 'two files of one name into one folder: status 2')
@@ -307,7 +329,7 @@ def main():
 
     r = run('convert', 'in', '-o', 'out', cwd=work)
     check(r.returncode == 1, f'a damaged file among good ones: status 1 ({r.returncode})')
-    check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: not a picture Mirel reads'],
+    check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: too short for a picture'],
           f'one clear line for it on stderr: {r.stderr!r}')
     check(shows(f'{work}/out/in/a.scr.png', first) and shows(f'{work}/out/in/deeper/b.scr.png', second),
           'the others written, the folder given and those below kept, PNG pixels as decoded here')
@@ -343,7 +365,47 @@ def main():
     # On a terminal (script gives the program one) a bar shows how far the run is.
     bar = subprocess.run(['script', '-qec', f'{MIREL} convert in/a.scr -o bar', '/dev/null'], cwd=work,
                          capture_output=True, timeout=120).stdout
-    check(b'\r[' in bar and b'] 1/1' in bar, f'a progress bar on a terminal: {bar!r}')
+    check(b'\r\x1b[K[' in bar and b'] 1/1' in bar, f'a progress bar on a terminal: {bar!r}')
+
+    # In a terminal: the list on stdout wherever stdout goes, the bar only on a terminal stderr, drawn
+    # at its last step before the summary, which is stderr's.
+    shutil.copytree(f'{work}/in', f'{work}/tty', ignore=lambda d, names: [n for n in names if n.endswith('.bmp')])
+    pane, status = in_terminal(f'{MIREL} convert tty -o tty-list > list.txt', work)
+    listed = open(f'{work}/list.txt').read()
+    check(status == 1 and sorted(listed.splitlines()) == ['tty/a.scr -> tty-list/tty/a.scr.png',
+                                                          'tty/deeper/b.scr -> tty-list/tty/deeper/b.scr.png',
+                                                          'tty/tape.tap -> tty-list/tty/tape.tap.png'],
+          f'> list.txt in a terminal: the whole list in the file: {listed!r}')
+    check(status == 1 and re.fullmatch(r'\[#{20}\] 4/4  \d+ files/s', pane[-2] or '') is not None
+          and pane[-1] == '4 files: 3 pictures written, 1 refused' and 'tty/damaged.z80: too short for a picture' in pane,
+          f'the terminal: the refusal, the bar at 4/4 with its rate, the summary under it: {pane[-4:]}')
+    pane, status = in_terminal(f'{MIREL} convert tty/a.scr -o tty-errors 2> errors.txt', work)
+    errors = open(f'{work}/errors.txt').read()
+    check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.scr.png'] and errors == '1 file: 1 picture written, 0 refused\n',
+          f'2> errors.txt in a terminal: the list on the terminal, no bar in the file: {pane[-2:]} {errors!r}')
+    pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
+    check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/tty/a.scr.png'),
+          f'-q in a terminal: only the refusal: {pane[-3:]}')
+
+    pane, status = in_terminal(f'{MIREL} convert tty -o tty-narrow > /dev/null', work, columns=30)
+    check(status == 1 and pane[-2].startswith('[####################] 4/4') and len(pane[-2]) == 29
+          and pane[-1] == '4 files: 3 pictures written, 1 refused' and pane[-3] == 'tty/damaged.z80: too short for a picture',
+          f'a terminal narrower than the bar: the bar cut to its width, never wrapped: {pane[-4:]}')
+
+    # The bar is redrawn a few times a second, not once a file, and tells the rate and the time left.
+    os.makedirs(f'{work}/many')
+    for i in range(3000):
+        open(f'{work}/many/{i:04}.scr', 'wb').write(first)
+    started = time.monotonic()
+    raw = subprocess.run(['script', '-qec', f'{MIREL} convert -j 2 many -o many-out > many.txt', '/dev/null'], cwd=work,
+                         capture_output=True, timeout=300).stdout
+    took = time.monotonic() - started
+    draws = raw.count(b'\r\x1b[K[')
+    check(2 <= draws <= 3 + took * 5 and b'3000/3000' in raw and len(open(f'{work}/many.txt').read().splitlines()) == 3000,
+          f'3000 files in {took:.1f} s: the bar drawn {draws} times')
+    check(re.search(rb'\] \d+/3000  \d+ files/s  \d+:\d\d left', raw) is not None,
+          f'the bar tells the rate and the time left: {raw[:300]!r}')
+    shutil.rmtree(f'{work}/many-out')
 
     # info: the size, the layout and what holds it, the screens.
     open(f'{work}/giga.img', 'wb').write(first + second)
@@ -458,6 +520,10 @@ def main():
             inside = rgb.crop((8, 8, 264, 200)).tobytes() == b''.join(decode(blue))
             check(r.returncode == 0 and framed.size == (272, 208) and inside and ring == {tuple(colour.to_bytes(3, 'big'))},
                   f'--border 8 {words} round {name}: {ring}')
+    r = run('info', '--json', 'bordered.sna', cwd=work)
+    check(r.returncode == 0 and json.loads(r.stdout) == {'file': 'bordered.sna', 'layout': 'standard screen', 'container': 'SNA snapshot',
+                                                         'width': 256, 'height': 192, 'screens': 1},
+          f'an SNA snapshot told as Z80 and SZX snapshots are: {r.stdout!r}')
     r = run('convert', 'blue.scr', '--smooth', '--force', '-o', 'soft-edge.png', cwd=work)
     check(r.returncode == 0 and shows(f'{work}/soft-edge.png', blue), '--smooth of one colour to its edges: unchanged')
     r = run('convert', 'blue.scr', '--smooth', '--border-colour', '2', '--force', '-o', 'soft-edge.png', cwd=work)
@@ -480,6 +546,136 @@ def main():
             'screens': 2}], f'info --json: {r.stdout!r}')
     r = run('convert', 'missing.scr', cwd=work)
     check(r.returncode == 1 and 'missing.scr: No such file or directory' in r.stderr, f'a missing file says so: {r.stderr!r}')
+
+    # Names that could drive a terminal are shown escaped on one; a pipe gets them exactly.
+    os.makedirs(f'{work}/names')
+    titled, cleared, hidden = b'\x1b]0;title\x07red\x1b[31m.scr', b'\x1b[2Jgone.scr', b'\xc2\x9b31mx\xe2\x80\xaeabc.scr'
+    for name, data in ((titled, first), (cleared, b'\x00' * 40), (hidden, first)):
+        open(os.path.join(os.fsencode(work), b'names/' + name), 'wb').write(data)
+    r = subprocess.run([MIREL, 'convert', 'names', '-o', 'names-out'], cwd=work, capture_output=True, timeout=120)
+    check(r.stderr.splitlines()[0] == rb'names/\x1B[2Jgone.scr: too short for a picture' and b'\x1b' not in r.stderr,
+          f'a refused name on stderr, escaped: {r.stderr!r}')
+    check(any(l.startswith(b'names/' + titled + b' -> ') for l in r.stdout.splitlines()), f'into a pipe exactly: {r.stdout!r}')
+    raw = subprocess.run(['script', '-qec', f'{MIREL} convert names -o names-tty; {MIREL} info names', '/dev/null'], cwd=work,
+                         capture_output=True, timeout=120).stdout
+    shown = raw.replace(b'\r\x1b[K', b'')
+    check(rb'names/\x1B]0;title\x07red\x1B[31m.scr -> ' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr -> ' in shown
+          and rb'names/\x1B[2Jgone.scr: too short' in shown and rb'names/\xC2\x9B31mx\xE2\x80\xAEabc.scr' + b'\t256x192' in shown,
+          f'on a terminal every control and reordering character escaped: {shown!r}')
+    check(not any(bad in shown for bad in (b'\x07', b'\x1b]', b'\x1b[31m', b'\x1b[2J', b'\xc2\x9b', b'\xe2\x80\xae')),
+          'none of them reaches the terminal')
+
+    # JSON: every string valid UTF-8 with all it must escape escaped; a name that is no UTF-8 has U+FFFD for
+    # each stray byte and its exact bytes in hexadecimal beside it.
+    os.makedirs(f'{work}/json-names')
+    odd = [b'back\\slash.scr', b'caf\xe9.scr', b'del\x7f.scr', b'q"uote.scr', b'tab\there.scr', b'unit\x1fsep.scr']
+    for name in odd:
+        open(os.path.join(os.fsencode(work), b'json-names/' + name), 'wb').write(first)
+    r = subprocess.run([MIREL, 'info', '--json', 'json-names'], cwd=work, capture_output=True, timeout=120)
+    try:
+        records = [json.loads(line.decode('utf-8')) for line in r.stdout.splitlines()]
+    except ValueError as error:
+        records = str(error)
+    expected = [{'file': f'json-names/{name.decode("utf-8", "replace")}', 'layout': 'standard screen', 'container': None,
+                 'width': 256, 'height': 192, 'screens': 1} for name in odd]
+    expected[1]['file_hex'] = (b'json-names/' + odd[1]).hex()
+    check(records == expected and b'\x7f' not in r.stdout, f'info --json of odd names: {records}')
+    r = run('convert', '--json', '--screen', 'all', 'in/tape.tap', 'in/damaged.z80', '-o', 'json-out', cwd=work)
+    try:
+        records = sorted((json.loads(line) for line in r.stdout.splitlines()), key=lambda o: (o['input'], o['screen'] or 0))
+    except ValueError as error:
+        records = [str(error)]
+    check(r.returncode == 1 and [{k: v for k, v in o.items() if k != 'output'} for o in records] == [
+        {'input': 'in/damaged.z80', 'screen': None, 'status': 'refused', 'reason': 'too short for a picture'},
+        {'input': 'in/tape.tap', 'screen': 1, 'status': 'written', 'reason': None},
+        {'input': 'in/tape.tap', 'screen': 2, 'status': 'written', 'reason': None}] and records[0]['output'] is None
+          and shows(f'{work}/{records[1]["output"]}', second) and shows(f'{work}/{records[2]["output"]}', third),
+          f'convert --json: a record an output or refusal: {records}')
+
+    r = run('convert', '--json', '--dry-run', 'in/a.scr', '-o', 'json-dry', cwd=work)
+    check(r.returncode == 0 and [(o['status'], o['screen'], o['reason']) for o in map(json.loads, r.stdout.splitlines())]
+          == [('dry-run', None, None)] and not os.path.exists(f'{work}/json-dry'), f'convert --json --dry-run: {r.stdout!r}')
+
+    # info walks folders like convert, and tells them in name order whatever worker finished first.
+    r = run('info', '-j', '4', 'many', cwd=work)
+    check(r.returncode == 0 and [l.split('\t')[0] for l in r.stdout.splitlines()] == [f'many/{i:04}.scr' for i in range(3000)],
+          f'info of a folder on 4 workers, in order: {r.stdout[:200]!r}')
+    r = run('info', '-q', 'in', cwd=work)
+    check(r.returncode == 1 and r.stdout == '' and 'in/damaged.z80: too short for a picture' in r.stderr.splitlines(),
+          f'info -q: only the refusals, and the status: {r.stdout!r} {r.stderr!r}')
+    # Lists of inputs: lines (a CR before the end dropped), standard input, NUL-separated names.
+    open(f'{work}/list.txt', 'w').write('in/a.scr\r\n\nin/tape.tap\n')
+    listed = run('info', '--files-from', 'list.txt', cwd=work)
+    piped = subprocess.run([MIREL, 'info', '--files-from=-'], cwd=work, input='in/a.scr\nin/tape.tap', capture_output=True,
+                           text=True, timeout=60)
+    open(f'{work}/new\nline.scr', 'wb').write(first)
+    nul = subprocess.run([MIREL, 'info', '-0', '--files-from', '-'], cwd=work, input=b'new\nline.scr\0in/tape.tap\0',
+                         capture_output=True, timeout=60)
+    check([l.split('\t')[0] for l in listed.stdout.splitlines()] == ['in/a.scr', 'in/tape.tap'] and listed.stdout == piped.stdout
+          and nul.stdout.split(b'\t')[0] == b'new\nline.scr' and nul.stdout.count(b'\n') == 3 and nul.returncode == 0,
+          f'--files-from a file, standard input and -0: {listed.stdout!r} {nul.stdout!r}')
+
+    # -j: by default one worker a CPU the process may use (taskset's), told by the threads it starts.
+    mine = sorted(os.sched_getaffinity(0))
+
+    def threads(*words, cpus=','.join(map(str, mine))):
+        trace = f'{work}/threads.trace'
+        subprocess.run(['taskset', '-c', cpus, 'strace', '-f', '-qq', '-e', 'trace=clone,clone3', '-o', trace, MIREL, 'info',
+                        *words, 'many'], cwd=work, capture_output=True, timeout=300,
+                       env=dict(os.environ, ASAN_OPTIONS='detect_leaks=0'))
+        return open(trace).read().count('CLONE_THREAD')
+    alone = threads('-j', '1')
+    pair, one = f'{mine[0]},{mine[-1]}', str(mine[-1])
+    check(len(mine) >= 2 and [threads(cpus=pair) - alone, threads(cpus=one) - alone, threads('-j', '3', cpus=one) - alone] == [1, 0, 2],
+          'workers: as many as taskset gives, or as -j says')
+
+    # --opt=value, and -- before a name that looks like an option.
+    r = run('convert', '--screen=2', '--output=equals.png', 'in/tape.tap', cwd=work)
+    check(r.returncode == 0 and shows(f'{work}/equals.png', third), f'--screen=2 --output=equals.png: {r.stderr!r}')
+    shutil.copy(f'{work}/in/a.scr', f'{work}/-dash.scr')
+    r = run('info', '--', '-dash.scr', cwd=work)
+    check(r.returncode == 0 and r.stdout.startswith('-dash.scr\t256x192'), f'-- ends the options: {r.stdout!r} {r.stderr!r}')
+
+    # Refusals say why.
+    reasons = {'empty.scr': b'', 'short.scr': bytes(100), 'cut.tzx': b'ZXTape!\x1a\x01\x14\x10\x00\x00\x05\x00',
+               'text.tzx': b'ZXTape!\x1a\x01\x14\x30\x03abc', 'odd.scr': bytes(range(256)) * 28}
+    for name, data in reasons.items():
+        open(f'{work}/{name}', 'wb').write(data)
+    r = run('info', *reasons, cwd=work)
+    check(r.returncode == 1 and r.stdout == '' and r.stderr.splitlines() == [
+        'empty.scr: an empty file', 'short.scr: too short for a picture', 'cut.tzx: a damaged block (TZX tape)',
+        'text.tzx: no screen inside (TZX tape)', 'odd.scr: not a picture Mirel reads'], f'why each is refused: {r.stderr!r}')
+
+    # - : one picture from standard input, or to standard output.
+    def shows_bytes(data, picture):
+        if not data.endswith(b'IEND\xaeB`\x82'):  # nothing after the PNG
+            return False
+        try:
+            with Image.open(io.BytesIO(data)) as image:
+                return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(picture))
+        except OSError:
+            return False
+    piped = subprocess.run([MIREL, 'convert', '-'], cwd=work, input=first, capture_output=True, timeout=60)
+    out = subprocess.run([MIREL, 'convert', 'in/tape.tap', '--screen', '2', '-o', '-'], cwd=work, capture_output=True, timeout=60)
+    named = subprocess.run([MIREL, 'convert', '-', '-o', 'piped.bmp'], cwd=work, input=first, capture_output=True, timeout=60)
+    check(piped.returncode == out.returncode == named.returncode == 0 and shows_bytes(piped.stdout, first)
+          and shows_bytes(out.stdout, third) and shows(f'{work}/piped.bmp', first) and open(f'{work}/piped.bmp', 'rb').read(2) == b'BM',
+          f'convert - and -o -: {piped.stderr!r} {out.stderr!r} {named.stderr!r}')
+    r = subprocess.run([MIREL, 'convert', '-', '-o', 'in'], cwd=work, input=first, capture_output=True, timeout=60)
+    check(r.returncode == 2 and r.stderr.startswith(b'mirel: standard input takes -o FILE or -o -'), f'- into a folder: {r.stderr!r}')
+    r = run('convert', 'in', '-o', '-', cwd=work)
+    check(r.returncode == 2 and r.stdout == '' and r.stderr.startswith("mirel: -o - takes one picture, not a folder's"),
+          f'a folder to standard output: {r.stderr!r}')
+    open(f'{work}/empty-list.txt', 'w').close()
+    r = run('convert', '--files-from', 'empty-list.txt', cwd=work)
+    check(r.returncode == 0 and r.stderr == '0 files: 0 pictures written, 0 refused\n', f'an empty list: {r.stderr!r}')
+
+    # Screen numbers padded to the count's digits, so that they sort.
+    open(f'{work}/ten.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(10 + i, False)) for i in range(10)))
+    r = run('convert', 'ten.tap', '--screen', 'all', '-o', 'ten', cwd=work)
+    names = sorted(os.listdir(f'{work}/ten'))
+    check(r.returncode == 0 and [n[-7:] for n in names] == [f'-{i:02}.png' for i in range(1, 11)]
+          and shows(f'{work}/ten/{names[9]}', screen(19, False)), f'ten screens numbered -01 to -10: {names}')
 
     # A FIFO named like a picture is refused at once, never waited for.
     os.mkfifo(f'{work}/waits.scr')
@@ -504,17 +700,47 @@ def main():
     for words in (['frob'], ['convert'], ['convert', 'x', '--screen', '0'], ['convert', 'x', '--colour'],
                   ['info', 'x', '--force'], ['thumbnail', 'x'], ['thumbnail', '-s', '0', 'x', 'y'],
                   ['convert', 'x', '--bmp', '--scale', '2'], ['convert', 'x', '--scale', '17'],
-                  ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json'],
+                  ['convert', 'x', '--multicolour', 'red'], ['thumbnail', 'x', 'y', '--json'],
+                  ['convert', 'x', '--force=yes'], ['convert', 'x', '-j', '0'], ['convert', 'x', '-0'],
+                  ['info', '--files-from', 'nowhere.txt'], ['help', 'frob'], ['convert', 'x', 'y', '-o', '-'],
+                  ['convert', 'x', '--screen', 'all', '-o', '-'], ['convert', '-', '--json'],
                   ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
                   ['convert', 'x', '--border-colour', '12345'], ['convert', 'x', '--scale', ' 2'],
                   ['convert', 'x', '--scale', '+2'], ['convert', 'x', '--border-colour', '0x1234'],
                   ['convert', 'x', '--border-colour', ' 12345'], ['convert', 'x', '--update', '--force'],
-                  ['info', 'x', '-L']):
+                  ['info', 'x', '--update']):
         r = run(*words, cwd=work)
-        check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
+        command = words[0] if words[0] in ('convert', 'info', 'thumbnail') else ''
+        hint = f"Try 'mirel {command + ' ' if command else ''}--help'."
+        lines = r.stderr.splitlines()
+        check(r.returncode == 2 and len(lines) == 2 and lines[0].startswith('mirel: ') and lines[1] == hint
+              and r.stdout == '', f'usage error: one line and the hint: {words} {r.stderr!r}')
     r = run('--help', cwd=work)
     check(r.returncode == 0 and r.stdout.startswith('Usage: mirel convert'), '--help')
+    for option in ('-L, --follow-links', '--update', '--png-level N', '-j, --jobs N', '--files-from LIST', '-0, --null',
+                   '-q, --quiet', '--json', '--version'):
+        check(option in r.stdout, f'--help tells of {option}')
+    for command in ('convert', 'info', 'thumbnail'):
+        asked, own = run('help', command, cwd=work), run(command, '--help', cwd=work)
+        check(asked.returncode == own.returncode == 0 and asked.stdout == own.stdout
+              and asked.stdout.startswith(f'Usage: mirel {command} ') and len(asked.stdout) < len(r.stdout),
+              f'mirel help {command} and mirel {command} --help: its own help')
+    # The manual page and the completions know every option the help tells of.
+    options = sorted(set(re.findall(r'(?<![\w-])--[a-z][a-z0-9-]*', r.stdout)) - {'--opt'})
+    completions = os.path.join(DIST, 'completions')
+    page = open(os.path.join(DIST, '..', 'docs', 'mirel.1')).read()
+    bash, zsh, fish = (open(os.path.join(completions, n)).read() for n in ('mirel.bash', '_mirel', 'mirel.fish'))
+    missing = [(o, where) for o in options for where, known in (
+        ('mirel.1', o.replace('-', '\\-') in page), ('bash', re.search(rf'(?<![\w-]){o}(?![\w-])', bash)),
+        ('zsh', re.search(rf"(?<![\w-]){o}(?![\w-])", zsh)), ('fish', f'-l {o[2:]} ' in fish)) if not known]
+    check(len(options) > 20 and not missing, f'{len(options)} options in the manual page and the completions; missing {missing}')
+    bare = run(cwd=work)
+    check(bare.returncode == 2 and bare.stdout == '' and bare.stderr.startswith('Usage: mirel convert')
+          and len(bare.stderr.splitlines()) == 4, f'a bare mirel: the usage on stderr, status 2: {bare.stderr!r}')
+    version = run('--version', cwd=work)
+    project = re.search(r'project\(Mirel VERSION (\S+)', open(os.path.join(DIST, '..', 'CMakeLists.txt')).read())[1]
+    check(version.returncode == 0 and version.stdout == f'mirel {project}\n', f'--version: {version.stdout!r}')
 
     output_name_checks(work, first, third)
     archive_checks(work)

@@ -4,7 +4,7 @@ names in any script (Wine's code page here is 1252, as a Western system's,
 which holds no Cyrillic), backslashes and
 drive paths, folders given with a trailing backslash, files written in
 binary (a PNG's signature holds a line feed), output made of plain lines
-when it is no console.
+when it is no console, JSON records in UTF-8, standard input and output in binary.
 
     mirel_cli_windows_test.py WINE_RUN MIREL_EXE
 """
@@ -92,7 +92,7 @@ def main():
     status, out, err = run('convert', windows(f'{work}/in') + '\\', '-o', windows(f'{work}/out/new') + '\\',
                            '--screen', 'all', cwd=work)
     check(status == 1, f'a damaged file among good ones: status 1 ({status})')
-    check(f'{windows(work)}\\in\\damaged.scr: not a picture Mirel reads' in err.splitlines(),
+    check(f'{windows(work)}\\in\\damaged.scr: too short for a picture' in err.splitlines(),
           f'its line on stderr, in the path as given: {err!r}')
     check(pixels(f'{work}/out/new/in/Папка/Картинка.scr.png') == ((256, 192), b''.join(decode(first))),
           'a folder with a trailing backslash walked and named under -o; a Cyrillic name kept; the PNG whole (binary)')
@@ -112,6 +112,28 @@ def main():
     check(described == {'file': 'in\\Папка\\Картинка.scr', 'layout': 'standard screen', 'container': None,
                         'width': 256, 'height': 192, 'screens': 1},
           f'info --json in UTF-8: {out!r} {err!r}')
+
+    # convert --json: every name in UTF-8, backslashes escaped; a screen number for each of a tape's.
+    status, out, err = run('convert', '--json', '--screen', 'all', 'in', '-o', 'json', cwd=work)
+    try:
+        records = sorted((json.loads(line) for line in out.splitlines()), key=lambda o: (o['input'], o['screen'] or 0))
+    except ValueError as error:
+        records = [str(error)]
+    check(status == 1 and [(o['input'], o['screen'], o['status']) for o in records] == [
+        ('in\\damaged.scr', None, 'refused'), ('in\\tape.tap', 1, 'written'), ('in\\tape.tap', 2, 'written'),
+        ('in\\Папка\\Картинка.scr', None, 'written')] and pixels(f'{work}/' + records[3]['output'].replace('\\', '/'))[1] == b''.join(decode(first)),
+          f'convert --json: {records}')
+
+    # - : standard input and output in binary (a text mode would make a PNG's line feed CR LF, and a
+    # screen's Ctrl+Z byte its end).
+    windows_first = bytearray(first)
+    windows_first[0:4] = b'\x1a\r\n\x1a'
+    open(f'{work}/input.scr', 'wb').write(windows_first)
+    piped = subprocess.run([WINE_RUN, '64', MIREL, 'convert', '-'], cwd=work, capture_output=True, timeout=600,
+                           env=dict(os.environ, MIREL_WINE_INPUT=f'{work}/input.scr'))
+    open(f'{work}/piped.png', 'wb').write(piped.stdout)
+    check(piped.returncode == 0 and pixels(f'{work}/piped.png') == ((256, 192), b''.join(decode(bytes(windows_first)))),
+          f'convert - to standard output, both in binary: {piped.stderr!r}')
 
     status, out, err = run('thumbnail', '-s', '64', windows(f'{work}/in/Папка/Картинка.scr'), 'thumb.png', cwd=work)
     check(status == 0 and pixels(f'{work}/thumb.png')[0] == (64, 48), f'a thumbnail ({status}, {err!r})')

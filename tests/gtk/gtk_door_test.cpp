@@ -959,6 +959,7 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
     // the user switches on applies to this view again.
     GtkWidget* widget = load(host, writeFile("options.scr", randomBytes(6912, 909)), 2);
     ASSERT_NE(widget, nullptr);
+    const Settings before = widgetRecord(widget)->settings;
     EXPECT_TRUE(press(widget, GDK_plus));
     ASSERT_FALSE(paintGeometry(640, 480, *widgetRecord(widget)).fitted);
     Settings seen{};
@@ -985,8 +986,8 @@ TEST_F(GtkDoor, TheOptionsDialogPreviewsAndSaves) {
     EXPECT_EQ(seen.border, -16 + 2);
     EXPECT_TRUE(seen.crispZoom);
     EXPECT_EQ(seen.paletteColours[10], 0xAAAAAAu) << "the palette section chosen";
-    EXPECT_EQ(widgetRecord(widget)->settings.bwattr, kept.bwattr) << "cancelled: as it was";
-    EXPECT_EQ(widgetRecord(widget)->settings.paletteColours[10], kept.paletteColours[10]);
+    EXPECT_EQ(widgetRecord(widget)->settings.bwattr, before.bwattr) << "cancelled: as it was";
+    EXPECT_EQ(widgetRecord(widget)->settings.paletteColours[10], before.paletteColours[10]);
 
     change.response = GTK_RESPONSE_ACCEPT;
     change.found = false;
@@ -1113,6 +1114,7 @@ TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
         std::ofstream(config) << c.file;
         sharedSettings = loadSettingsFrom(moduleConfigFiles(), builtIn);
         Host host;
+        gtk_window_move(GTK_WINDOW(host.window), 300, 250);  // room for the dialog all round
         GtkWidget* widget = load(host, writeFile("controls.scr", randomBytes(6912, 910)), 0);
         ASSERT_NE(widget, nullptr);
         gtk_fixed_move(GTK_FIXED(host.fixed), widget, c.atX, c.atY);
@@ -1155,6 +1157,73 @@ TEST_F(GtkDoor, TheOptionsDialogsControlsAsTheUserWorksThem) {
     }
     sharedSettings = kept;
     std::remove(config.c_str());
+}
+
+// Near a screen edge the dialog moves inside the part of the monitor that
+// the window manager's panels leave free, as far as it must and no further.
+TEST_F(GtkDoor, TheOptionsDialogStaysInsideTheWorkArea) {
+    struct Case {
+        const char* what;
+        gint hostX, hostY;
+        std::vector<long> workAreas;  // _NET_WORKAREA, none when empty
+        long desktop;                 // _NET_CURRENT_DESKTOP, none when negative
+        gint left, top, right, bottom;  // where the dialog must lie
+    };
+    const std::vector<Case> cases = {
+        {"past the right and bottom edges", 900, 700, {}, -1, 0, 0, 1280, 1024},
+        {"past the left and top edges", -500, -400, {}, -1, 0, 0, 1280, 1024},
+        {"under a top panel", -500, -400, {0, 100, 1280, 900}, -1, 0, 100, 1280, 1000},
+        {"beside a right-hand panel", 900, 200, {0, 0, 1180, 1024}, -1, 0, 0, 1180, 1024},
+        {"the current desktop's work area", -500, -400, {0, 0, 1280, 1024, 0, 200, 1280, 800}, 1, 0, 200, 1280, 1000},
+    };
+    GdkWindow* root = gdk_get_default_root_window();
+    const GdkAtom workArea = gdk_atom_intern_static_string("_NET_WORKAREA");
+    const GdkAtom current = gdk_atom_intern_static_string("_NET_CURRENT_DESKTOP");
+    const GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.workAreas.empty())
+            gdk_property_change(root, workArea, cardinal, 32, GDK_PROP_MODE_REPLACE,
+                                reinterpret_cast<const guchar*>(c.workAreas.data()), gint(c.workAreas.size()));
+        if (c.desktop >= 0)
+            gdk_property_change(root, current, cardinal, 32, GDK_PROP_MODE_REPLACE,
+                                reinterpret_cast<const guchar*>(&c.desktop), 1);
+        gdk_flush();
+        Host host;
+        gtk_window_move(GTK_WINDOW(host.window), c.hostX, c.hostY);
+        GtkWidget* widget = load(host, writeFile("edge.scr", randomBytes(6912, 911)), 0);
+        ASSERT_NE(widget, nullptr);
+        settle();
+        gint x = 0, y = 0;
+        GtkAllocation size{};
+        DialogDrive drive{[&](GtkWidget* dialog) {
+                              settle();
+                              gdk_window_get_origin(gtk_widget_get_window(dialog), &x, &y);
+                              gtk_widget_get_allocation(dialog, &size);
+                          },
+                          GTK_RESPONSE_CANCEL, false};
+        runOptions(widget, drive);
+        ASSERT_TRUE(drive.found);
+        EXPECT_GE(x, c.left);
+        EXPECT_GE(y, c.top);
+        EXPECT_LE(x + size.width, c.right);
+        EXPECT_LE(y + size.height, c.bottom);
+        // A window manager may have kept the host's window on the screen:
+        // the centre is the viewer's, wherever it ended up.
+        gint hostX = 0, hostY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(host.window), &hostX, &hostY);
+        GtkAllocation viewer;
+        gtk_widget_get_allocation(widget, &viewer);
+        const gint centredX = hostX + viewer.x + (viewer.width - size.width) / 2;
+        const gint centredY = hostY + viewer.y + (viewer.height - size.height) / 2;
+        EXPECT_NEAR(x, std::clamp(centredX, c.left, c.right - size.width), 1) << "no further than it must";
+        EXPECT_NEAR(y, std::clamp(centredY, c.top, c.bottom - size.height), 1);
+        ListCloseWindow(widget);
+        settle();
+        gdk_property_delete(root, workArea);
+        gdk_property_delete(root, current);
+        gdk_flush();
+    }
 }
 
 // A colour the user chose for the border earlier is saved as it was when

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """tools/install-linux.sh as a user runs it, in homes of their own (one
 named with a space and an ampersand, as desktop entries must quote): the
-command line, the loader (through the cache the session's environment
+command line, its manual page and completions, the loader (through the cache the session's environment
 names), the thumbnailer entry (run as the desktop's thumbnailers read it)
 and the file types all work once installed, every loader of the system
 still loads, a second install changes nothing, and --remove takes back
@@ -146,6 +146,25 @@ def user_install_check(work, home):
     program = f'{home}/.local/bin/mirel'
     check(os.access(program, os.X_OK) and subprocess.run([program, '--help'], capture_output=True).returncode == 0,
           'the command line in ~/.local/bin')
+    # The manual page and the completions, found as each program finds them in a session whose PATH has ~/.local/bin.
+    session = {'PATH': f'{home}/.local/bin:/usr/bin:/bin', 'HOME': home}
+    page = subprocess.run(['man', '-w', 'mirel'], env=session, capture_output=True, text=True, timeout=60).stdout.strip()
+    check(page == f'{home}/.local/share/man/man1/mirel.1', f'man finds the manual page: {page!r}')
+    completed = {
+        # bash-completion's own loader splits a home with a space; its folder is read here as it names it.
+        'bash': subprocess.run(['bash', '-c', 'source /usr/share/bash-completion/bash_completion; '
+                                'source "$HOME/.local/share/bash-completion/completions/mirel"; '
+                                'COMP_WORDS=(mirel convert --scr); COMP_CWORD=2; _mirel; echo "${COMPREPLY[*]}"'],
+                               env=session, capture_output=True, text=True, timeout=60).stdout.strip(),
+        'zsh': subprocess.run(['zsh', '-fc', 'fpath=(~/.local/share/zsh/site-functions $fpath); autoload -Uz compinit; '
+                               'compinit -u -D; echo ${_comps[mirel]}'], env=session, capture_output=True, text=True,
+                              timeout=60).stdout.strip(),
+        # fish keeps data of its own in XDG_DATA_HOME: elsewhere, so the home stays as it was.
+        'fish': subprocess.run(['fish', '-c', 'complete -C "mirel convert --scr"'], capture_output=True,
+                               env=dict(session, XDG_DATA_HOME=f'{work}/fish-data'),
+                               text=True, timeout=60).stdout.split('\t')[0]}
+    check(completed == {'bash': '--screen', 'zsh': '_mirel', 'fish': '--screen'},
+          f'bash and fish complete --scr, zsh knows the completion from its folder: {completed}')
     shown = seen(home, work)
     check(shown.get('a.scr') == ['image/x-zx-spectrum-screen', b''.join(decode(first)).hex()],
           f'a GTK program of the next session knows the type and reads the picture: {shown.get("a.scr", [""])[0]}')
@@ -204,9 +223,11 @@ def main():
     root = f'{work}/root'
     r = install(dict(env, DESTDIR=root), '--system')
     placed = [p for p in ('/usr/local/bin/mirel', f'{MODULE_DIR}/libpixbufloader-mirel.so',
-                          '/usr/local/share/thumbnailers/mirel.thumbnailer', '/usr/local/share/mime/packages/mirel.xml')
+                          '/usr/local/share/thumbnailers/mirel.thumbnailer', '/usr/local/share/mime/packages/mirel.xml',
+                          '/usr/local/share/man/man1/mirel.1', '/usr/local/share/bash-completion/completions/mirel',
+                          '/usr/local/share/zsh/site-functions/_mirel', '/usr/local/share/fish/vendor_completions.d/mirel.fish')
               if os.path.exists(root + p)]
-    check(r.returncode == 0 and len(placed) == 4, f'--system into DESTDIR: {placed} {r.stderr!r}')
+    check(r.returncode == 0 and len(placed) == 8, f'--system into DESTDIR: {placed} {r.stderr!r}')
     check('Exec=/usr/local/bin/mirel thumbnail' in open(f'{root}/usr/local/share/thumbnailers/mirel.thumbnailer').read(),
           'its entry names the program as the system will have it')
     check(not os.path.exists(f'{root}/usr/local/share/mime/mime.cache') and
