@@ -187,6 +187,11 @@ def archive_checks(work):
     r = run('convert', 'col', '-o', '../out', cwd=arc)
     check(r.returncode == 0 and r.stderr.strip() == f'{len(own)} files: 0 pictures written, {len(own)} kept, 0 refused'
           and r.stdout == '', f'a rerun of a finished run: all kept, status 0, nothing read: {r.stderr!r}')
+    r = run('convert', 'col/X.scr', 'col/X.tap', '-o', '../out/col', '--json', cwd=arc)
+    records = [json.loads(line) for line in r.stdout.splitlines()]
+    check(r.returncode == 0 and sorted((j['input'], j['output'], j['status']) for j in records) ==
+          [('col/X.scr', '../out/col/X.scr.png', 'kept'), ('col/X.tap', '../out/col/X.tap.png', 'kept')],
+          f'--json tells each kept output: {records}')
     shutil.copy(f'{work}/X.scr.saved', f'{arc}/col/X.scr')
     new = screen(17, False)
     open(f'{arc}/col/X.scr', 'wb').write(new)
