@@ -18,18 +18,18 @@ bool borderColour(std::string word, CliOptions& o) {
         return true;
     }
     if (!word.empty() && word[0] == '#') word.erase(0, 1);
-    char* end = nullptr;
-    const long rgb = std::strtol(word.c_str(), &end, 16);
-    if (word.size() != 6 || *end != 0 || rgb < 0) return false;
-    o.borderColour = int32_t(rgb);
+    // strtol would take "0x", blanks and a sign.
+    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    o.borderColour = int32_t(std::strtol(word.c_str(), nullptr, 16));
     return true;
 }
 
 // A whole decimal number from low to high, and nothing else.
 bool numberIn(const std::string& word, long low, long high, uint32_t& value) {
-    char* end = nullptr;
-    const long n = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != 0 || n < low || n > high) return false;
+    // strtol would take leading blanks and a sign.
+    if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long n = std::strtol(word.c_str(), nullptr, 10);
+    if (n < low || n > high) return false;
     value = uint32_t(n);
     return true;
 }
@@ -140,6 +140,10 @@ CliOptions readCliOptions(const std::vector<std::string>& given) {
             o.bmp = true;
         } else if (w == "--force") {
             o.force = true;
+        } else if (w == "--update" && o.command == CliCommand::convert) {
+            o.update = true;
+        } else if ((w == "-L" || w == "--follow-links") && o.command != CliCommand::thumbnail) {
+            o.followLinks = true;
         } else if (w == "--dry-run" && o.command == CliCommand::convert) {
             o.dryRun = true;
         } else if (!w.empty() && w[0] == '-' && w != "-") {
@@ -155,6 +159,8 @@ CliOptions readCliOptions(const std::vector<std::string>& given) {
         o.error = "info takes files only";
     else if (o.bmp && (o.smooth || o.scale > 1 || o.border > 0))
         o.error = "--scale, --smooth and --border write PNG";
+    else if (o.update && o.force)
+        o.error = "--update replaces only older outputs, --force every one: not both";
     else if (o.command == CliCommand::convert && (o.output == "-" || std::count(o.inputs.begin(), o.inputs.end(), "-")) &&
              (o.inputs.size() != 1 || !o.filesFrom.empty() || o.allScreens || o.json))
         o.error = "- is one picture: one input, one screen, no --json";

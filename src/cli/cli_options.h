@@ -19,6 +19,8 @@ struct CliOptions {
     uint32_t screen = 1;              // else this one, from 1
     bool bmp = false;                 // BMP, not PNG (also when the output file's name says .bmp)
     bool force = false;               // outputs that exist are replaced
+    bool update = false;              // outputs older than their input are replaced
+    bool followLinks = false;         // linked folders are walked too
     bool dryRun = false;              // every picture read and rendered, nothing written
     std::string config;               // settings from this Mirel.cfg
     uint32_t thumbnailSize = 128;     // thumbnail: the largest side

@@ -6,7 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/file_system.h"
+#include "cli/interruption.h"
+#include "cli/output_file.h"
+#include "cli/output_plan.h"
 #include "cli/standard_streams.h"
+#include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/path_calls.h"
 #include "foundation/posix_file.h"
@@ -46,10 +51,11 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     // A file that cannot be opened says why, not that it is no picture; a
     // FIFO or a device is not waited for.
     const bool standardInput = path == StandardStream;
-    const char* refusal = standardInput                       ? nullptr
-                          : accessAt(path.c_str(), R_OK) != 0 ? std::strerror(errno)
-                          : !isRegularFileAt(path.c_str())    ? "not a regular file"
-                                                              : nullptr;
+    const char* refusal = standardInput                                          ? nullptr
+                          : accessAt(path.c_str(), R_OK) != 0                     ? std::strerror(errno)
+                          : !isRegularFileAt(path.c_str())                         ? "not a regular file"
+                          : entryFactsAt(path.c_str(), true).size > MaxFileBytes ? "too large for a picture (over 16 MiB)"
+                                                                                  : nullptr;
     if (refusal) {
         error = refusal;
         releaseViewer(state, true);
@@ -67,18 +73,17 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     return state;
 }
 
-bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool force, std::string& error) {
-    if (path == StandardStream) {
-        if (!writeStandardOutput(block, bytes)) error = std::string("standard output: ") + std::strerror(errno);
-        return error.empty();
-    }
-    if (!force && accessAt(path.c_str(), F_OK) == 0) {
-        error = path + " exists (--force replaces it)";
-        return false;
-    }
-    const Status written = writeWholeFileAt(path.c_str(), block, bytes);
-    if (failed(written)) error = path + ": " + std::strerror(int(written.osError));
-    return !failed(written);
+// Whether the output there already stays: anything at its name does
+// (a link too, followed nowhere) unless asked to replace it.
+bool listed(const std::string& output, const Conversion& how) {
+    const size_t start = nameStart(output);
+    const std::string folder = start == 0 ? "." : withoutTrailingSeparators(output.substr(0, start));
+    return how.existing->holds(folder, output.substr(start));
+}
+
+bool keeps(const std::string& output, const std::string& input, const Conversion& how) {
+    if (how.force || output == StandardStream || !listed(output, how)) return false;
+    return !(how.update && entryFactsAt(output.c_str(), false).modified < entryFactsAt(input.c_str(), true).modified);
 }
 
 // The frame smoothed, framed in its border and scaled, as 24-bit colour.
@@ -97,8 +102,11 @@ Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& b
     return encodeRgbPng(scaled.data(), uint32_t(framedWidth * scale), uint32_t(framedHeight * scale), block, bytes);
 }
 
-// The shown screen rendered (in the flash phase asked for), encoded and written.
-bool writeScreen(ViewerState& state, const std::string& path, const Conversion& how, std::string& error) {
+// The shown screen rendered (in the flash phase asked for), encoded and
+// written; one kept meanwhile (another program made it) goes to `report.kept`.
+bool writeScreen(ViewerState& state, const std::string& path, uint32_t screen, const Conversion& how,
+                 FileReport& report) {
+    std::string& error = report.error;
     if (failed(createFrameMemory(state))) {
         error = "not enough memory";
         return false;
@@ -112,14 +120,34 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
         chooseBorderColour(state);
     }
     renderFrame(state, true, false);
-    if (how.dryRun) return true;
+    if (how.dryRun) {
+        report.written.push_back(path);
+        report.writtenScreens.push_back(screen);
+        return true;
+    }
     uint8_t* block = nullptr;
     size_t bytes = 0;
     const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);
-    const bool ok = !failed(encoded) && writeNew(path, block, bytes, how.force, error);
-    if (failed(encoded)) error = "not enough memory";
+    OutputWrite written = OutputWrite::failed;
+    if (failed(encoded))
+        error = "not enough memory";
+    else if (path != StandardStream)
+        written = writeOutputAt(path, block, bytes, how.force || (how.update && listed(path, how)), error);
+    else if (writeStandardOutput(block, bytes))
+        written = OutputWrite::written;
+    else
+        error = std::string("standard output: ") + std::strerror(errno);
     guardedFree(block);
-    return ok;
+    if (written == OutputWrite::exists) {
+        error.clear();
+        report.kept.push_back(path);
+        report.keptScreens.push_back(screen);
+    }
+    if (written == OutputWrite::written) {
+        report.written.push_back(path);
+        report.writtenScreens.push_back(screen);
+    }
+    return written != OutputWrite::failed;
 }
 
 // "7" of 9, "07" of 13.
@@ -165,7 +193,7 @@ FileReport thumbnailFile(const std::string& path, const std::string& output, uin
         size_t bytes = 0;
         if (failed(encodeRgbPng(small.data(), width, height, block, bytes)))
             report.error = "not enough memory";
-        else if (writeNew(output, block, bytes, true, report.error))
+        else if (writeOutputAt(output, block, bytes, true, report.error) == OutputWrite::written)
             report.written.push_back(output);
         guardedFree(block);
     }
@@ -178,27 +206,39 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
     const bool allScreens = how.allScreens;
     const uint32_t screen = how.screen;
     FileReport report;
+    // One screen's output is known before the file is read: a rerun over a
+    // finished run reads nothing.
+    const bool toStandardOutput = outputBase == StandardStream;
+    if (!allScreens && !toStandardOutput && keeps(outputBase + how.extension, path, how)) {
+        report.kept.push_back(outputBase + how.extension);
+        report.keptScreens.push_back(screen);
+        return report;
+    }
     ViewerState* state = openPicture(path, settings, report.error);
     if (!state) return report;
     report.picture = true;
     report.screens = state->screenCount;
     const uint32_t count = state->screenCount > 0 ? state->screenCount : 1;
-    const char* extension = how.type == ExportType::png ? ".png" : ".bmp";
     if (!allScreens && screen > count) {
         report.error = "no screen " + std::to_string(screen) + " (it holds " + std::to_string(count) + ")";
     } else {
         for (uint32_t i = allScreens ? 0 : screen - 1; i < (allScreens ? count : screen); ++i) {
+            if (interruptionRequest()) break;
+            const std::string name = toStandardOutput ? outputBase
+                                     : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") +
+                                           how.extension;
+            if (keeps(name, path, how)) {
+                report.kept.push_back(name);
+                report.keptScreens.push_back(i + 1);
+                continue;
+            }
             const uint32_t width = state->width, height = state->height;
             if (i != state->screenIndex && !selectContainerScreen(*state, i)) {
                 report.error = "screen " + std::to_string(i + 1) + " cannot be read";
                 break;
             }
             if (state->width != width || state->height != height) releaseFrame(*state);
-            const std::string name = outputBase == StandardStream ? outputBase
-                                     : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") + extension;
-            if (!writeScreen(*state, name, how, report.error)) break;
-            report.written.push_back(name);
-            report.writtenScreens.push_back(i + 1);
+            if (!writeScreen(*state, name, i + 1, how, report)) break;
         }
     }
     releaseViewer(state, true);

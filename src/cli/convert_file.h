@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_listing.h"
 #include "settings/settings.h"
 #include "view/export_name.h"
 #include "view/picture_facts.h"
@@ -17,6 +18,8 @@ struct FileReport {
     PictureFacts facts;       // all that the file managers' columns tell too
     std::vector<std::string> written;
     std::vector<uint32_t> writtenScreens;  // the screen (from 1) of each written
+    std::vector<std::string> kept;  // outputs there already, left as they were
+    std::vector<uint32_t> keptScreens;     // the screen (from 1) of each kept
     std::string error;        // why nothing (or not everything) was written
 };
 
@@ -33,15 +36,20 @@ struct Conversion {
     bool allScreens;
     uint32_t screen;  // from 1, unless allScreens
     bool force;
+    bool update;      // an output older than its input is replaced, a newer one kept
     bool dryRun;      // rendered, not encoded or written; `written` lists the names
     bool smooth;      // the viewer's smoothing filter, then
     uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
     bool flashPhase;  // flashing cells in their second phase
     uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
+    std::string extension;  // ".png", ".bmp", or an -o file's own
+    OutputListing* existing;  // what the output folders held
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every
 // one, to `outputBase` + ("-N" for each of several screens, zero-padded to
-// the count's digits so that they sort) + ".png" or ".bmp". An output that exists is kept, and is an error, unless `force`.
+// the count's digits so that they sort) + extension. An output that exists
+// is kept unless `force` (or `update` and it is older); it is looked for
+// before the picture is read and rendered.
 FileReport convertFile(const std::string& path, const std::string& outputBase, const Conversion& how,
                        const Settings& settings);

@@ -8,12 +8,14 @@
 #define OTHER_USAGE "       mirel help [COMMAND] | --help | --version\n"
 
 #define CONVERT_HELP                                                                                              \
-    "convert writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp). Folders are\n"         \
-    "walked; outputs go beside each file unless -o names a folder (made when missing) or, for one\n"             \
-    "picture, a file; - reads one picture from standard input (-o - writes it to standard output).\n"            \
+    "convert writes each ZX picture as PNG (BMP with --bmp or an -o name ending in .bmp), named after\n"       \
+    "the whole input name: X.scr makes X.scr.png. Folders are walked (their PNG and BMP files left out);\n"     \
+    "outputs go beside each file unless -o names a folder (made when missing; a folder given keeps its\n"      \
+    "name in it) or, with a name ending .png or .bmp, the one picture's file; - reads one picture from\n"       \
+    "standard input (-o - writes it to standard output). Outputs there already are kept, unread.\n"            \
     "  -o, --output FOLDER|FILE  where the outputs go\n"                                                         \
     "  --screen N|all            the Nth screen of a tape, disk or snapshot (default 1), or every one,\n"        \
-    "                            numbered NAME-1, NAME-2... (NAME-01... when there are ten or more)\n"           \
+    "                            numbered X.tap-1.png... (X.tap-01.png... when there are ten or more)\n"       \
     "  --bmp                     BMP instead of PNG\n"                                                           \
     "  --png-level N             PNG compression, 0 (fastest) to 9 (smallest)\n"                                \
     "  --force                   outputs that exist are replaced (by default they are kept)\n"                   \
@@ -54,7 +56,8 @@
     "The list of outputs goes to standard output, refusals and the summary to standard error, and a\n"          \
     "progress bar is drawn there only when it is a terminal.\n"                                                  \
     "\n"                                                                                                         \
-    "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n"
+    "Exit status: 0 all done or kept, 1 some files refused, 2 a usage error. Ctrl+C ends a run once\n"         \
+    "the files being written are whole; the same command again does the rest.\n"
 
 const char CliUsage[] = CONVERT_USAGE INFO_USAGE THUMBNAIL_USAGE OTHER_USAGE;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "cli/convert_file.h"
 #include "cli/file_list.h"
 #include "cli/help_text.h"
+#include "cli/interruption.h"
 #include "cli/json_record.h"
+#include "cli/output_plan.h"
 #include "cli/run_report.h"
 #include "cli/standard_streams.h"
 #include "cli/text_escapes.h"
@@ -29,69 +32,6 @@
 #include "settings/settings_store.h"
 
 namespace {
-
-// One file to do, and where its outputs go (without extension).
-struct Job {
-    std::string input;
-    std::string outputBase;
-};
-
-// "pictures/" is the folder "pictures" (which Windows' C library finds
-// only without the slash); a root or a drive's root stays as it is.
-std::string withoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && std::strchr(PathSeparators, path.back()) && path[path.size() - 2] != ':') path.pop_back();
-    return path;
-}
-
-bool isFolder(const std::string& path) { return isFolderAt(path.c_str()); }
-
-std::string withoutExtension(const std::string& name) {
-    const size_t start = nameStart(name), dot = name.rfind('.');
-    return dot != std::string::npos && dot > start ? name.substr(0, dot) : name;
-}
-
-// The files under a folder, in name order, with their paths below it.
-void walk(const std::string& folder, const std::string& below, std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::string> names;
-    if (!listFolderAt(folder.c_str(), names)) return;
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string path = folder + PathSeparator + name,
-                          relative = below.empty() ? name : below + PathSeparator + name;
-        if (isFolder(path))
-            walk(path, relative, files);
-        else
-            files.push_back({path, relative});
-    }
-}
-
-// The jobs of the inputs: a file's outputs beside it, or in the output
-// folder (with a walked folder's paths below it), or the one output file named.
-std::vector<std::pair<std::string, std::string>> filesOf(const CliOptions& o) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& given : o.inputs) {
-        const std::string input = withoutTrailingSeparators(given);
-        if (isFolder(input))
-            walk(input, "", files);
-        else
-            files.push_back({input, input.substr(nameStart(input))});
-    }
-    return files;
-}
-
-std::vector<Job> jobsFor(const CliOptions& o, bool& outputIsFile) {
-    const std::vector<std::pair<std::string, std::string>> files = filesOf(o);
-    const std::string out = withoutTrailingSeparators(o.output);
-    outputIsFile = !out.empty() && !isFolder(out) && files.size() == 1 && !o.allScreens &&
-                   (withoutExtension(out) != out);
-    std::vector<Job> jobs;
-    for (const auto& [path, relative] : files) {
-        std::string base = out.empty() ? withoutExtension(path) : out + PathSeparator + withoutExtension(relative);
-        if (outputIsFile) base = withoutExtension(out);
-        jobs.push_back({path, base});
-    }
-    return jobs;
-}
 
 // The settings a run uses: the built-in ones or the configuration's, then
 // what the options change; false (and why) when the options name what is not there.
@@ -113,11 +53,11 @@ bool settingsFor(const CliOptions& o, Settings& s, std::string& error) {
 }
 
 // Runs work(i) for every i below count on the workers -j asks for (the main
-// thread one of them: one file costs no thread to start).
+// thread one of them: one file costs no thread to start), until a Ctrl+C.
 template <typename Work> void onWorkers(const CliOptions& o, size_t count, Work work) {
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next++) < count;) work(i);
+        for (size_t i; !interruptionRequest() && (i = next++) < count;) work(i);
     };
     std::vector<std::thread> workers;
     const unsigned wanted = o.jobs ? o.jobs : usableCpus();
@@ -126,31 +66,44 @@ template <typename Work> void onWorkers(const CliOptions& o, size_t count, Work 
     for (std::thread& t : workers) t.join();
 }
 
+// Each output folder made once, before the workers: a folder made again
+// for every file waits on its parent's lock each time.
+void makeOutputFolders(const std::vector<Job>& jobs) {
+    std::set<std::string> folders;
+    for (const Job& job : jobs)
+        if (const size_t start = nameStart(job.outputBase); start > 1) folders.insert(job.outputBase.substr(0, start - 1));
+    for (const std::string& folder : folders) makeFolders(folder);
+}
+
 int convert(const CliOptions& o, const Settings& settings, bool terminal) {
-    bool outputIsFile = false;
-    std::vector<Job> jobs = jobsFor(o, outputIsFile);
+    ConversionPlan plan = planConversion(o);
+    if (!plan.usageError.empty()) {
+        std::fprintf(stderr, "mirel: %s\n%s\n", terminalText(plan.usageError).c_str(), helpHint(o.command).c_str());
+        return 2;
+    }
+    std::vector<Job>& jobs = plan.jobs;
     // Standard input has no name to give an output beside it or in a folder.
     const bool fromStandardInput = !o.inputs.empty() && o.inputs[0] == StandardStream;
     const bool toStandardOutput = o.output == StandardStream || (o.output.empty() && fromStandardInput);
-    const char* misuse = toStandardOutput && jobs.size() != 1   ? "-o - takes one picture, not a folder's"
-                         : fromStandardInput && !toStandardOutput && !outputIsFile ? "standard input takes -o FILE or -o -"
-                                                                                   : nullptr;
+    const char* misuse = toStandardOutput && jobs.size() != 1 ? "-o - takes one picture, not a folder's"
+                         : fromStandardInput && !toStandardOutput && !plan.outputIsFile
+                             ? "standard input takes -o FILE or -o -"
+                             : nullptr;
     if (misuse) {
         std::fprintf(stderr, "mirel: %s\n%s\n", misuse, helpHint(o.command).c_str());
         return 2;
     }
-    if (toStandardOutput) {
-        jobs[0].outputBase = StandardStream;
-        outputIsFile = true;
-    }
-    if (!o.output.empty() && !outputIsFile && !o.dryRun &&
-        !makeFolders(withoutTrailingSeparators(o.output))) {
+    if (toStandardOutput) jobs[0].outputBase = StandardStream;
+    if (!plan.outputFolder.empty() && !o.dryRun && !makeFolders(plan.outputFolder)) {
         std::fprintf(stderr, "mirel: %s: %s\n", terminalText(o.output).c_str(), std::strerror(errno));
         return 2;
     }
-    const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
-    const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.dryRun, o.smooth,
-                         o.scale, o.flashPhase, o.border};
+    OutputListing existing;
+    const Conversion how{plan.bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.update,
+                         o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension, &existing};
+    for (const std::string& loop : plan.walk.loops)
+        std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
+    for (const std::string& why : plan.walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());
     ReportStreams streams;
     streams.bar = terminal && !o.quiet;
     streams.barColumns = terminal ? errorTerminalColumns() : 0;
@@ -159,13 +112,19 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     streams.listTerminal = outputIsTerminal();
     streams.json = o.json;
     RunReport report(jobs.size(), streams);
+    report.addRefusals(plan.walk.unreadable.size());
+    if (!o.dryRun && !toStandardOutput) makeOutputFolders(jobs);
+    catchInterruption();
     onWorkers(o, jobs.size(), [&](size_t i) {
-        const Job& job = jobs[i];
-        const size_t start = nameStart(job.outputBase);
-        if (start > 1 && !o.dryRun) makeFolders(job.outputBase.substr(0, start - 1));
-        report.finished(job.input, convertFile(job.input, job.outputBase, how, settings), o.dryRun);
+        report.finished(jobs[i].input, convertFile(jobs[i].input, jobs[i].outputBase, how, settings), o.dryRun);
     });
     report.end(o.dryRun);
+    if (const int request = interruptionRequest()) {
+        const size_t left = jobs.size() - report.done();
+        std::fprintf(stderr, "mirel: interrupted, %zu %s not begun (the same command does the rest)\n", left,
+                     left == 1 ? "file" : "files");
+        endAsInterrupted(request);
+    }
     return report.refused() ? 1 : 0;
 }
 
@@ -196,21 +155,25 @@ std::string infoLine(const std::string& path, const FileReport& r, bool json, bo
 
 // Every file described on the workers, told in the order given.
 int info(const CliOptions& o, const Settings& settings) {
-    const std::vector<std::pair<std::string, std::string>> files = filesOf(o);
+    const FolderWalk walk = walkInputs(o.inputs, o.followLinks);
+    const std::vector<WalkedFile>& files = walk.files;
+    for (const std::string& loop : walk.loops)
+        std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
+    for (const std::string& why : walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());
     const bool terminal = outputIsTerminal();
     std::vector<FileReport> reports(files.size());
     std::vector<bool> ready(files.size());
     std::mutex lock;
     size_t told = 0;
-    int status = 0;
+    int status = walk.unreadable.empty() ? 0 : 1;
     onWorkers(o, files.size(), [&](size_t i) {
-        FileReport report = inspectFile(files[i].first, settings);
+        FileReport report = inspectFile(files[i].path, settings);
         std::lock_guard<std::mutex> hold(lock);
         reports[i] = std::move(report);
         ready[i] = true;
         for (; told < files.size() && ready[told]; ++told) {
             const FileReport& r = reports[told];
-            const std::string& path = files[told].first;
+            const std::string& path = files[told].path;
             if (r.picture) {
                 if (!o.quiet) std::fputs(infoLine(path, r, o.json, terminal).c_str(), stdout);
             } else {

@@ -39,6 +39,7 @@ void RunReport::finished(const std::string& input, const FileReport& report, boo
     std::lock_guard<std::mutex> hold(lock_);
     ++done_;
     written_ += report.written.size();
+    kept_ += report.kept.size();
     if (!report.error.empty()) {
         ++refused_;
         liftBar();
@@ -61,6 +62,13 @@ void RunReport::finished(const std::string& input, const FileReport& report, boo
             lines += record.text("output", report.written[i]).text("status", dryRun ? "dry-run" : "written")
                          .null("reason").line();
         }
+        for (size_t i = 0; streams_.json && i < report.kept.size(); ++i) {
+            JsonRecord record;
+            record.text("input", input);
+            if (report.screens > 0) record.number("screen", report.keptScreens[i]);
+            else record.null("screen");
+            lines += record.text("output", report.kept[i]).text("status", "kept").null("reason").line();
+        }
         if (streams_.json && !report.error.empty())
             lines += JsonRecord().text("input", input).null("screen").null("output").text("status", "refused")
                          .text("reason", report.error).line();
@@ -82,6 +90,8 @@ void RunReport::end(bool dryRun) {
         std::fputs("\n", stderr);
     }
     if (!streams_.summary) return;
-    std::fprintf(stderr, "%zu %s: %zu %s %s, %zu refused\n", total_, total_ == 1 ? "file" : "files", written_,
-                 written_ == 1 ? "picture" : "pictures", dryRun ? "to write (a dry run)" : "written", refused_);
+    const std::string kept = kept_ ? ", " + std::to_string(kept_) + " kept" : "";
+    std::fprintf(stderr, "%zu %s: %zu %s %s%s, %zu refused\n", total_, total_ == 1 ? "file" : "files", written_,
+                 written_ == 1 ? "picture" : "pictures", dryRun ? "to write (a dry run)" : "written", kept.c_str(),
+                 refused_);
 }

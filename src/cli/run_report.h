@@ -26,6 +26,9 @@ public:
     // The bar at its last step, and the summary.
     void end(bool dryRun);
     size_t refused() const { return refused_; }
+    size_t done() const { return done_; }
+    // Failures found before the files (folders that cannot be read).
+    void addRefusals(size_t count) { refused_ += count; }
 
 private:
     void drawBar(bool whenDue);
@@ -37,5 +40,5 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     double lastDraw_ = -1;
     std::string bar_;  // as last drawn; empty when not on the screen
-    size_t done_ = 0, total_ = 0, refused_ = 0, written_ = 0;
+    size_t done_ = 0, total_ = 0, refused_ = 0, written_ = 0, kept_ = 0;
 };

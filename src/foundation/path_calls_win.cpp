@@ -46,7 +46,10 @@ bool listFolderAt(const char* path, std::vector<std::string>& names) {
     const std::string pattern = std::string(path) + "\\*";
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(wide(pattern.c_str()).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    if (search == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        return false;
+    }
     do {
         const std::string name = toUtf8(reinterpret_cast<const char16_t*>(found.cFileName));
         if (name != "." && name != "..") names.push_back(name);

@@ -15,6 +15,7 @@ import random
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -59,6 +60,269 @@ def shows(path, data, palette=PALETTE):
         return image.size == (256, 192) and image.convert('RGB').tobytes() == b''.join(decode(data, palette=palette))
 
 
+def output_name_checks(work, first, flashing):
+    """What -o names, what an output is named, and the thumbnail's shape and phase."""
+    os.makedirs(f'{work}/outnames')
+    open(f'{work}/outnames/a.scr', 'wb').write(first)
+    open(f'{work}/outnames/b.scr', 'wb').write(first)
+    open(f'{work}/outnames/.scr', 'wb').write(first)
+    for out, told in (('x.png', 'mirel: -o x.png is one file, for one picture'),
+                      ('x.PNG', 'mirel: -o x.PNG is one file, for one picture')):
+        r = run('convert', 'a.scr', 'b.scr', '-o', out, cwd=f'{work}/outnames')
+        check(r.returncode == 2 and r.stderr.splitlines() == [told, "Try 'mirel convert --help'."]
+              and not os.path.exists(f'{work}/outnames/{out}'),
+              f'-o {out} with two inputs: a usage error, nothing made: {r.stderr!r}')
+    r = run('convert', '.', '-o', 'x.png', cwd=f'{work}/outnames')
+    check(r.returncode == 2 and not os.path.exists(f'{work}/outnames/x.png'), f'-o x.png with a folder: {r.stderr!r}')
+    r = run('convert', 'a.scr', '--screen', 'all', '-o', 'x.png', cwd=f'{work}/outnames')
+    check(r.returncode == 2 and not os.path.exists(f'{work}/outnames/x.png'), f'-o x.png with --screen all: {r.stderr!r}')
+    r = run('convert', 'a.scr', '-o', 'z.PNG', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and os.listdir(f'{work}/outnames').count('z.PNG') == 1 and shows(f'{work}/outnames/z.PNG', first)
+          and open(f'{work}/outnames/z.PNG', 'rb').read(4) == b'\x89PNG', '-o z.PNG: that name, a PNG')
+    r = run('convert', 'a.scr', '-o', 'z.BMP', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and open(f'{work}/outnames/z.BMP', 'rb').read(2) == b'BM' and shows(f'{work}/outnames/z.BMP', first),
+          '-o z.BMP: that name, a BMP')
+    r = run('convert', '.scr', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and shows(f'{work}/outnames/.scr.png', first), f'a file named only .scr: .scr.png ({r.stderr!r})')
+    r = run('convert', 'a.scr', '-o', '/', '--dry-run', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> /a.scr.png'], f'-o / is the root: {r.stdout!r}')
+    r = run('convert', 'a.scr', '-o', 'a.scr/inside', cwd=f'{work}/outnames')
+    check(r.returncode == 2 and r.stderr.strip() == 'mirel: a.scr/inside: Not a directory',
+          f'an -o folder that cannot be made: status 2: {r.stderr!r}')
+    open(f'{work}/outnames/one.tap', 'wb').write(tap_code('one', first))
+    r = run('convert', 'one.tap', '--screen', 'all', '-o', 'all', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and os.listdir(f'{work}/outnames/all') == ['one.tap.png'] and shows(f'{work}/outnames/all/one.tap.png', first),
+          f'--screen all of a one-screen file: no number ({os.listdir(f"{work}/outnames/all")})')
+    with open(f'{work}/outnames/huge.scr', 'wb') as huge:
+        huge.truncate(16 * 1024 * 1024 + 1)
+    r = run('convert', 'huge.scr', cwd=f'{work}/outnames')
+    check(r.returncode == 1 and r.stderr.splitlines()[0] == 'huge.scr: too large for a picture (over 16 MiB)',
+          f'a file over 16 MiB is told too large: {r.stderr!r}')
+
+    # A tall picture's thumbnail is no taller than asked; the thumbnail shows the second flash phase.
+    open(f'{work}/outnames/tall.sxg', 'wb').write(sxg(64, 256))
+    r = run('thumbnail', '-s', '64', 'tall.sxg', 'tall.png', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and Image.open(f'{work}/outnames/tall.png').size == (16, 64),
+          f'a 64x256 picture in 64: 16x64 ({r.stderr!r})')
+    open(f'{work}/outnames/flash.scr', 'wb').write(flashing)
+    r = run('thumbnail', '-s', '256', 'flash.scr', 'flash.png', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and Image.open(f'{work}/outnames/flash.png').convert('RGB').tobytes()
+          == b''.join(decode(flashing, True)) != b''.join(decode(flashing)), 'the thumbnail: the second flash phase')
+
+
+def shows_scaled(path, data):
+    with Image.open(path) as image:
+        return image.convert('RGB').tobytes() == b''.join(
+            b''.join(row[3 * (x // 8):3 * (x // 8) + 3] for x in range(2048)) * 8 for row in decode(data))
+
+
+def kinds():
+    """A file of each kind, by the name's extension: pictures, tapes, a disk, a snapshot."""
+    first, second = screen(11, False), screen(12, True)
+    sna = bytearray(27 + 49152)
+    sna[27:27 + 6912] = first
+    tzx = b'ZXTape!\x1a\x01\x14' + b''.join(bytes([0x10, 0, 0]) + block for block in
+                                            (tap_code('one', second)[:21], tap_code('one', second)[21:]))
+    return {'scr': (first, first), 'mlt': (screen(13, False)[:6144] * 2, None), 'img': (first + second, None),
+            'tap': (tap_code('one', second) + tap_code('two', first), second), 'tzx': (tzx, second),
+            'scl': (scl([('shot', 'C', first)]), first), 'sna': (bytes(sna), first), 'sxg': (sxg(64, 256), None)}
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names)
+
+
+def archive_checks(work):
+    """An archive of every kind: one name with every extension, nested folders, a folder of the same name
+    elsewhere, a linked folder, links back up (loops), an unreadable folder; its rerun and resume."""
+    work = f'{work}/archive'
+    arc = f'{work}/arc'
+    os.makedirs(work)
+    for folder in ('col', 'col/deep/er', 'other/col', 'elsewhere'):
+        os.makedirs(f'{arc}/{folder}')
+    for kind, (data, _) in kinds().items():
+        open(f'{arc}/col/X.{kind}', 'wb').write(data)
+    open(f'{arc}/col/deep/er/X.scr', 'wb').write(screen(14, False))
+    open(f'{arc}/other/col/X.scr', 'wb').write(screen(15, False))
+    open(f'{arc}/elsewhere/E.scr', 'wb').write(screen(16, False))
+    os.symlink('..', f'{arc}/col/deep/up')
+    os.symlink('.', f'{arc}/col/self')
+    os.symlink('../elsewhere', f'{arc}/col/linked')
+    own = sorted(f'col/X.{k}.png' for k in kinds()) + ['col/deep/er/X.scr.png']
+
+    r = run('convert', 'col', '-o', '../out', cwd=arc)
+    check(r.returncode == 0 and files_under(f'{work}/out') == sorted(own),
+          f'every kind, one name: an output each, the folder named, links not followed: {files_under(f"{arc}/../out")} '
+          f'{r.stderr!r}')
+    for kind, (data, picture) in kinds().items():
+        if picture:
+            check(shows(f'{work}/out/col/X.{kind}.png', picture), f'X.{kind}.png shows its own picture')
+    r = run('convert', 'col', 'elsewhere', '-o', '../two', cwd=arc)
+    check(r.returncode == 0 and 'elsewhere/E.scr.png' in files_under(f'{work}/two')
+          and 'col/X.scr.png' in files_under(f'{work}/two'), 'two folders given: each keeps its name under -o')
+    r = run('convert', 'col', 'other/col', '-o', '../clash', cwd=arc)
+    check(r.returncode == 2 and r.stderr.splitlines()[0] == 'mirel: col/X.scr and other/col/X.scr both make ../clash/col/X.scr.png'
+          and not os.path.exists(f'{work}/clash'), f'a collision told before anything is written: {r.stderr!r}')
+    r = run('convert', 'col/X.scr', 'other/col/X.scr', '-o', '../clash', cwd=arc)
+    check(r.returncode == 2 and not os.path.exists(f'{work}/clash'), 'two files of one name into one folder: status 2')
+
+    r = run('convert', 'col', '-L', '-o', '../linked', cwd=arc)
+    loops = sorted(l for l in r.stderr.splitlines() if 'a link back to a folder above it' in l)
+    check(r.returncode == 0 and files_under(f'{work}/linked') == sorted(own + ['col/linked/E.scr.png'])
+          and loops == ['col/deep/up: a link back to a folder above it, not followed',
+                        'col/self: a link back to a folder above it, not followed'],
+          f'-L: a linked folder walked, loops told and not entered: {files_under(f"{work}/linked")} {loops}')
+
+    # The run's own outputs beside the inputs: a second run keeps them and is not refused on them.
+    r = run('convert', 'col', cwd=arc)
+    again = run('convert', 'col', cwd=arc)
+    check(r.returncode == 0 and again.returncode == 0 and
+          again.stderr.strip() == f'{len(own)} files: 0 pictures written, {len(own)} kept, 0 refused',
+          f'a rerun beside the inputs keeps its outputs and skips them as inputs: {again.stderr!r}')
+
+    # Resuming looks for each output before reading its input: a damaged input whose output is there is not read.
+    shutil.copy(f'{arc}/col/X.scr', f'{work}/X.scr.saved')
+    open(f'{arc}/col/X.scr', 'wb').write(b'\0' * 10)
+    os.utime(f'{arc}/col/X.scr', (1, 1))
+    r = run('convert', 'col', '-o', '../out', cwd=arc)
+    check(r.returncode == 0 and r.stderr.strip() == f'{len(own)} files: 0 pictures written, {len(own)} kept, 0 refused'
+          and r.stdout == '', f'a rerun of a finished run: all kept, status 0, nothing read: {r.stderr!r}')
+    r = run('convert', 'col/X.scr', 'col/X.tap', '-o', '../out/col', '--json', cwd=arc)
+    records = [json.loads(line) for line in r.stdout.splitlines()]
+    check(r.returncode == 0 and sorted((j['input'], j['output'], j['status']) for j in records) ==
+          [('col/X.scr', '../out/col/X.scr.png', 'kept'), ('col/X.tap', '../out/col/X.tap.png', 'kept')],
+          f'--json tells each kept output: {records}')
+    shutil.copy(f'{work}/X.scr.saved', f'{arc}/col/X.scr')
+    new = screen(17, False)
+    open(f'{arc}/col/X.scr', 'wb').write(new)
+    past = time.time() - 1000
+    os.utime(f'{work}/out/col/X.sna.png', (past, past))
+    os.utime(f'{arc}/col/X.sna', (past - 10, past - 10))
+    r = run('convert', 'col', '-o', '../out', '--update', cwd=arc)
+    check(r.returncode == 0 and r.stdout.splitlines() == ['col/X.scr -> ../out/col/X.scr.png'] and
+          shows(f'{work}/out/col/X.scr.png', new), f'--update redoes the output older than its input only: {r.stdout!r}')
+
+    # A link at an output's name is never written through: kept, or with --force itself replaced.
+    os.makedirs(f'{work}/shared')
+    open(f'{work}/victim.png', 'wb').write(b'theirs')
+    os.symlink(f'{work}/nowhere.png', f'{work}/shared/X.scr.png')
+    os.symlink(f'{work}/victim.png', f'{work}/shared/X.scl.png')
+    r = run('convert', 'col/X.scr', 'col/X.scl', '-o', '../shared', cwd=arc)
+    check(r.returncode == 0 and not os.path.exists(f'{work}/nowhere.png') and os.path.islink(f'{work}/shared/X.scr.png'),
+          f'a dangling link at the name: kept, nothing made behind it: {r.stderr!r}')
+    r = run('convert', 'col/X.scr', 'col/X.scl', '-o', '../shared', '--force', cwd=arc)
+    check(r.returncode == 0 and not os.path.exists(f'{work}/nowhere.png') and open(f'{work}/victim.png', 'rb').read() == b'theirs'
+          and not os.path.islink(f'{work}/shared/X.scl.png') and shows(f'{work}/shared/X.scl.png', kinds()['scl'][1]),
+          '--force replaces the link itself, never the file behind it')
+
+    # A folder that cannot be read is a failure, told. Root reads every folder: then the run is a user's.
+    os.makedirs(f'{work}/locked-tree/locked')
+    shutil.copy(f'{arc}/col/X.scr', f'{work}/locked-tree/ok.scr')
+    os.chmod(f'{work}/locked-tree/locked', 0)
+    as_user = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'] if os.geteuid() == 0 else []
+    if as_user:
+        os.chmod(work, 0o755)
+    r = subprocess.run([*as_user, MIREL, 'convert', 'locked-tree', '-o', 'locked-out', '--dry-run'], cwd=work,
+                       capture_output=True, text=True, timeout=120)
+    check(r.returncode == 1 and 'locked-tree/locked: Permission denied' in r.stderr.splitlines()
+          and 'locked-tree/ok.scr -> locked-out/locked-tree/ok.scr.png' in r.stdout.splitlines(),
+          f'an unreadable folder: told, status 1, the rest done: {r.stdout!r} {r.stderr!r}')
+    os.chmod(f'{work}/locked-tree/locked', 0o755)
+
+
+def interrupted(work, name, stop):
+    """A run over an archive big enough to take seconds, stopped by `stop(process)` once it has written a file;
+    what it left, and its status."""
+    arc = f'{work}/{name}'
+    os.makedirs(arc)
+    for i in range(300):
+        open(f'{arc}/p{i:03}.scr', 'wb').write(screen(100 + i % 5, False))
+    status = stop(arc)
+    left = files_under(f'{arc}-out')
+    partial = [n for n in left if not n.endswith('.png')]
+    whole = all(n.endswith('.png') and shows_scaled(f'{arc}-out/{n}', screen(100 + int(n.split('/')[-1][1:4]) % 5, False))
+                for n in left)
+    return status, left, partial, whole
+
+
+def interruption_checks(work):
+    """Ctrl+C and SIGTERM in the middle of a run: files written whole or not at all, no temporary left; the
+    rerun keeps what was done and does the rest."""
+    def first_output(arc):
+        for _ in range(6000):
+            if os.path.isdir(f'{arc}-out/{os.path.basename(arc)}') and os.listdir(f'{arc}-out/{os.path.basename(arc)}'):
+                return
+            time.sleep(0.005)
+
+    def by_signal(sent):
+        def stop(arc):
+            p = subprocess.Popen([MIREL, 'convert', arc, '-o', f'{arc}-out', '--scale', '8'], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True)
+            first_output(arc)
+            p.send_signal(sent)
+            told.append(p.communicate(timeout=120)[1].strip().splitlines()[-1:])
+            return p.returncode
+        return stop
+
+    for name, sent in (('sigint', signal.SIGINT), ('sigterm', signal.SIGTERM)):
+        told = []
+        status, left, partial, whole = interrupted(work, name, by_signal(sent))
+        check(status == -sent and 0 < len(left) < 300 and not partial and whole,
+              f'{name}: ends as the signal does ({status}), {len(left)} of 300 written, each whole, no temporary '
+              f'left: {partial[:3]}')
+        check(told == [[f'mirel: interrupted, {300 - len(left)} files not begun (the same command does the rest)']],
+              f'{name}: the files in hand finished, the rest told: {told}')
+        if name == 'sigint':
+            r = run('convert', f'{work}/{name}', '-o', f'{work}/{name}-out', '--scale', '8', cwd=work)
+            check(r.returncode == 0 and r.stderr.strip() ==
+                  f'300 files: {300 - len(left)} pictures written, {len(left)} kept, 0 refused'
+                  and len(files_under(f'{work}/{name}-out')) == 300,
+                  f'the rerun keeps what was done and does the rest: {r.stderr!r}')
+
+    # Two runs at once into one folder: each output made by one of them, the other keeps it.
+    os.makedirs(f'{work}/both')
+    for i in range(60):
+        open(f'{work}/both/p{i:02}.scr', 'wb').write(screen(200 + i, False))
+    runs = [subprocess.Popen([MIREL, 'convert', 'both', '-o', 'both-out', '--scale', '8'], cwd=work, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True) for _ in range(2)]
+    summaries = [p.communicate(timeout=120)[1].strip().splitlines()[-1] for p in runs]
+    counts = [[int(w) for w in line.replace(',', ' ').split() if w.isdigit()] for line in summaries]
+    check(all(p.returncode == 0 for p in runs) and sum(c[1] for c in counts) == 60 and sum(c[2] for c in counts) == 60
+          and all(shows_scaled(f'{work}/both-out/both/p{i:02}.scr.png', screen(200 + i, False)) for i in range(60)),
+          f'two runs at once: every picture written once, kept by the other: {summaries}')
+
+    # As a user presses Ctrl+C in a terminal: tmux gives the run one, and sends the key.
+    server = ['tmux', '-L', f'mirel-test-{os.getpid()}', '-f', '/dev/null']
+
+    def by_key(arc):
+        # An interactive shell, as a user's: a non-interactive one ends with the run it sees killed by SIGINT.
+        subprocess.run([*server, 'new-session', '-d', '-x', '120', '-y', '30', 'bash --norc --noprofile -i'],
+                       check=True, timeout=60)
+        subprocess.run([*server, 'send-keys', '-l', f'{MIREL} convert {arc} -o {arc}-out --scale 8'], check=True, timeout=60)
+        subprocess.run([*server, 'send-keys', 'Enter'], check=True, timeout=60)
+        first_output(arc)
+        subprocess.run([*server, 'send-keys', 'C-c'], check=True, timeout=60)
+        # The shell drops the rest of a line a Ctrl+C ended: its status is asked for once it is back.
+        for _ in range(1200):
+            shown = subprocess.run([*server, 'display', '-p', '#{pane_current_command}'], capture_output=True, text=True,
+                                   timeout=60).stdout.strip()
+            if shown == 'bash':
+                break
+            time.sleep(0.05)
+        subprocess.run([*server, 'send-keys', '-l', f'echo $? > {arc}.status'], check=True, timeout=60)
+        subprocess.run([*server, 'send-keys', 'Enter'], check=True, timeout=60)
+        for _ in range(1200):
+            if os.path.exists(f'{arc}.status') and open(f'{arc}.status').read().strip():
+                break
+            time.sleep(0.05)
+        subprocess.run([*server, 'kill-server'], timeout=60)
+        return int(open(f'{arc}.status').read()) if os.path.exists(f'{arc}.status') else None
+
+    status, left, partial, whole = interrupted(work, 'tmux', by_key)
+    check(status == 130 and 0 < len(left) < 300 and not partial and whole,
+          f'Ctrl+C in a terminal: status 130 ({status}), {len(left)} of 300 written, each whole, no temporary left')
+
+
 def main():
     work = tempfile.mkdtemp(prefix='mirel-cli-')
     first, second, third = screen(1, False), screen(2, False), screen(3, True)
@@ -72,21 +336,22 @@ def main():
     check(r.returncode == 1, f'a damaged file among good ones: status 1 ({r.returncode})')
     check([l for l in r.stderr.splitlines() if 'damaged.z80' in l] == ['in/damaged.z80: too short for a picture'],
           f'one clear line for it on stderr: {r.stderr!r}')
-    check(shows(f'{work}/out/a.png', first) and shows(f'{work}/out/deeper/b.png', second),
-          'the others written, folders kept, PNG pixels as decoded here')
-    check(shows(f'{work}/out/tape.png', second), "a tape's first screen by default")
+    check(shows(f'{work}/out/in/a.scr.png', first) and shows(f'{work}/out/in/deeper/b.scr.png', second),
+          'the others written, the folder given and those below kept, PNG pixels as decoded here')
+    check(shows(f'{work}/out/in/tape.tap.png', second), "a tape's first screen by default")
     check('\r' not in r.stderr and '#' not in r.stderr, 'no progress bar when stderr is no terminal')
     check(r.stderr.strip().endswith('4 files: 3 pictures written, 1 refused'), f'a summary at the end: {r.stderr!r}')
-    check('in/a.scr -> out/a.png' in r.stdout.splitlines(), f'plain lines on stdout: {r.stdout!r}')
+    check('in/a.scr -> out/in/a.scr.png' in r.stdout.splitlines(), f'plain lines on stdout: {r.stdout!r}')
 
-    open(f'{work}/out/a.png', 'wb').write(b'mine')
+    open(f'{work}/out/a.scr.png', 'wb').write(b'mine')
     r = run('convert', 'in/a.scr', '-o', 'out', cwd=work)
-    check(r.returncode == 1 and open(f'{work}/out/a.png', 'rb').read() == b'mine', 'an output that exists is kept')
+    check(r.returncode == 0 and open(f'{work}/out/a.scr.png', 'rb').read() == b'mine'
+          and r.stderr.strip() == '1 file: 0 pictures written, 1 kept, 0 refused', f'an output that exists is kept: {r.stderr!r}')
     r = run('convert', 'in/a.scr', '-o', 'out', '--force', cwd=work)
-    check(r.returncode == 0 and shows(f'{work}/out/a.png', first), '--force replaces it')
+    check(r.returncode == 0 and shows(f'{work}/out/a.scr.png', first), '--force replaces it')
 
     r = run('convert', 'in/tape.tap', '--screen', 'all', '-o', 'screens', cwd=work)
-    check(r.returncode == 0 and shows(f'{work}/screens/tape-1.png', second) and shows(f'{work}/screens/tape-2.png', third),
+    check(r.returncode == 0 and shows(f'{work}/screens/tape.tap-1.png', second) and shows(f'{work}/screens/tape.tap-2.png', third),
           'every screen of a tape, numbered')
     r = run('convert', 'in/tape.tap', '--screen', '2', '-o', 'second.bmp', cwd=work)
     check(r.returncode == 0 and open(f'{work}/second.bmp', 'rb').read(2) == b'BM' and shows(f'{work}/second.bmp', third),
@@ -96,8 +361,8 @@ def main():
     # Screens of two sizes, the second larger: each written at its own.
     open(f'{work}/disk.scl', 'wb').write(scl([('shot', 'C', first), ('wide', 'C', sxg(320, 200))]))
     r = run('convert', 'disk.scl', '--screen', 'all', '-o', 'disk', cwd=work)
-    sizes = [Image.open(f'{work}/disk/disk-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
-    check(sizes == [(256, 192), (320, 200)] and shows(f'{work}/disk/disk-1.png', first),
+    sizes = [Image.open(f'{work}/disk/disk.scl-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
+    check(sizes == [(256, 192), (320, 200)] and shows(f'{work}/disk/disk.scl-1.png', first),
           f"a disk's pictures each at its size: {sizes}")
     # A NEX program's loading screens (its header: signature, version, no
     # banks, the ULA and hi-res flags, border 1): each written at its size.
@@ -109,7 +374,7 @@ def main():
     check(sizes == [(256, 192), (512, 384)] and shows(f'{work}/nex/game-1.png', first),
           f"a NEX program's screens each at its size: {sizes}")
     r = run('convert', 'in/a.scr', '--bmp', cwd=work)
-    check(r.returncode == 0 and shows(f'{work}/in/a.bmp', first), 'beside the input without -o')
+    check(r.returncode == 0 and shows(f'{work}/in/a.scr.bmp', first), 'beside the input without -o')
 
     # On a terminal (script gives the program one) a bar shows how far the run is.
     bar = subprocess.run(['script', '-qec', f'{MIREL} convert in/a.scr -o bar', '/dev/null'], cwd=work,
@@ -121,18 +386,19 @@ def main():
     shutil.copytree(f'{work}/in', f'{work}/tty', ignore=lambda d, names: [n for n in names if n.endswith('.bmp')])
     pane, status = in_terminal(f'{MIREL} convert tty -o tty-list > list.txt', work)
     listed = open(f'{work}/list.txt').read()
-    check(status == 1 and sorted(listed.splitlines()) == ['tty/a.scr -> tty-list/a.png', 'tty/deeper/b.scr -> tty-list/deeper/b.png',
-                                                          'tty/tape.tap -> tty-list/tape.png'],
+    check(status == 1 and sorted(listed.splitlines()) == ['tty/a.scr -> tty-list/tty/a.scr.png',
+                                                          'tty/deeper/b.scr -> tty-list/tty/deeper/b.scr.png',
+                                                          'tty/tape.tap -> tty-list/tty/tape.tap.png'],
           f'> list.txt in a terminal: the whole list in the file: {listed!r}')
     check(status == 1 and re.fullmatch(r'\[#{20}\] 4/4  \d+ files/s', pane[-2] or '') is not None
           and pane[-1] == '4 files: 3 pictures written, 1 refused' and 'tty/damaged.z80: too short for a picture' in pane,
           f'the terminal: the refusal, the bar at 4/4 with its rate, the summary under it: {pane[-4:]}')
     pane, status = in_terminal(f'{MIREL} convert tty/a.scr -o tty-errors 2> errors.txt', work)
     errors = open(f'{work}/errors.txt').read()
-    check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.png'] and errors == '1 file: 1 picture written, 0 refused\n',
+    check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.scr.png'] and errors == '1 file: 1 picture written, 0 refused\n',
           f'2> errors.txt in a terminal: the list on the terminal, no bar in the file: {pane[-2:]} {errors!r}')
     pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
-    check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/a.png'),
+    check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/tty/a.scr.png'),
           f'-q in a terminal: only the refusal: {pane[-3:]}')
 
     pane, status = in_terminal(f'{MIREL} convert tty -o tty-narrow > /dev/null', work, columns=30)
@@ -284,8 +550,8 @@ def main():
               and rgb.getpixel((100, 100)) == (0, 0, 192), f'--smooth with a red border: edges take it {rgb.getpixel((0, 0))}')
 
     r = run('convert', 'in', '-o', 'dry', '--screen', 'all', '--dry-run', cwd=work)
-    check(r.returncode == 1 and 'in/tape.tap -> dry/tape-2.png' in r.stdout.splitlines() and not os.path.exists(f'{work}/dry')
-          and r.stderr.strip().endswith('5 files: 4 pictures to write (a dry run), 2 refused'),
+    check(r.returncode == 1 and 'in/tape.tap -> dry/in/tape.tap-2.png' in r.stdout.splitlines() and not os.path.exists(f'{work}/dry')
+          and r.stderr.strip().endswith('4 files: 4 pictures to write (a dry run), 1 refused'),
           f'--dry-run lists what it would write, writes nothing: {r.stdout!r} {r.stderr!r}')
 
     # info's machine-readable form, a name with a quote in it.
@@ -467,7 +733,10 @@ def main():
                   ['convert', 'x', '--screen', 'all', '-o', '-'], ['convert', '-', '--json'],
                   ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
-                  ['convert', 'x', '--border-colour', '12345']):
+                  ['convert', 'x', '--border-colour', '12345'], ['convert', 'x', '--scale', ' 2'],
+                  ['convert', 'x', '--scale', '+2'], ['convert', 'x', '--border-colour', '0x1234'],
+                  ['convert', 'x', '--border-colour', ' 12345'], ['convert', 'x', '--update', '--force'],
+                  ['info', 'x', '--update']):
         r = run(*words, cwd=work)
         command = words[0] if words[0] in ('convert', 'info', 'thumbnail') else ''
         hint = f"Try 'mirel {command + ' ' if command else ''}--help'."
@@ -499,6 +768,10 @@ def main():
     version = run('--version', cwd=work)
     project = re.search(r'project\(Mirel VERSION (\S+)', open(os.path.join(DIST, '..', 'CMakeLists.txt')).read())[1]
     check(version.returncode == 0 and version.stdout == f'mirel {project}\n', f'--version: {version.stdout!r}')
+
+    output_name_checks(work, first, third)
+    archive_checks(work)
+    interruption_checks(work)
 
     finish()
 

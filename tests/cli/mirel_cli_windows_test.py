@@ -18,7 +18,7 @@ import tempfile
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from zx_pictures import decode, screen, tap_code  # noqa: E402
+from zx_pictures import decode, scl, screen, sxg, tap_code  # noqa: E402
 from checks import check, finish  # noqa: E402
 
 WINE_RUN, MIREL = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -40,6 +40,47 @@ def pixels(path):
         return image.size, image.convert('RGB').tobytes()
 
 
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(d, n), folder).replace(os.sep, '\\') for d, _, names in os.walk(folder)
+                  for n in names)
+
+
+def archive_checks(work):
+    """One name with every extension, nested folders and a link back up (which Windows programs see as a
+    folder like any other), the run's own outputs beside the inputs, -o names as typed."""
+    first, second = screen(21, False), screen(22, True)
+    arc = f'{work}/arc'
+    os.makedirs(f'{arc}/Коллекция/deep/er')
+    for kind, data in (('scr', first), ('tap', tap_code('one', second) + tap_code('two', first)), ('img', first + second),
+                       ('scl', scl([('shot', 'C', first)])), ('sxg', sxg(64, 256)), ('mlt', first[:6144] * 2)):
+        open(f'{arc}/Коллекция/X.{kind}', 'wb').write(data)
+    open(f'{arc}/Коллекция/deep/er/X.scr', 'wb').write(second)
+    os.symlink('..', f'{arc}/Коллекция/deep/up')
+    own = ['Коллекция\\X.img.png', 'Коллекция\\X.mlt.png', 'Коллекция\\X.scl.png', 'Коллекция\\X.scr.png',
+           'Коллекция\\X.sxg.png', 'Коллекция\\X.tap.png', 'Коллекция\\deep\\er\\X.scr.png']
+    status, out, err = run('convert', 'arc\\Коллекция', '-o', 'arc-out', cwd=work)
+    check(status == 0 and files_under(f'{work}/arc-out') == own and err.splitlines()[0] ==
+          'arc\\Коллекция\\deep\\up: a link back to a folder above it, not followed' and pixels(f'{work}/arc-out/Коллекция/X.tap.png')[1] ==
+          b''.join(decode(second)), f'every kind, one name: an output each, no loop: {files_under(f"{work}/arc-out")} {err!r}')
+    status, out, err = run('convert', 'arc\\Коллекция', '-o', 'arc-out', cwd=work)
+    check(status == 0 and err.strip().endswith('\n7 files: 0 pictures written, 7 kept, 0 refused'),
+          f'a rerun keeps them all: {err!r}')
+    status, out, err = run('convert', 'arc\\Коллекция', cwd=work)
+    status, out, err = run('convert', 'arc\\Коллекция', cwd=work)
+    check(status == 0 and err.strip().endswith('\n7 files: 0 pictures written, 7 kept, 0 refused'),
+          f'outputs beside the inputs are not taken as inputs: {err!r}')
+    status, out, err = run('convert', 'arc\\Коллекция\\X.scr', 'arc\\Коллекция\\deep\\er\\X.scr', '-o', 'clash', cwd=work)
+    check(status == 2 and 'both make clash\\X.scr.png' in err and not os.path.exists(f'{work}/clash'),
+          f'two inputs for one output: told before anything is written: {err!r}')
+    status, out, err = run('convert', 'arc\\Коллекция\\X.scr', 'arc\\Коллекция\\X.tap', '-o', 'x.png', cwd=work)
+    check(status == 2 and not os.path.exists(f'{work}/x.png'), f'-o x.png for two inputs: a usage error: {err!r}')
+    status, out, err = run('convert', 'arc\\Коллекция\\X.scr', '-o', 'Z.BMP', cwd=work)
+    check(status == 0 and 'Z.BMP' in os.listdir(work) and open(f'{work}/Z.BMP', 'rb').read(2) == b'BM',
+          f'-o Z.BMP: that name, a BMP: {err!r}')
+    status, out, err = run('convert', 'arc\\Коллекция\\X.scr', '-o', 'arc\\Коллекция\\X.scr\\inside', cwd=work)
+    check(status == 2, f'an -o folder that cannot be made: status 2 ({status}, {err!r})')
+
+
 def main():
     work = tempfile.mkdtemp(prefix='mirel-cli-win-')
     first, second, third = screen(1, False), screen(2, False), screen(3, True)
@@ -53,10 +94,10 @@ def main():
     check(status == 1, f'a damaged file among good ones: status 1 ({status})')
     check(f'{windows(work)}\\in\\damaged.scr: too short for a picture' in err.splitlines(),
           f'its line on stderr, in the path as given: {err!r}')
-    check(pixels(f'{work}/out/new/Папка/Картинка.png') == ((256, 192), b''.join(decode(first))),
-          'a folder with a trailing backslash walked; a Cyrillic name kept; the PNG whole (binary)')
-    check(pixels(f'{work}/out/new/tape-2.png')[1] == b''.join(decode(third)), "a tape's screens numbered")
-    check(f'{windows(work)}\\in\\Папка\\Картинка.scr -> {windows(work)}\\out\\new\\Папка\\Картинка.png'
+    check(pixels(f'{work}/out/new/in/Папка/Картинка.scr.png') == ((256, 192), b''.join(decode(first))),
+          'a folder with a trailing backslash walked and named under -o; a Cyrillic name kept; the PNG whole (binary)')
+    check(pixels(f'{work}/out/new/in/tape.tap-2.png')[1] == b''.join(decode(third)), "a tape's screens numbered")
+    check(f'{windows(work)}\\in\\Папка\\Картинка.scr -> {windows(work)}\\out\\new\\in\\Папка\\Картинка.scr.png'
           in out.splitlines(), f'plain lines when no console, with backslashes: {out!r}')
     check('\r' not in err and '\033' not in err and err.strip().endswith('3 files: 3 pictures written, 1 refused'),
           f'no progress bar into a pipe, and a summary: {err!r}')
@@ -98,6 +139,7 @@ def main():
     status, out, err = run('thumbnail', '-s', '64', windows(f'{work}/in/Папка/Картинка.scr'), 'thumb.png', cwd=work)
     check(status == 0 and pixels(f'{work}/thumb.png')[0] == (64, 48), f'a thumbnail ({status}, {err!r})')
 
+    archive_checks(work)
     shutil.rmtree(work)
     finish()
 

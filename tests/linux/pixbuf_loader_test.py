@@ -151,7 +151,7 @@ def every_layout_check(work, env):
     lines = {l.split(b' ')[0].decode(): l.split(b' ', 1)[1] for l in out.stdout.splitlines()}
     from PIL import Image
     for name in names:
-        with Image.open(f'{work}/expected/{os.path.splitext(name)[0]}.png') as image:
+        with Image.open(f'{work}/expected/layouts/{os.path.splitext(name)[0]}.png') as image:
             want = image.convert('RGB').tobytes().hex().encode()
             size = b'%d %d ' % image.size
         # At the picture's own size the thumbnailer leaves it unscaled.
