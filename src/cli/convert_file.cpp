@@ -193,7 +193,7 @@ FileReport thumbnailFile(const std::string& path, const std::string& output, uin
         size_t bytes = 0;
         if (failed(encodeRgbPng(small.data(), width, height, block, bytes)))
             report.error = "not enough memory";
-        else if (writeOutputAt(output, block, bytes, true, report.error) == OutputWrite::written)
+        else if (writeThumbnailAt(output, block, bytes, report.error) == OutputWrite::written)
             report.written.push_back(output);
         guardedFree(block);
     }

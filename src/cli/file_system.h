@@ -29,3 +29,12 @@ int openUnnamedFileIn(const char* folder);
 // Gives the unnamed file the name `to`, never replacing what is there
 // (EEXIST); the name shows the file whole, as it was written.
 int nameUnnamedFileAt(int fd, const char* to);
+
+// An empty regular file at `path` (never through a link), opened for
+// writing, or -1 when something else stands there. A thumbnail service
+// makes such a file for the thumbnail and reads it back through its own
+// handle, so the thumbnail must go into that very file.
+int openEmptyFileAt(const char* path);
+
+// Empties the file again after a failed write (the placeholder it was).
+void emptyFile(int fd);

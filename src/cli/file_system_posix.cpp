@@ -50,3 +50,18 @@ int nameUnnamedFileAt(int fd, const char* to) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
+
+int openEmptyFileAt(const char* path) {
+    const int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat about{};
+    if (fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size == 0) return fd;
+    close(fd);
+    return -1;
+}
+
+void emptyFile(int fd) {
+    if (ftruncate(fd, 0) != 0) {
+        // Nothing more to do: the failure is told by the write's error.
+    }
+}

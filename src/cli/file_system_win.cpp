@@ -61,3 +61,9 @@ int nameUnnamedFileAt(int, const char*) {
     errno = ENOSYS;
     return -1;
 }
+
+// No Windows thumbnail service hands a file of its own: the thumbnail takes
+// the temporary name's way.
+int openEmptyFileAt(const char*) { return -1; }
+
+void emptyFile(int) {}

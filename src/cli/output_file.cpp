@@ -83,3 +83,14 @@ OutputWrite writeOutputAt(const std::string& path, const uint8_t* block, size_t 
     error = path + ": " + std::strerror(failure);
     return OutputWrite::failed;
 }
+
+OutputWrite writeThumbnailAt(const std::string& path, const uint8_t* block, size_t bytes, std::string& error) {
+    const int fd = openEmptyFileAt(path.c_str());
+    if (fd < 0) return writeOutputAt(path, block, bytes, true, error);
+    int failure = writeAll(fd, block, bytes);
+    if (failure != 0) emptyFile(fd);
+    if (close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0) return OutputWrite::written;
+    error = path + ": " + std::strerror(failure);
+    return OutputWrite::failed;
+}

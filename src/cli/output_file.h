@@ -16,3 +16,8 @@ enum class OutputWrite { written, exists, failed };
 // With it, what stands there gives way, a link itself and never the file
 // behind it. `failed` says why in `error`; no temporary is left either way.
 OutputWrite writeOutputAt(const std::string& path, const uint8_t* block, size_t bytes, bool replace, std::string& error);
+
+// A thumbnail as `path`: into the empty file that stands there (a thumbnail
+// service's, which it reads through its own handle), else as writeOutputAt
+// with `replace`. A failed write leaves that file empty, as it was.
+OutputWrite writeThumbnailAt(const std::string& path, const uint8_t* block, size_t bytes, std::string& error);

@@ -17,11 +17,15 @@ const Signature signatures[] = {
     {"ZXST", "SZX snapshot"}, {"SINCLAIR", "SCL archive"}, {"MV - CPC", "+3 disk"}, {"EXTENDED", "+3 disk"}};
 
 // Whether some layout of a size of its own is no shorter than the file:
-// then the file is not too short for every picture.
+// then the file is not too short for every picture. Kinds known by their
+// name alone (fonts) say nothing here: the file was not taken by its name.
 bool shorterThanEveryPicture(const uint8_t* data, uint32_t size) {
-    for (int i = 0; i < formatChoiceCount; ++i)
-        if (formatChoices[i].size != 0 && formatChoices[i].size <= size) return false;
-    return !anyFormatMayTake(data, size);
+    for (int i = 0; i < formatChoiceCount; ++i) {
+        const FormatChoice& choice = formatChoices[i];
+        if (choice.namedOnly) continue;
+        if (choice.size != 0 ? choice.size <= size : choice.mayTake(data, size)) return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -370,8 +370,8 @@ def main():
     nex[0:8], nex[10], nex[11] = b'NextV1.2', 0x0A, 1
     open(f'{work}/game.nex', 'wb').write(bytes(nex) + first + bytes(range(256)) * 48)
     r = run('convert', 'game.nex', '--screen', 'all', '-o', 'nex', cwd=work)
-    sizes = [Image.open(f'{work}/nex/game-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
-    check(sizes == [(256, 192), (512, 384)] and shows(f'{work}/nex/game-1.png', first),
+    sizes = [Image.open(f'{work}/nex/game.nex-{i}.png').size for i in (1, 2)] if r.returncode == 0 else r.stderr
+    check(sizes == [(256, 192), (512, 384)] and shows(f'{work}/nex/game.nex-1.png', first),
           f"a NEX program's screens each at its size: {sizes}")
     r = run('convert', 'in/a.scr', '--bmp', cwd=work)
     check(r.returncode == 0 and shows(f'{work}/in/a.scr.bmp', first), 'beside the input without -o')
@@ -446,6 +446,29 @@ def main():
     check(r.returncode == 0 and Image.open(f'{work}/thumb.png').size == (256, 192), 'never larger than the picture')
     r = run('thumbnail', 'in/damaged.z80', 'none.png', cwd=work)
     check(r.returncode == 1 and not os.path.exists(f'{work}/none.png'), 'no thumbnail of a damaged file')
+    # XFCE's service makes an empty file for the thumbnail and reads it back
+    # through the handle it keeps; a file with something in it is replaced
+    # whole, and a link at the name is replaced, not written through.
+    placeholder = os.open(f'{work}/service.png', os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
+    r = run('thumbnail', '-s', '64', 'in/a.scr', 'service.png', cwd=work)
+    through_handle = os.read(placeholder, 1 << 20)
+    os.close(placeholder)
+    check(r.returncode == 0 and through_handle.startswith(b'\x89PNG')
+          and through_handle == open(f'{work}/service.png', 'rb').read() and Image.open(f'{work}/service.png').size == (64, 48),
+          f'into the empty file a thumbnail service made: {len(through_handle)} bytes through its handle')
+    for target in (b'not empty', b''):
+        open(f'{work}/kept.png', 'wb').write(target)
+        os.symlink('kept.png', f'{work}/linked.png')
+        r = run('thumbnail', '-s', '64', 'in/a.scr', 'linked.png', cwd=work)
+        check(r.returncode == 0 and open(f'{work}/kept.png', 'rb').read() == target
+              and not os.path.islink(f'{work}/linked.png') and Image.open(f'{work}/linked.png').size == (64, 48),
+              f'a link at the thumbnail\'s name to {target!r} replaced, never written through')
+        os.remove(f'{work}/linked.png')
+    open(f'{work}/old.png', 'wb').write(b'an older thumbnail' * 1000)
+    before = os.stat(f'{work}/old.png').st_ino
+    r = run('thumbnail', '-s', '64', 'in/a.scr', 'old.png', cwd=work)
+    check(r.returncode == 0 and os.stat(f'{work}/old.png').st_ino != before and Image.open(f'{work}/old.png').size == (64, 48),
+          'a file with something in it replaced whole by a new one, never written over')
 
     # The desktop's thumbnailer entry, run as the thumbnailers run it: mirel
     # found on the PATH, %s the size, %i the input, %o the output.
@@ -475,8 +498,7 @@ def main():
                     'program': 'image/x-zx-spectrum-next'},
           f'the MIME types by name and by signature: {types}')
     section_types = set(filter(None, section['MimeType'].split(';')))
-    defined = set(open(os.path.join(DIST, 'mirel-mime.xml')).read().split('mime-type type="')[i].split('"')[0]
-                  for i in range(1, 7))
+    defined = set(part.split('"')[0] for part in open(os.path.join(DIST, 'mirel-mime.xml')).read().split('mime-type type="')[1:])
     check(section_types == defined, 'the thumbnailer takes every type defined')
 
     # What the viewer's settings do: scale, the second flash phase, smoothing, multicolour in colour or grey.
