@@ -3,11 +3,12 @@
 #include <cstdlib>
 
 #include "settings/settings.h"
+#include "view/png_deflate.h"
 
 const char CliHelp[] =
     "Usage: mirel convert FILE|FOLDER... [-o FOLDER|FILE] [--screen N|all] [--bmp] [--force] [--dry-run]\n"
     "                     [--config FILE] [--palette NAME] [--border N] [--border-colour auto|0-7|RRGGBB]\n"
-    "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey]\n"
+    "                     [--scale N] [--smooth] [--flash-phase] [--multicolour colour|grey] [--png-level N]\n"
     "       mirel info [--json] FILE...\n"
     "       mirel thumbnail [-s SIZE] FILE OUT.png\n"
     "       mirel --help\n"
@@ -29,6 +30,8 @@ const char CliHelp[] =
     "--scale N each pixel N x N (1-16); --smooth the viewer's smoothing filter; with\n"
     "         --border they write PNG.\n"
     "--flash-phase flashing cells in their second phase; --multicolour colour or grey.\n"
+    "--png-level N deflate's effort, 0 (fastest, largest) to 9 (smallest); default 7\n"
+    "         (1 in the Windows build). The pixels are the same at every level.\n"
     "--json   info as one JSON object a line (file, layout, container, width, height, screens).\n"
     "\n"
     "Exit status: 0 all done, 1 some files refused, 2 a usage error.\n";
@@ -99,6 +102,10 @@ CliOptions readCliOptions(const std::vector<std::string>& words) {
             if (!numberIn(words[++i], 1, 4096, o.thumbnailSize)) return o.error = "-s takes a size from 1 to 4096", o;
         } else if (w == "--scale" && hasValue) {
             if (!numberIn(words[++i], 1, 16, o.scale)) return o.error = "--scale takes 1 to 16", o;
+        } else if (w == "--png-level" && hasValue && o.command == CliCommand::convert) {
+            uint32_t level = 0;
+            if (!numberIn(words[++i], 0, PngLevelMost, level)) return o.error = "--png-level takes 0 to 9", o;
+            o.pngLevel = int(level);
         } else if (w == "--palette" && hasValue) {
             o.palette = words[++i];
         } else if (w == "--border" && hasValue) {

@@ -28,6 +28,7 @@ struct CliOptions {
     uint32_t border = 0;              // pixels of border each side
     int32_t borderColour = BorderAsSettingsSay;  // else as Settings::border
     bool json = false;                // info: one JSON object a line
+    int pngLevel = -1;                // deflate's effort 0-9; -1: the encoder's default
     std::string error;                // why the words make no run; empty when they do
 };
 

@@ -72,7 +72,8 @@ Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& b
     for (size_t y = 0; y < framedHeight * scale; ++y)
         for (size_t x = 0; x < framedWidth * scale; ++x)
             scaled[y * framedWidth * scale + x] = framed[(y / scale) * framedWidth + x / scale];
-    return encodeRgbPng(scaled.data(), uint32_t(framedWidth * scale), uint32_t(framedHeight * scale), block, bytes);
+    return encodeRgbPng(scaled.data(), uint32_t(framedWidth * scale), uint32_t(framedHeight * scale), block, bytes,
+                        how.pngLevel);
 }
 
 // The shown screen rendered (in the flash phase asked for), encoded and written.
@@ -93,7 +94,8 @@ bool writeScreen(ViewerState& state, const std::string& path, const Conversion& 
     if (how.dryRun) return true;
     uint8_t* block = nullptr;
     size_t bytes = 0;
-    const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);
+    const Status encoded = framed ? encodeFramed(state, how, block, bytes)
+                                  : encodeExport(state, how.type, block, bytes, how.pngLevel);
     const bool ok = !failed(encoded) && writeNew(path, block, bytes, how.force, error);
     if (failed(encoded)) error = "not enough memory";
     guardedFree(block);

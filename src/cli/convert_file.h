@@ -35,6 +35,7 @@ struct Conversion {
     uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
     bool flashPhase;  // flashing cells in their second phase
     uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
+    int pngLevel;     // deflate's effort 0-9, or PngLevelDefault
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every

@@ -136,7 +136,7 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     }
     const bool bmp = o.bmp || (outputIsFile && o.output.size() > 4 && o.output.compare(o.output.size() - 4, 4, ".bmp") == 0);
     const Conversion how{bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.dryRun, o.smooth,
-                         o.scale, o.flashPhase, o.border};
+                         o.scale, o.flashPhase, o.border, o.pngLevel};
     Progress progress;
     progress.terminal = terminal;
     progress.total = jobs.size();
