@@ -175,20 +175,13 @@ Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t co
     const size_t pixels = size_t(width) * height;
     bool used[256] = {};
     for (size_t i = 0; i < pixels; ++i) used[indexPixels[i]] = true;
+    bool beyond = false;
+    for (uint32_t i = given; i < 256; ++i) beyond = beyond || used[i];
+    used[0] = used[0] || beyond || pixels == 0;
     uint8_t renumbered[256] = {};
     uint32_t palette[256], entries = 0;
-    bool beyond = false;
-    for (uint32_t i = 0; i < 256; ++i) {
-        if (!used[i]) continue;
-        if (i >= given) {
-            beyond = true;
-        } else {
-            renumbered[i] = uint8_t(entries);
-            palette[entries++] = colours[i];
-        }
-    }
-    if (beyond && !used[0]) renumbered[0] = uint8_t(entries), palette[entries++] = colours[0];
-    if (entries == 0) palette[entries++] = colours[0];  // an empty picture
+    for (uint32_t i = 0; i < given; ++i)
+        if (used[i]) renumbered[i] = uint8_t(entries), palette[entries++] = colours[i];
     // A picture using its palette's first entries, as most do, is packed as it is.
     bool same = !beyond;
     for (uint32_t i = 0; i < 256 && same; ++i) same = !used[i] || renumbered[i] == i;
