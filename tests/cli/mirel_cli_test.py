@@ -147,6 +147,14 @@ def main():
         pixels = big.convert('RGB').tobytes()
         doubled = b''.join(b''.join(row[3 * (x // 2):3 * (x // 2) + 3] for x in range(512)) * 2 for row in decode(first))
         check(r.returncode == 0 and big.size == (512, 384) and pixels == doubled, '--scale 2: every pixel 2 x 2')
+    check(big.mode == 'P', f'--scale 2 of a picture of few colours: an indexed PNG, not {big.mode}')
+    # --png-level: deflate's effort, the same pixels at every level; 0 stores the rows.
+    sizes = {}
+    for level in ('0', '9'):
+        r = run('convert', 'in/a.scr', '--png-level', level, '-o', f'level{level}.png', cwd=work)
+        sizes[level] = os.path.getsize(f'{work}/level{level}.png') if r.returncode == 0 else 0
+        check(r.returncode == 0 and shows(f'{work}/level{level}.png', first), f'--png-level {level}: the same pixels')
+    check(sizes['0'] >= 192 * (256 // 8 + 1) and sizes['0'] > 1.2 * sizes['9'], f'--png-level 0 stores, 9 deflates: {sizes}')
     r = run('convert', 'in/tape.tap', '--screen', '2', '--flash-phase', '-o', 'phase.png', cwd=work)
     with Image.open(f'{work}/phase.png') as phase:
         check(r.returncode == 0 and phase.convert('RGB').tobytes() == b''.join(decode(third, True))
@@ -247,7 +255,8 @@ def main():
                   ['convert', 'x', '--multicolour', 'red'], ['convert', 'x', '--json'],
                   ['convert', 'x', '--palette', 'soft'], ['convert', 'x', '--border', '65'], ['convert', 'x', '--border', ''],
                   ['convert', 'x', '--bmp', '--border', '1'], ['convert', 'x', '--border-colour', '8'],
-                  ['convert', 'x', '--border-colour', '12345']):
+                  ['convert', 'x', '--border-colour', '12345'], ['convert', 'x', '--png-level', '10'],
+                  ['convert', 'x', '--png-level', '-1'], ['info', 'x', '--png-level', '1']):
         r = run(*words, cwd=work)
         check(r.returncode == 2 and r.stderr.startswith('mirel: ') and 'Usage:' in r.stderr, f'usage error: {words}')
     r = run('--help', cwd=work)

@@ -131,15 +131,18 @@ TEST(IndexedPng, AnIndexBeyondThePaletteShowsItsFirstColour) {
 
 TEST(IndexedPng, TwentyFourBitPixelsOfFewColoursIndexedOfManyInColour) {
     struct Case {
-        uint32_t width, height, colours, run;  // pixels of `colours` colours, `run` alike in a row
+        uint32_t width, height, colours, run;  // pixels of `colours` colours, `run` alike in a row,
+        uint32_t step;                         // each colour this much beyond the one before
         uint8_t colourType, bitDepth;
     };
     // Two colours at one bit; 200 in runs at a byte; 300 in 24-bit colour; 17
-    // in one row, where the palette would outweigh the pixels: 24-bit too.
-    for (const Case c : {Case{256, 192, 2, 8, 3, 1}, Case{300, 200, 200, 16, 3, 8}, Case{40, 40, 300, 1, 2, 8},
-                         Case{17, 1, 17, 1, 2, 8}, Case{3, 2, 5, 1, 3, 4}}) {
+    // in one row, where the palette would outweigh the pixels: 24-bit too;
+    // neighbours that differ in red alone.
+    for (const Case c : {Case{256, 192, 2, 8, 0x030507, 3, 1}, Case{300, 200, 200, 16, 0x030507, 3, 8},
+                         Case{40, 40, 300, 1, 0x030507, 2, 8}, Case{17, 1, 17, 1, 0x030507, 2, 8},
+                         Case{3, 2, 5, 1, 0x030507, 3, 4}, Case{64, 4, 3, 1, 0x400000, 3, 2}}) {
         std::vector<uint32_t> rgb(size_t(c.width) * c.height);
-        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint32_t((i / c.run) * 7919 % c.colours) * 0x00030507 & 0xFFFFFF;
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint32_t((i / c.run) * 7919 % c.colours) * c.step & 0xFFFFFF;
         uint8_t* block = nullptr;
         size_t bytes = 0;
         ASSERT_FALSE(failed(encodeRgbPng(rgb.data(), c.width, c.height, block, bytes)));
