@@ -6,13 +6,14 @@ beside it, over the same files in the same run, an anchor build of mirel
 (an older one, to see the change) and the floor of any converter that
 starts once a file: a program that does nothing, started once a file one
 after another and 15 at a time. The runs of the builds alternate, so that
-both see the same load; the median and the spread (fastest-slowest) of
-each are printed.
+both see the same load; the median and the spread (slowest-fastest) of
+each are printed, and the processor time a file (all threads').
 
     archive_bench.py MIREL ANCHOR_MIREL TRIVIAL KIND_FILES [--sizes 10000,100000] [--runs 3]
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -53,20 +54,27 @@ def remove_outputs(folder):
             os.remove(f'{folder}/{name}')
 
 
+def processor_time():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
 def timed(words, cleanup):
+    """Seconds of wall time and of processor time, and the exit status."""
     cleanup()
-    start = time.perf_counter()
+    start, busy = time.perf_counter(), processor_time()
     done = subprocess.run(words, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start, done.returncode
+    return time.perf_counter() - start, processor_time() - busy, done.returncode
 
 
 def pngs(folder):
     return sum(1 for _, _, names in os.walk(folder) for n in names if n.endswith('.png'))
 
 
-def report(label, size, times, statuses, outputs):
+def report(label, size, times, statuses, outputs, busy=None):
     rates = sorted(size / t for t in times)
-    print(f'  {label:44} {statistics.median(rates):8.0f} files/s  ({rates[0]:.0f}-{rates[-1]:.0f}; '
+    spent = f', {statistics.median(busy) / size * 1e6:.0f} µs of processor a file' if busy else ''
+    print(f'  {label:44} {statistics.median(rates):8.0f} files/s  ({rates[0]:.0f}-{rates[-1]:.0f}{spent}; '
           f'status {sorted(set(statuses))}, {outputs} PNGs)', flush=True)
     return statistics.median(rates)
 
@@ -80,18 +88,20 @@ def measure(args, work, size, every_kind):
     results = {}
     for place in ('beside the files', 'into one -o folder'):
         times = {b: [] for b in builds}
+        busy = {b: [] for b in builds}
         statuses = {b: [] for b in builds}
         outputs = {}
         for _ in range(args.runs):
             for build, program in builds.items():
                 words = [program, 'convert', archive] + (['-o', out] if place != 'beside the files' else [])
-                t, status = timed(words, lambda: (remove_outputs(archive), clear_out()))
+                t, spent, status = timed(words, lambda: (remove_outputs(archive), clear_out()))
                 times[build].append(t)
+                busy[build].append(spent)
                 statuses[build].append(status)
                 outputs[build] = pngs(archive) + (pngs(out) if os.path.isdir(out) else 0)
         for build in builds:
             results[(build, place)] = report(f'{build} convert, outputs {place}', size, times[build],
-                                             statuses[build], outputs[build])
+                                             statuses[build], outputs[build], busy[build])
         print(f'  mirel / anchor, outputs {place}: {results[("mirel", place)] / results[("anchor", place)]:.2f}x',
               flush=True)
     remove_outputs(archive)
