@@ -59,7 +59,7 @@ bool writeNew(const std::string& path, const uint8_t* block, size_t bytes, bool 
     return !failed(written);
 }
 
-// The frame smoothed, framed in its border and scaled, as 24-bit colour.
+// The frame smoothed, framed in its border and scaled, from 24-bit colour.
 Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& block, size_t& bytes) {
     const uint32_t width = state.width, height = state.height, border = how.border, scale = how.scale;
     std::vector<uint32_t> frame(state.rgbPixels, state.rgbPixels + size_t(width) * height);

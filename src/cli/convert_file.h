@@ -32,9 +32,9 @@ struct Conversion {
     bool force;
     bool dryRun;      // rendered, not encoded or written; `written` lists the names
     bool smooth;      // the viewer's smoothing filter, then
-    uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
+    uint32_t scale;   // each pixel scale x scale: both write PNG
     bool flashPhase;  // flashing cells in their second phase
-    uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
+    uint32_t border;  // pixels each side in the border colour (PNG then)
     int pngLevel;     // deflate's effort 0-9, or PngLevelDefault
 };
 
