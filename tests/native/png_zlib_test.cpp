@@ -92,7 +92,8 @@ TEST(IndexedPng, ThePaletteEntriesUsedAtTheSmallestDepthAndEveryPixel) {
         uint8_t bitDepth;
     };
     for (const Case c : {Case{256, 192, 16, 16, 1, 4}, Case{5, 3, 16, 16, 1, 4}, Case{1, 1, 2, 1, 1, 1},
-                         Case{9, 5, 17, 17, 1, 8}, Case{17, 2, 17, 17, 1, 4}, Case{320, 256, 256, 256, 1, 8}, Case{9, 2, 16, 2, 7, 1},
+                         Case{9, 5, 17, 17, 1, 8}, Case{17, 2, 17, 17, 1, 4}, Case{320, 256, 256, 256, 1, 8},
+                         Case{9, 2, 16, 2, 7, 1},
                          Case{6, 3, 16, 4, 3, 2}, Case{3, 5, 8, 3, 2, 2}, Case{11, 3, 256, 5, 50, 4},
                          Case{10, 2, 16, 16, 1, 4}}) {
         std::vector<uint8_t> indexes(size_t(c.width) * c.height);
@@ -201,7 +202,8 @@ Bytes drawnScreen() {
     for (unsigned y = 0; y < 192; ++y)
         for (unsigned x = 0; x < 256; ++x)
             if ((x > y && x < 2 * y && (x / 4 + y / 4) % 2) || y % 24 == 0) setPixel(screen, 0, x, y);
-    for (unsigned i = 0; i < 768; ++i) screen[6144 + i] = uint8_t((i % 32 / 4) << 3 | (7 - i % 32 / 4) | (i >= 384 ? 0x40 : 0));
+    for (unsigned i = 0; i < 768; ++i)  // bars of paper 0-7 in ink 7-0, bright below the middle
+        screen[6144 + i] = uint8_t((i % 32 / 4) << 3 | (7 - i % 32 / 4) | (i >= 384 ? 0x40 : 0));
     return screen;
 }
 
@@ -209,17 +211,20 @@ TEST(IndexedPng, AFileOfEveryKindNoLargerThanTheFastestZlibMadeItAndTheSamePixel
     std::vector<KindOfFile> kinds = everyNewKindOfFile();
     Bytes tape;
     appendTapBlock(tape, flagged(drawnScreen()));
-    for (KindOfFile k : {KindOfFile{"drawn.scr", drawnScreen(), {}, ""}, KindOfFile{"screen.scr", steady(randomBytes(6912, 911)), {}, ""},
+    for (KindOfFile k : {KindOfFile{"drawn.scr", drawnScreen(), {}, ""},
+                         KindOfFile{"screen.scr", steady(randomBytes(6912, 911)), {}, ""},
                          KindOfFile{"giga.img", steady(steady(randomBytes(13824, 912)), 6912), {}, ""},
                          KindOfFile{"snapshot.sna", steady(randomBytes(49179, 913), 27), {}, ""},
-                         KindOfFile{"tape.tap", tape, {}, ""}, KindOfFile{"multicolour.mlt", randomBytes(12288, 914), {}, ""}})
+                         KindOfFile{"tape.tap", tape, {}, ""},
+                         KindOfFile{"multicolour.mlt", randomBytes(12288, 914), {}, ""}})
         kinds.push_back(std::move(k));
     const std::string folder = testing::TempDir() + "mirel-png-kinds";
     ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
     for (const KindOfFile& k : kinds) {
         SCOPED_TRACE(k.name);
         const std::string path = folder + "/" + k.name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(k.file.data()), std::streamsize(k.file.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(k.file.data()), std::streamsize(k.file.size()));
         auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
         ASSERT_NE(state, nullptr);
         state->settings = testSettings();
