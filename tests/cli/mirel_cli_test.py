@@ -148,6 +148,15 @@ def main():
         doubled = b''.join(b''.join(row[3 * (x // 2):3 * (x // 2) + 3] for x in range(512)) * 2 for row in decode(first))
         check(r.returncode == 0 and big.size == (512, 384) and pixels == doubled, '--scale 2: every pixel 2 x 2')
     check(big.mode == 'P', f'--scale 2 of a picture of few colours: an indexed PNG, not {big.mode}')
+    # Only the colours a picture uses, at the smallest depth: one bit a pixel for
+    # two colours, two for four (white on blue, and black on bright red beside it).
+    bitmap = screen(4, False)[:6144]
+    for colours, cells, depth in ((2, [0x0F] * 768, 1), (4, [0x0F, 0x50] * 384, 2)):
+        open(f'{work}/few.scr', 'wb').write(bitmap + bytes(cells))
+        r = run('convert', 'few.scr', '--force', '-o', 'few.png', cwd=work)
+        written = open(f'{work}/few.png', 'rb').read() if r.returncode == 0 else b''
+        check(written[24:26] == bytes([depth, 3]) and shows(f'{work}/few.png', bitmap + bytes(cells)),
+              f'{colours} colours: an indexed PNG of {depth} bit(s) a pixel, the same pixels ({written[24:26]!r})')
     # --png-level: deflate's effort, the same pixels at every level; 0 stores the rows.
     sizes = {}
     for level in ('0', '9'):
