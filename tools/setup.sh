@@ -6,7 +6,7 @@ set -euo pipefail
 need_packages=(cmake g++ make git libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 xvfb xauth qemu-user-static python3-pil rsync
-  zlib1g-dev libz-mingw-w64-dev libspectrum-dev fuse-emulator-utils cpmtools libdsk-utils
+  zlib1g-dev libdeflate-dev libz-mingw-w64-dev libspectrum-dev fuse-emulator-utils cpmtools libdsk-utils
   libgtk2.0-dev doublecmd-gtk libqt5pas1 xdotool imagemagick
   libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin python3-gi gir1.2-gdkpixbuf-2.0 shared-mime-info
   eog dbus-daemon tumbler xfwm4 x11-utils tmux strace bash-completion zsh fish)

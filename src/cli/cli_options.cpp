@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "settings/settings.h"
+#include "view/png_deflate.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ CliOptions readCliOptions(const std::vector<std::string>& given) {
             if (!numberIn(words[++i], 1, 4096, o.thumbnailSize)) return o.error = "-s takes a size from 1 to 4096", o;
         } else if (w == "--scale" && hasValue) {
             if (!numberIn(words[++i], 1, 16, o.scale)) return o.error = "--scale takes 1 to 16", o;
+        } else if (w == "--png-level" && hasValue && o.command == CliCommand::convert) {
+            uint32_t level = 0;
+            if (!numberIn(words[++i], 0, PngLevelMost, level)) return o.error = "--png-level takes 0 to 9", o;
+            o.pngLevel = int(level);
         } else if (w == "--palette" && hasValue) {
             o.palette = words[++i];
         } else if (w == "--border" && hasValue) {

@@ -36,6 +36,7 @@ struct CliOptions {
     unsigned jobs = 0;                // files at a time; 0: as many as the CPUs this process may use
     std::string filesFrom;            // a list of inputs, one a line; "-" standard input
     bool nulSeparated = false;        // that list's names end in NUL bytes
+    int pngLevel = -1;                // deflate's effort 0-9; -1: the encoder's default
     std::string error;                // why the words make no run; empty when they do
 };
 

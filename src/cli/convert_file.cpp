@@ -86,7 +86,7 @@ bool keeps(const std::string& output, const std::string& input, const Conversion
     return !(how.update && entryFactsAt(output.c_str(), false).modified < entryFactsAt(input.c_str(), true).modified);
 }
 
-// The frame smoothed, framed in its border and scaled, as 24-bit colour.
+// The frame smoothed, framed in its border and scaled, from 24-bit colour.
 Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& block, size_t& bytes) {
     const uint32_t width = state.width, height = state.height, border = how.border, scale = how.scale;
     std::vector<uint32_t> frame(state.rgbPixels, state.rgbPixels + size_t(width) * height);
@@ -99,7 +99,8 @@ Status encodeFramed(const ViewerState& state, const Conversion& how, uint8_t*& b
     for (size_t y = 0; y < framedHeight * scale; ++y)
         for (size_t x = 0; x < framedWidth * scale; ++x)
             scaled[y * framedWidth * scale + x] = framed[(y / scale) * framedWidth + x / scale];
-    return encodeRgbPng(scaled.data(), uint32_t(framedWidth * scale), uint32_t(framedHeight * scale), block, bytes);
+    return encodeRgbPng(scaled.data(), uint32_t(framedWidth * scale), uint32_t(framedHeight * scale), block, bytes,
+                        how.pngLevel);
 }
 
 // The shown screen rendered (in the flash phase asked for), encoded and
@@ -127,7 +128,7 @@ bool writeScreen(ViewerState& state, const std::string& path, uint32_t screen, c
     }
     uint8_t* block = nullptr;
     size_t bytes = 0;
-    const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes);
+    const Status encoded = framed ? encodeFramed(state, how, block, bytes) : encodeExport(state, how.type, block, bytes, how.pngLevel);
     OutputWrite written = OutputWrite::failed;
     if (failed(encoded))
         error = "not enough memory";

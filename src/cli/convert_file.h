@@ -39,11 +39,12 @@ struct Conversion {
     bool update;      // an output older than its input is replaced, a newer one kept
     bool dryRun;      // rendered, not encoded or written; `written` lists the names
     bool smooth;      // the viewer's smoothing filter, then
-    uint32_t scale;   // each pixel scale x scale: both give 24-bit PNG
+    uint32_t scale;   // each pixel scale x scale: both write PNG
     bool flashPhase;  // flashing cells in their second phase
-    uint32_t border;  // pixels each side in the border colour (24-bit PNG then)
+    uint32_t border;  // pixels each side in the border colour (PNG then)
     std::string extension;  // ".png", ".bmp", or an -o file's own
     OutputListing* existing;  // what the output folders held
+    int pngLevel;     // deflate's effort 0-9, or PngLevelDefault
 };
 
 // Writes the file's picture, its screen `screen`, or with allScreens every

@@ -100,7 +100,7 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     }
     OutputListing existing;
     const Conversion how{plan.bmp ? ExportType::bmp : ExportType::png, o.allScreens, o.screen, o.force, o.update,
-                         o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension, &existing};
+                         o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension, &existing, o.pngLevel};
     for (const std::string& loop : plan.walk.loops)
         std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
     for (const std::string& why : plan.walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());

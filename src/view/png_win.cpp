@@ -95,7 +95,7 @@ HRESULT encodeInMemory(uint8_t* rows, uint32_t width, uint32_t height, uint8_t*&
 }  // namespace
 
 Status encodePng(const uint8_t* indexPixels, const uint32_t* colours, int32_t, uint32_t width, uint32_t height,
-                 uint8_t*& block, size_t& bytes) {
+                 uint8_t*& block, size_t& bytes, int) {
     block = nullptr;
     bytes = 0;
     uint8_t* rows = bgrRows(indexPixels, colours, width, height);

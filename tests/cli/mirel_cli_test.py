@@ -507,6 +507,23 @@ def main():
         pixels = big.convert('RGB').tobytes()
         doubled = b''.join(b''.join(row[3 * (x // 2):3 * (x // 2) + 3] for x in range(512)) * 2 for row in decode(first))
         check(r.returncode == 0 and big.size == (512, 384) and pixels == doubled, '--scale 2: every pixel 2 x 2')
+    check(big.mode == 'P', f'--scale 2 of a picture of few colours: an indexed PNG, not {big.mode}')
+    # Only the colours a picture uses, at the smallest depth: one bit a pixel for
+    # two colours, two for four (white on blue, and black on bright red beside it).
+    bitmap = screen(4, False)[:6144]
+    for colours, cells, depth in ((2, [0x0F] * 768, 1), (4, [0x0F, 0x50] * 384, 2)):
+        open(f'{work}/few.scr', 'wb').write(bitmap + bytes(cells))
+        r = run('convert', 'few.scr', '--force', '-o', 'few.png', cwd=work)
+        written = open(f'{work}/few.png', 'rb').read() if r.returncode == 0 else b''
+        check(written[24:26] == bytes([depth, 3]) and shows(f'{work}/few.png', bitmap + bytes(cells)),
+              f'{colours} colours: an indexed PNG of {depth} bit(s) a pixel, the same pixels ({written[24:26]!r})')
+    # --png-level: deflate's effort, the same pixels at every level; 0 stores the rows.
+    sizes = {}
+    for level in ('0', '9'):
+        r = run('convert', 'in/a.scr', '--png-level', level, '-o', f'level{level}.png', cwd=work)
+        sizes[level] = os.path.getsize(f'{work}/level{level}.png') if r.returncode == 0 else 0
+        check(r.returncode == 0 and shows(f'{work}/level{level}.png', first), f'--png-level {level}: the same pixels')
+    check(sizes['0'] >= 192 * (256 // 8 + 1) and sizes['0'] > 1.2 * sizes['9'], f'--png-level 0 stores, 9 deflates: {sizes}')
     r = run('convert', 'in/tape.tap', '--screen', '2', '--flash-phase', '-o', 'phase.png', cwd=work)
     with Image.open(f'{work}/phase.png') as phase:
         check(r.returncode == 0 and phase.convert('RGB').tobytes() == b''.join(decode(third, True))
@@ -758,7 +775,9 @@ def main():
                   ['convert', 'x', '--border-colour', '12345'], ['convert', 'x', '--scale', ' 2'],
                   ['convert', 'x', '--scale', '+2'], ['convert', 'x', '--border-colour', '0x1234'],
                   ['convert', 'x', '--border-colour', ' 12345'], ['convert', 'x', '--update', '--force'],
-                  ['info', 'x', '--update']):
+                  ['info', 'x', '--update'],
+                  ['convert', 'x', '--png-level', '10'], ['convert', 'x', '--png-level', '-1'],
+                  ['info', 'x', '--png-level', '1']):
         r = run(*words, cwd=work)
         command = words[0] if words[0] in ('convert', 'info', 'thumbnail') else ''
         hint = f"Try 'mirel {command + ' ' if command else ''}--help'."
