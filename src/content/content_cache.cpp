@@ -22,7 +22,8 @@ template <class Unit>
 thread_local CacheEntry<Unit> lastDescribed;
 
 bool sameStamp(const FileStamp& a, const FileStamp& b) {
-    return a.regular == b.regular && a.size == b.size && a.modified == b.modified;
+    return a.regular == b.regular && a.size == b.size && a.modified == b.modified && a.volume == b.volume &&
+           a.file == b.file && a.changed == b.changed;
 }
 
 }  // namespace

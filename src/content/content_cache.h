@@ -4,11 +4,18 @@
 
 #include "content/content_fields.h"
 
-// What tells a file apart from the one read before under its name.
+// What tells a file apart from the one read before under its name. The
+// size and modification time alone miss a file moved over it (a folder of
+// screens often holds many of one size and one time, unpacked together) and
+// a file written again with its old time put back: the file's identity and
+// the time of its last change, which no program can set, tell those.
 struct FileStamp {
     bool regular;       // a regular file (not a folder, a device, a FIFO)
     uint64_t size;
     int64_t modified;   // the system's own unit, at its full resolution
+    uint64_t volume;    // the device or volume that holds it
+    uint64_t file;      // its number on that volume
+    int64_t changed;    // its contents' or its record's last change
 };
 
 // A door's calls on files named by its host's path units.
@@ -20,7 +27,7 @@ struct ContentDoor {
 
 // Field `index` of the file at `path` into the host's block, as
 // contentFieldValue gives it. Each thread keeps the last file it described,
-// by its name, size and modification time: a host asks for a file's fields
+// by its name and stamp: a host asks for a file's fields
 // one after another (a column set, a search's conditions), and any change
 // to the file, or another file, makes it read again.
 template <class Unit>

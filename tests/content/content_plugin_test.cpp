@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -144,6 +145,16 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         for (int c = 0; c < 256; ++c) layer2.push_back(uint8_t(c));
     Bytes redPalette;  // 9-bit entries: RRRGGGBB, then the low blue bit
     for (int i = 0; i < 256; ++i) redPalette.insert(redPalette.end(), {0xE0, 0x00});
+    // A 48K snapshot: a 27-byte header whose last byte is the border (1,
+    // blue), then the memory from 16384, the screen first.
+    Bytes sna(27, 0);
+    sna[26] = 1;
+    sna = with(sna, white);
+    sna.resize(27 + 49152, 0);
+    // The top third flashes ink 0 (black) on paper 7 over a clear bitmap:
+    // white in the first phase, black in the second.
+    Bytes someFlash = plainScreen(0x00, 0x38);
+    std::fill(someFlash.begin() + 6144, someFlash.begin() + 6144 + 256, uint8_t(0xB8));
     const struct {
         const char* name;
         Bytes bytes;
@@ -156,6 +167,8 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         // Ink 1 (blue) and paper 6 (yellow) in every cell, both in use.
         {"twotone.scr", plainScreen(0xAA, 0x31), nullptr, {}, {"standard screen", "256", "192", "2", "1", "", "", "false", "built-in"}},
         {"flash.scr", plainScreen(0x00, 0xB8), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
+        {"someflash.scr", someFlash, nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
+        {"white.sna", sna, nullptr, {}, {"standard screen", "256", "192", "1", "1", "SNA snapshot", "0000C0", "false", "built-in"}},
         // The byte after the screen is its border: 2, red; 0, black.
         {"border.scr", with(white, {2}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "C00000", "false", "built-in"}},
         {"black.scr", with(white, {0}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "000000", "false", "built-in"}},
@@ -166,6 +179,8 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         {"two.tap", tape, nullptr, {}, {"standard screen", "256", "192", "1", "2", "TAP tape", "", "false", "built-in"}},
         {"layer2.sl2", layer2, nullptr, {}, {"Next Layer 2 256x192", "256", "192", "256", "1", "", "", "false", "built-in"}},
         {"red.sl2", layer2, "red.nxp", redPalette, {"Next Layer 2 256x192", "256", "192", "1", "1", "", "", "false", "palette file"}},
+        // 64 bytes are no palette file: the picture keeps its own colours.
+        {"plain.sl2", layer2, "plain.nxp", Bytes(64, 0xE0), {"Next Layer 2 256x192", "256", "192", "256", "1", "", "", "false", "built-in"}},
     };
     const std::string folder = folderFor("known");
     for (const auto& c : cases) {
@@ -197,11 +212,16 @@ TEST(ContentPlugin, FilesThatGiveNoValue) {
     const std::vector<std::pair<std::string, Bytes>> damaged = {
         {"cut.tap", cutTape}, {"cut.trd", Bytes(trd.begin(), trd.begin() + 2100)}, {"empty.scr", {}}};
     for (const auto& [name, bytes] : damaged) writeFile(folder + "/" + name, bytes);
+    // Neither a FIFO nor a device is read: its bytes may never come or never end.
+    const std::string fifo = folder + "/fifo.scr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
     for (int field = 0; field < fieldIsPicture; ++field) {
         EXPECT_EQ(ask(junk, field).result, FieldEmpty) << field;
         EXPECT_EQ(ask(missing, field).result, FieldFileError) << field;
         EXPECT_EQ(ask(folder, field).result, FieldEmpty) << field;
+        EXPECT_EQ(ask(fifo, field).result, FieldEmpty) << field;
+        EXPECT_EQ(ask("/dev/null", field).result, FieldEmpty) << field;
         for (const auto& [name, bytes] : damaged) EXPECT_EQ(ask(folder + "/" + name, field).result, FieldEmpty) << name;
         // Root reads what it likes: the lock holds only for other users.
         if (geteuid() != 0) {
@@ -212,6 +232,8 @@ TEST(ContentPlugin, FilesThatGiveNoValue) {
     for (const auto& [name, bytes] : damaged) EXPECT_EQ(ask(folder + "/" + name, fieldIsPicture).text, "false") << name;
     EXPECT_EQ(ask(missing, fieldIsPicture).result, FieldFileError);
     EXPECT_EQ(ask(folder, fieldIsPicture).result, FieldEmpty);  // a folder is not asked of
+    EXPECT_EQ(ask(fifo, fieldIsPicture).result, FieldEmpty);
+    EXPECT_EQ(ask("/dev/null", fieldIsPicture).result, FieldEmpty);
     EXPECT_EQ(ask(junk, contentFieldCount).result, FieldNoSuchField);
     EXPECT_EQ(ask(junk, -1).result, FieldNoSuchField);
     EXPECT_EQ(ContentGetValue(nullptr, fieldLayout, 0, nullptr, 0, 0), FieldFileError);
@@ -260,9 +282,26 @@ TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
     EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), fieldLayout, 0, value, 6, 0), FieldString);
     EXPECT_STREQ(value, "stand");
     EXPECT_EQ(value[6], 0x7F);
-    char detect[2048];
-    ContentGetDetectString(detect, sizeof detect);
-    EXPECT_STREQ(detect, ExtendedDetectString);
+    // A number needs its four bytes; a block of three is left as it was.
+    std::memset(value, 0x7F, sizeof value);
+    for (const int field : {fieldWidth, fieldFlashes, fieldIsPicture}) {
+        EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), field, 0, value, 3, 0), FieldEmpty) << field;
+        EXPECT_EQ(value[0], 0x7F) << field;
+    }
+    // The longer detect string where it fits with its terminator, else the
+    // shorter, else nothing.
+    const struct {
+        int maxlen;
+        const char* expected;
+    } detects[] = {{int(sizeof ExtendedDetectString), ExtendedDetectString},
+                   {int(sizeof ExtendedDetectString) - 1, DetectString},
+                   {int(sizeof DetectString), DetectString},
+                   {int(sizeof DetectString) - 1, ""}};
+    for (const auto& d : detects) {
+        char detect[2048] = {};
+        ContentGetDetectString(detect, d.maxlen);
+        EXPECT_STREQ(detect, d.expected) << d.maxlen;
+    }
 }
 
 // A door whose files are a table, counting its readings.
@@ -302,11 +341,33 @@ TEST(ContentPlugin, OneReadingServesEveryFieldUntilTheFileChanges) {
     widthOf("/b.scr");
     widthOf("/a.scr");  // one file a thread is kept
     EXPECT_EQ(CountingDoor::readings, 5);
-    // Another thread reads for itself, and leaves this one's file kept.
-    std::thread([] { widthOf("/a.scr"); }).join();
-    EXPECT_EQ(CountingDoor::readings, 6);
+    // Another file moved over it, the same size and time: its identity
+    // tells; the same file written with its old time put back: its change time.
+    CountingDoor::stamp.file = 7;
     widthOf("/a.scr");
     EXPECT_EQ(CountingDoor::readings, 6);
+    CountingDoor::stamp.volume = 3;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 7);
+    CountingDoor::stamp.changed = 9;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 8);
+    // A name that begins another is another name.
+    widthOf("/a.sc");
+    EXPECT_EQ(CountingDoor::readings, 9);
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 10);
+    // A path too long to keep is read each time, and does not spoil the kept one.
+    const std::string longPath = "/" + std::string(5000, 'x');
+    widthOf(longPath.c_str());
+    widthOf(longPath.c_str());
+    EXPECT_EQ(CountingDoor::readings, 12);
+    // Another thread reads for itself, and leaves this one's file kept.
+    widthOf("/a.scr");
+    std::thread([] { widthOf("/a.scr"); }).join();
+    EXPECT_EQ(CountingDoor::readings, 14);
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 14);
 }
 
 TEST(ContentPlugin, AFileWrittenAgainIsReadAgain) {
@@ -316,6 +377,19 @@ TEST(ContentPlugin, AFileWrittenAgainIsReadAgain) {
     writeFile(path, plainScreen(0xAA, 0x31));  // the same size
     struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
+    EXPECT_EQ(ask(path, fieldColours).text, "2");
+    // Written again in place with its old time put back, as `touch -r` or an
+    // unpacker does (later than the system's clock can tell apart, as a user's
+    // writing is).
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    writeFile(path, plainScreen(0x00, 0x38));
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    EXPECT_EQ(ask(path, fieldColours).text, "1");
+    // Another file of the same size and time moved over it.
+    const std::string other = folder + "/b.scr";
+    writeFile(other, plainScreen(0xAA, 0x31));
+    utimensat(AT_FDCWD, other.c_str(), times, 0);
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
     EXPECT_EQ(ask(path, fieldColours).text, "2");
 }
 
