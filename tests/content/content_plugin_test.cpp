@@ -357,17 +357,26 @@ TEST(ContentPlugin, OneReadingServesEveryFieldUntilTheFileChanges) {
     EXPECT_EQ(CountingDoor::readings, 9);
     widthOf("/a.scr");
     EXPECT_EQ(CountingDoor::readings, 10);
-    // A path too long to keep is read each time, and does not spoil the kept one.
-    const std::string longPath = "/" + std::string(5000, 'x');
-    widthOf(longPath.c_str());
-    widthOf(longPath.c_str());
-    EXPECT_EQ(CountingDoor::readings, 12);
+    // Paths of up to 4095 units (every Linux path) are kept; longer ones are
+    // read each time.
+    const struct {
+        size_t length;
+        int readings;
+    } lengths[] = {{4095, 1}, {4096, 2}, {5000, 2}};
+    for (const auto& l : lengths) {
+        const std::string longPath = "/" + std::string(l.length - 1, 'x');
+        const int before = CountingDoor::readings;
+        widthOf(longPath.c_str());
+        widthOf(longPath.c_str());
+        EXPECT_EQ(CountingDoor::readings - before, l.readings) << l.length;
+    }
     // Another thread reads for itself, and leaves this one's file kept.
     widthOf("/a.scr");
+    const int kept = CountingDoor::readings;
     std::thread([] { widthOf("/a.scr"); }).join();
-    EXPECT_EQ(CountingDoor::readings, 14);
+    EXPECT_EQ(CountingDoor::readings, kept + 1);
     widthOf("/a.scr");
-    EXPECT_EQ(CountingDoor::readings, 14);
+    EXPECT_EQ(CountingDoor::readings, kept + 1);
 }
 
 TEST(ContentPlugin, AFileWrittenAgainIsReadAgain) {

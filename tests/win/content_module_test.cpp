@@ -159,4 +159,41 @@ TEST(ContentModule, FilesThatGiveNoValueAndTheAnsiName) {
     EXPECT_EQ(getValue(nullptr, fieldLayout, 0, block, sizeof block, 0), FieldFileError);
 }
 
+// A folder of screens often holds many files of one size and one time: a
+// file moved over another, or written again with its old time put back, is
+// another file to the host, and to the module.
+TEST(ContentModule, AFileMovedOverOrWrittenAgainIsReadAgain) {
+    ContentHost host;
+    const auto getValueW = host.get<GetValueWFn>("ContentGetValueW");
+    ASSERT_TRUE(getValueW);
+    TempFolder temp;
+    const std::wstring a = temp.path(L"a.scr"), b = temp.path(L"b.scr");
+    Bytes white(6144, 0x00), twoTone(6144, 0xAA);
+    white.resize(6912, 0x38);
+    twoTone.resize(6912, 0x31);  // blue ink on yellow paper
+    const auto colours = [&] {
+        unsigned char block[64];
+        return valueOf(getValueW(a.c_str(), fieldColours, 0, block, sizeof block, 0), block).text;
+    };
+    const auto putOldTime = [](const std::wstring& path) {
+        const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                        nullptr);
+        FILETIME old{0x12345678, 0x01D00000};
+        const bool put = file != INVALID_HANDLE_VALUE && SetFileTime(file, &old, &old, &old);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        return put;
+    };
+    writeBytes(a, white);
+    ASSERT_TRUE(putOldTime(a));
+    EXPECT_EQ(colours(), "1");
+    writeBytes(b, twoTone);
+    ASSERT_TRUE(putOldTime(b));
+    ASSERT_TRUE(MoveFileExW(b.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(colours(), "2");
+    Sleep(30);  // later than the file system's clock can tell apart
+    writeBytes(a, white);
+    ASSERT_TRUE(putOldTime(a));
+    EXPECT_EQ(colours(), "1");
+}
+
 }  // namespace
