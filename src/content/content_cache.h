@@ -8,7 +8,8 @@
 // size and modification time alone miss a file moved over it (a folder of
 // screens often holds many of one size and one time, unpacked together) and
 // a file written again with its old time put back: the file's identity and
-// the time of its last change, which no program can set, tell those.
+// the time of its last change, which copiers and unpackers do not put back,
+// tell those.
 struct FileStamp {
     bool regular;       // a regular file (not a folder, a device, a FIFO)
     uint64_t size;

@@ -304,6 +304,37 @@ TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
     }
 }
 
+// A host asks from several threads at once (a column set's and a search's):
+// each thread gets, field by field, what one thread alone gets, files
+// interleaved so that each thread's kept file keeps changing under the others.
+TEST(ContentPlugin, ThreadsAskingAtOnceGetWhatOneThreadGets) {
+    const std::string folder = folderFor("threads");
+    std::vector<std::string> paths;
+    for (const KindOfFile& kind : allKinds()) {
+        paths.push_back(folder + "/" + kind.name);
+        writeFile(paths.back(), kind.file);
+    }
+    std::vector<std::string> alone;
+    for (const std::string& path : paths)
+        for (int field = 0; field < contentFieldCount; ++field) alone.push_back(ask(path, field).text);
+    constexpr int threads = 4;
+    std::vector<std::vector<std::string>> got(threads);
+    // Each thread starts at another file and walks the folder twice.
+    const auto fileAt = [&](int thread, size_t n) { return (n + size_t(thread) * 7) % paths.size(); };
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            for (size_t n = 0; n < 2 * paths.size(); ++n)
+                for (int field = 0; field < contentFieldCount; ++field) got[t].push_back(ask(paths[fileAt(t, n)], field).text);
+        });
+    for (std::thread& thread : running) thread.join();
+    for (int t = 0; t < threads; ++t)
+        for (size_t n = 0; n < 2 * paths.size(); ++n)
+            for (int field = 0; field < contentFieldCount; ++field)
+                EXPECT_EQ(got[t][n * contentFieldCount + field], alone[fileAt(t, n) * contentFieldCount + field])
+                    << paths[fileAt(t, n)] << " field " << field;
+}
+
 // A door whose files are a table, counting its readings.
 struct CountingDoor {
     static inline FileStamp stamp{true, 6912, 1};

@@ -156,6 +156,19 @@ TEST(ContentModule, FilesThatGiveNoValueAndTheAnsiName) {
     char ansi[MAX_PATH];
     ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, plain.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr), 0);
     EXPECT_EQ(valueOf(getValue(ansi, fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    // A name with a letter of the code page's upper half, given in the code
+    // page's bytes: 0xE9 ("e" with an acute accent in Western Europe) alone
+    // is no character in UTF-8.
+    wchar_t letter[2] = {};
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\xE9", 1, letter, 1), 1);
+    const std::wstring accented = temp.path(std::wstring(L"caf") + letter[0] + L".scr");
+    writeBytes(accented, screen);
+    char accentedAnsi[MAX_PATH];
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, accented.c_str(), -1, accentedAnsi, MAX_PATH, nullptr, nullptr), 0);
+    EXPECT_EQ(valueOf(getValue(accentedAnsi, fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    // A device is no file: no value, as for a folder.
+    EXPECT_EQ(getValueW(L"NUL", fieldIsPicture, 0, block, sizeof block, 0), FieldEmpty);
+    EXPECT_EQ(getValueW(L"\\\\.\\NUL", fieldLayout, 0, block, sizeof block, 0), FieldEmpty);
     EXPECT_EQ(getValue(nullptr, fieldLayout, 0, block, sizeof block, 0), FieldFileError);
 }
 
