@@ -155,6 +155,10 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
     // white in the first phase, black in the second.
     Bytes someFlash = plainScreen(0x00, 0x38);
     std::fill(someFlash.begin() + 6144, someFlash.begin() + 6144 + 256, uint8_t(0xB8));
+    // Paper black, white, bright black by thirds: bright black is black.
+    Bytes blacks = plainScreen(0x00, 0x38);
+    std::fill(blacks.begin() + 6144, blacks.begin() + 6144 + 256, uint8_t(0x00));
+    std::fill(blacks.begin() + 6144 + 512, blacks.end(), uint8_t(0x40));
     const struct {
         const char* name;
         Bytes bytes;
@@ -168,6 +172,7 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         {"twotone.scr", plainScreen(0xAA, 0x31), nullptr, {}, {"standard screen", "256", "192", "2", "1", "", "", "false", "built-in"}},
         {"flash.scr", plainScreen(0x00, 0xB8), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
         {"someflash.scr", someFlash, nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
+        {"blacks.scr", blacks, nullptr, {}, {"standard screen", "256", "192", "2", "1", "", "", "false", "built-in"}},
         {"white.sna", sna, nullptr, {}, {"standard screen", "256", "192", "1", "1", "SNA snapshot", "0000C0", "false", "built-in"}},
         // The byte after the screen is its border: 2, red; 0, black.
         {"border.scr", with(white, {2}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "C00000", "false", "built-in"}},
@@ -275,6 +280,12 @@ TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
     ContentGetSupportedField(fieldContainer, shortName, shortUnits, 4);
     EXPECT_STREQ(shortName, "Con");
     EXPECT_EQ(shortName[4], 0x7F);
+    // A block of no bytes is not written at all.
+    std::memset(shortName, 0x7F, sizeof shortName);
+    std::memset(shortUnits, 0x7F, sizeof shortUnits);
+    EXPECT_EQ(ContentGetSupportedField(fieldContainer, shortName, shortUnits, 0), FieldMultipleChoice);
+    EXPECT_EQ(shortName[0], 0x7F);
+    EXPECT_EQ(shortUnits[0], 0x7F);
     const std::string folder = folderFor("short"), path = folder + "/a.scr";
     writeFile(path, plainScreen(0, 0x38));
     char value[8];
@@ -282,8 +293,11 @@ TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
     EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), fieldLayout, 0, value, 6, 0), FieldString);
     EXPECT_STREQ(value, "stand");
     EXPECT_EQ(value[6], 0x7F);
-    // A number needs its four bytes; a block of three is left as it was.
+    // A number needs its four bytes, a text one for its terminator; a block
+    // too small is left as it was.
     std::memset(value, 0x7F, sizeof value);
+    EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), fieldLayout, 0, value, 0, 0), FieldEmpty);
+    EXPECT_EQ(value[0], 0x7F);
     for (const int field : {fieldWidth, fieldFlashes, fieldIsPicture}) {
         EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), field, 0, value, 3, 0), FieldEmpty) << field;
         EXPECT_EQ(value[0], 0x7F) << field;
