@@ -166,6 +166,22 @@ TEST(ContentModule, FilesThatGiveNoValueAndTheAnsiName) {
     char accentedAnsi[MAX_PATH];
     ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, accented.c_str(), -1, accentedAnsi, MAX_PATH, nullptr, nullptr), 0);
     EXPECT_EQ(valueOf(getValue(accentedAnsi, fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    // A path longer than the old limit, as hosts give it (after \\?\), is
+    // read; in the ANSI form, which cannot carry one, it gives no value.
+    std::wstring deep = L"\\\\?\\" + temp.folder();
+    std::vector<std::wstring> made;
+    for (int level = 0; level < 8; ++level) {
+        deep += L"\\" + std::wstring(40, wchar_t(L'a' + level));
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+        made.push_back(deep);
+    }
+    const std::wstring deepFile = deep + L"\\a.scr";
+    writeBytes(deepFile, screen);
+    EXPECT_EQ(valueOf(getValueW(deepFile.c_str(), fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    const std::string deepAnsi(deepFile.begin() + 4, deepFile.end());  // the folder's name is plain ASCII
+    EXPECT_EQ(getValue(deepAnsi.c_str(), fieldLayout, 0, block, sizeof block, 0), FieldFileError);
+    DeleteFileW(deepFile.c_str());
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) RemoveDirectoryW(folder->c_str());
     // A device is no file: no value, as for a folder.
     EXPECT_EQ(getValueW(L"NUL", fieldIsPicture, 0, block, sizeof block, 0), FieldEmpty);
     EXPECT_EQ(getValueW(L"\\\\.\\NUL", fieldLayout, 0, block, sizeof block, 0), FieldEmpty);
