@@ -24,12 +24,18 @@ template <class Unit>
 struct ContentDoor {
     bool (*stamp)(const Unit* path, FileStamp& stamp);  // false when it cannot be asked
     DescribedFile (*describe)(const Unit* path);
+    int64_t (*milliseconds)();  // a clock that never goes back
 };
+
+// The doors' clock: the system's steady clock in milliseconds.
+int64_t steadyMilliseconds();
 
 // Field `index` of the file at `path` into the host's block, as
 // contentFieldValue gives it. Each thread keeps the last file it described,
 // by its name and stamp: a host asks for a file's fields
 // one after another (a column set, a search's conditions), and any change
-// to the file, or another file, makes it read again.
+// to the file, or another file, makes it read again. A reading is kept for
+// a second at most: the facts depend on a palette file beside a picture
+// too, and a host asks for one file's fields within milliseconds.
 template <class Unit>
 int cachedFieldValue(const Unit* path, int index, void* value, int maxlen, const ContentDoor<Unit>& door);

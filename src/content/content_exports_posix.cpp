@@ -33,7 +33,7 @@ DescribedFile describeAt(const char* path) {
     return describeLoaded(state, loadPictureFile(*state, path));
 }
 
-const ContentDoor<char> door{stampAt, describeAt};
+const ContentDoor<char> door{stampAt, describeAt, steadyMilliseconds};
 
 }  // namespace
 

@@ -44,7 +44,7 @@ DescribedFile describe(const char16_t* path) {
     return describeLoaded(state, loadPictureFile(*state, path));
 }
 
-const ContentDoor<char16_t> door{stampOf, describe};
+const ContentDoor<char16_t> door{stampOf, describe, steadyMilliseconds};
 
 }  // namespace
 

@@ -353,6 +353,8 @@ TEST(ContentPlugin, ThreadsAskingAtOnceGetWhatOneThreadGets) {
 struct CountingDoor {
     static inline FileStamp stamp{true, 6912, 1};
     static inline int readings = 0;
+    static inline int64_t now = 0;
+    static int64_t milliseconds() { return now; }
     static bool stampOf(const char*, FileStamp& s) { return s = stamp, true; }
     static DescribedFile describe(const char*) {
         ++readings;
@@ -365,14 +367,14 @@ struct CountingDoor {
 };
 
 int widthOf(const char* path) {
-    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe};
+    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe, CountingDoor::milliseconds};
     int32_t width = 0;
     cachedFieldValue<char>(path, fieldWidth, &width, sizeof width, door);
     return width;
 }
 
 TEST(ContentPlugin, OneReadingServesEveryFieldUntilTheFileChanges) {
-    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe};
+    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe, CountingDoor::milliseconds};
     CountingDoor::readings = 0;
     char value[64];
     for (int field = 0; field < contentFieldCount; ++field) cachedFieldValue<char>("/a.scr", field, value, 64, door);
@@ -402,6 +404,17 @@ TEST(ContentPlugin, OneReadingServesEveryFieldUntilTheFileChanges) {
     EXPECT_EQ(CountingDoor::readings, 9);
     widthOf("/a.scr");
     EXPECT_EQ(CountingDoor::readings, 10);
+    // A reading is kept for less than a second: a palette file put beside a
+    // picture since is seen.
+    CountingDoor::now += 999;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 10);
+    CountingDoor::now += 1;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 11);
+    CountingDoor::now += 500;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 11);
     // Paths of up to 4095 units (every Linux path) are kept; longer ones are
     // read each time.
     const struct {
