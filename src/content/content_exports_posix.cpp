@@ -19,6 +19,9 @@ bool stampAt(const char* path, FileStamp& stamp) {
     stamp.regular = S_ISREG(status.st_mode);
     stamp.size = uint64_t(status.st_size);
     stamp.modified = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.volume = uint64_t(status.st_dev);
+    stamp.file = uint64_t(status.st_ino);
+    stamp.changed = int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
     return true;
 }
 
@@ -30,7 +33,7 @@ DescribedFile describeAt(const char* path) {
     return describeLoaded(state, loadPictureFile(*state, path));
 }
 
-const ContentDoor<char> door{stampAt, describeAt};
+const ContentDoor<char> door{stampAt, describeAt, steadyMilliseconds};
 
 }  // namespace
 

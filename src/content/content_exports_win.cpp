@@ -13,12 +13,27 @@
 
 namespace {
 
+// A handle for the file's attributes only: it opens folders too, and it
+// neither waits for nor shuts out anyone who has the file open.
 bool stampOf(const char16_t* path, FileStamp& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path), GetFileExInfoStandard, &data)) return false;
-    stamp.regular = !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
-    stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.modified = int64_t((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool onDisk = GetFileType(file) == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION about;
+    const bool known = onDisk && GetFileInformationByHandle(file, &about);
+    FILE_BASIC_INFO basic;
+    // Some network file systems keep no change time: the others still tell.
+    const bool changeKnown = known && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+    CloseHandle(file);
+    stamp.regular = known && !(about.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    if (!known) return !onDisk;  // a device or a pipe gives no value; a file not told, an error
+    stamp.size = (uint64_t(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+    stamp.modified = int64_t((uint64_t(about.ftLastWriteTime.dwHighDateTime) << 32) | about.ftLastWriteTime.dwLowDateTime);
+    stamp.volume = about.dwVolumeSerialNumber;
+    stamp.file = (uint64_t(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
+    stamp.changed = changeKnown ? int64_t(basic.ChangeTime.QuadPart) : 0;
     return true;
 }
 
@@ -29,7 +44,7 @@ DescribedFile describe(const char16_t* path) {
     return describeLoaded(state, loadPictureFile(*state, path));
 }
 
-const ContentDoor<char16_t> door{stampOf, describe};
+const ContentDoor<char16_t> door{stampOf, describe, steadyMilliseconds};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -144,6 +145,20 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         for (int c = 0; c < 256; ++c) layer2.push_back(uint8_t(c));
     Bytes redPalette;  // 9-bit entries: RRRGGGBB, then the low blue bit
     for (int i = 0; i < 256; ++i) redPalette.insert(redPalette.end(), {0xE0, 0x00});
+    // A 48K snapshot: a 27-byte header whose last byte is the border (1,
+    // blue), then the memory from 16384, the screen first.
+    Bytes sna(27, 0);
+    sna[26] = 1;
+    sna = with(sna, white);
+    sna.resize(27 + 49152, 0);
+    // The top third flashes ink 0 (black) on paper 7 over a clear bitmap:
+    // white in the first phase, black in the second.
+    Bytes someFlash = plainScreen(0x00, 0x38);
+    std::fill(someFlash.begin() + 6144, someFlash.begin() + 6144 + 256, uint8_t(0xB8));
+    // Paper black, white, bright black by thirds: bright black is black.
+    Bytes blacks = plainScreen(0x00, 0x38);
+    std::fill(blacks.begin() + 6144, blacks.begin() + 6144 + 256, uint8_t(0x00));
+    std::fill(blacks.begin() + 6144 + 512, blacks.end(), uint8_t(0x40));
     const struct {
         const char* name;
         Bytes bytes;
@@ -156,6 +171,9 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         // Ink 1 (blue) and paper 6 (yellow) in every cell, both in use.
         {"twotone.scr", plainScreen(0xAA, 0x31), nullptr, {}, {"standard screen", "256", "192", "2", "1", "", "", "false", "built-in"}},
         {"flash.scr", plainScreen(0x00, 0xB8), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
+        {"someflash.scr", someFlash, nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "", "true", "built-in"}},
+        {"blacks.scr", blacks, nullptr, {}, {"standard screen", "256", "192", "2", "1", "", "", "false", "built-in"}},
+        {"white.sna", sna, nullptr, {}, {"standard screen", "256", "192", "1", "1", "SNA snapshot", "0000C0", "false", "built-in"}},
         // The byte after the screen is its border: 2, red; 0, black.
         {"border.scr", with(white, {2}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "C00000", "false", "built-in"}},
         {"black.scr", with(white, {0}), nullptr, {}, {"standard screen", "256", "192", "1", "1", "", "000000", "false", "built-in"}},
@@ -166,6 +184,8 @@ TEST(ContentPlugin, FieldsOfPicturesKnownByTheirBytes) {
         {"two.tap", tape, nullptr, {}, {"standard screen", "256", "192", "1", "2", "TAP tape", "", "false", "built-in"}},
         {"layer2.sl2", layer2, nullptr, {}, {"Next Layer 2 256x192", "256", "192", "256", "1", "", "", "false", "built-in"}},
         {"red.sl2", layer2, "red.nxp", redPalette, {"Next Layer 2 256x192", "256", "192", "1", "1", "", "", "false", "palette file"}},
+        // 64 bytes are no palette file: the picture keeps its own colours.
+        {"plain.sl2", layer2, "plain.nxp", Bytes(64, 0xE0), {"Next Layer 2 256x192", "256", "192", "256", "1", "", "", "false", "built-in"}},
     };
     const std::string folder = folderFor("known");
     for (const auto& c : cases) {
@@ -197,11 +217,16 @@ TEST(ContentPlugin, FilesThatGiveNoValue) {
     const std::vector<std::pair<std::string, Bytes>> damaged = {
         {"cut.tap", cutTape}, {"cut.trd", Bytes(trd.begin(), trd.begin() + 2100)}, {"empty.scr", {}}};
     for (const auto& [name, bytes] : damaged) writeFile(folder + "/" + name, bytes);
+    // Neither a FIFO nor a device is read: its bytes may never come or never end.
+    const std::string fifo = folder + "/fifo.scr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
     for (int field = 0; field < fieldIsPicture; ++field) {
         EXPECT_EQ(ask(junk, field).result, FieldEmpty) << field;
         EXPECT_EQ(ask(missing, field).result, FieldFileError) << field;
         EXPECT_EQ(ask(folder, field).result, FieldEmpty) << field;
+        EXPECT_EQ(ask(fifo, field).result, FieldEmpty) << field;
+        EXPECT_EQ(ask("/dev/null", field).result, FieldEmpty) << field;
         for (const auto& [name, bytes] : damaged) EXPECT_EQ(ask(folder + "/" + name, field).result, FieldEmpty) << name;
         // Root reads what it likes: the lock holds only for other users.
         if (geteuid() != 0) {
@@ -212,6 +237,8 @@ TEST(ContentPlugin, FilesThatGiveNoValue) {
     for (const auto& [name, bytes] : damaged) EXPECT_EQ(ask(folder + "/" + name, fieldIsPicture).text, "false") << name;
     EXPECT_EQ(ask(missing, fieldIsPicture).result, FieldFileError);
     EXPECT_EQ(ask(folder, fieldIsPicture).result, FieldEmpty);  // a folder is not asked of
+    EXPECT_EQ(ask(fifo, fieldIsPicture).result, FieldEmpty);
+    EXPECT_EQ(ask("/dev/null", fieldIsPicture).result, FieldEmpty);
     EXPECT_EQ(ask(junk, contentFieldCount).result, FieldNoSuchField);
     EXPECT_EQ(ask(junk, -1).result, FieldNoSuchField);
     EXPECT_EQ(ContentGetValue(nullptr, fieldLayout, 0, nullptr, 0, 0), FieldFileError);
@@ -253,6 +280,12 @@ TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
     ContentGetSupportedField(fieldContainer, shortName, shortUnits, 4);
     EXPECT_STREQ(shortName, "Con");
     EXPECT_EQ(shortName[4], 0x7F);
+    // A block of no bytes is not written at all.
+    std::memset(shortName, 0x7F, sizeof shortName);
+    std::memset(shortUnits, 0x7F, sizeof shortUnits);
+    EXPECT_EQ(ContentGetSupportedField(fieldContainer, shortName, shortUnits, 0), FieldMultipleChoice);
+    EXPECT_EQ(shortName[0], 0x7F);
+    EXPECT_EQ(shortUnits[0], 0x7F);
     const std::string folder = folderFor("short"), path = folder + "/a.scr";
     writeFile(path, plainScreen(0, 0x38));
     char value[8];
@@ -260,15 +293,68 @@ TEST(ContentPlugin, FieldNamesTypesAndShortBlocks) {
     EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), fieldLayout, 0, value, 6, 0), FieldString);
     EXPECT_STREQ(value, "stand");
     EXPECT_EQ(value[6], 0x7F);
-    char detect[2048];
-    ContentGetDetectString(detect, sizeof detect);
-    EXPECT_STREQ(detect, ExtendedDetectString);
+    // A number needs its four bytes, a text one for its terminator; a block
+    // too small is left as it was.
+    std::memset(value, 0x7F, sizeof value);
+    EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), fieldLayout, 0, value, 0, 0), FieldEmpty);
+    EXPECT_EQ(value[0], 0x7F);
+    for (const int field : {fieldWidth, fieldFlashes, fieldIsPicture}) {
+        EXPECT_EQ(ContentGetValue(const_cast<char*>(path.c_str()), field, 0, value, 3, 0), FieldEmpty) << field;
+        EXPECT_EQ(value[0], 0x7F) << field;
+    }
+    // The longer detect string where it fits with its terminator, else the
+    // shorter, else nothing.
+    const struct {
+        int maxlen;
+        const char* expected;
+    } detects[] = {{int(sizeof ExtendedDetectString), ExtendedDetectString},
+                   {int(sizeof ExtendedDetectString) - 1, DetectString},
+                   {int(sizeof DetectString), DetectString},
+                   {int(sizeof DetectString) - 1, ""}};
+    for (const auto& d : detects) {
+        char detect[2048] = {};
+        ContentGetDetectString(detect, d.maxlen);
+        EXPECT_STREQ(detect, d.expected) << d.maxlen;
+    }
+}
+
+// A host asks from several threads at once (a column set's and a search's):
+// each thread gets, field by field, what one thread alone gets, files
+// interleaved so that each thread's kept file keeps changing under the others.
+TEST(ContentPlugin, ThreadsAskingAtOnceGetWhatOneThreadGets) {
+    const std::string folder = folderFor("threads");
+    std::vector<std::string> paths;
+    for (const KindOfFile& kind : allKinds()) {
+        paths.push_back(folder + "/" + kind.name);
+        writeFile(paths.back(), kind.file);
+    }
+    std::vector<std::string> alone;
+    for (const std::string& path : paths)
+        for (int field = 0; field < contentFieldCount; ++field) alone.push_back(ask(path, field).text);
+    constexpr int threads = 4;
+    std::vector<std::vector<std::string>> got(threads);
+    // Each thread starts at another file and walks the folder twice.
+    const auto fileAt = [&](int thread, size_t n) { return (n + size_t(thread) * 7) % paths.size(); };
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            for (size_t n = 0; n < 2 * paths.size(); ++n)
+                for (int field = 0; field < contentFieldCount; ++field) got[t].push_back(ask(paths[fileAt(t, n)], field).text);
+        });
+    for (std::thread& thread : running) thread.join();
+    for (int t = 0; t < threads; ++t)
+        for (size_t n = 0; n < 2 * paths.size(); ++n)
+            for (int field = 0; field < contentFieldCount; ++field)
+                EXPECT_EQ(got[t][n * contentFieldCount + field], alone[fileAt(t, n) * contentFieldCount + field])
+                    << paths[fileAt(t, n)] << " field " << field;
 }
 
 // A door whose files are a table, counting its readings.
 struct CountingDoor {
     static inline FileStamp stamp{true, 6912, 1};
     static inline int readings = 0;
+    static inline int64_t now = 0;
+    static int64_t milliseconds() { return now; }
     static bool stampOf(const char*, FileStamp& s) { return s = stamp, true; }
     static DescribedFile describe(const char*) {
         ++readings;
@@ -281,14 +367,14 @@ struct CountingDoor {
 };
 
 int widthOf(const char* path) {
-    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe};
+    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe, CountingDoor::milliseconds};
     int32_t width = 0;
     cachedFieldValue<char>(path, fieldWidth, &width, sizeof width, door);
     return width;
 }
 
 TEST(ContentPlugin, OneReadingServesEveryFieldUntilTheFileChanges) {
-    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe};
+    const ContentDoor<char> door{CountingDoor::stampOf, CountingDoor::describe, CountingDoor::milliseconds};
     CountingDoor::readings = 0;
     char value[64];
     for (int field = 0; field < contentFieldCount; ++field) cachedFieldValue<char>("/a.scr", field, value, 64, door);
@@ -302,11 +388,53 @@ TEST(ContentPlugin, OneReadingServesEveryFieldUntilTheFileChanges) {
     widthOf("/b.scr");
     widthOf("/a.scr");  // one file a thread is kept
     EXPECT_EQ(CountingDoor::readings, 5);
-    // Another thread reads for itself, and leaves this one's file kept.
-    std::thread([] { widthOf("/a.scr"); }).join();
-    EXPECT_EQ(CountingDoor::readings, 6);
+    // Another file moved over it, the same size and time: its identity
+    // tells; the same file written with its old time put back: its change time.
+    CountingDoor::stamp.file = 7;
     widthOf("/a.scr");
     EXPECT_EQ(CountingDoor::readings, 6);
+    CountingDoor::stamp.volume = 3;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 7);
+    CountingDoor::stamp.changed = 9;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 8);
+    // A name that begins another is another name.
+    widthOf("/a.sc");
+    EXPECT_EQ(CountingDoor::readings, 9);
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 10);
+    // A reading is kept for less than a second: a palette file put beside a
+    // picture since is seen.
+    CountingDoor::now += 999;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 10);
+    CountingDoor::now += 1;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 11);
+    CountingDoor::now += 500;
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, 11);
+    // Paths of up to 4095 units (every Linux path) are kept; longer ones are
+    // read each time.
+    const struct {
+        size_t length;
+        int readings;
+    } lengths[] = {{4095, 1}, {4096, 2}, {5000, 2}};
+    for (const auto& l : lengths) {
+        const std::string longPath = "/" + std::string(l.length - 1, 'x');
+        const int before = CountingDoor::readings;
+        widthOf(longPath.c_str());
+        widthOf(longPath.c_str());
+        EXPECT_EQ(CountingDoor::readings - before, l.readings) << l.length;
+    }
+    // Another thread reads for itself, and leaves this one's file kept.
+    widthOf("/a.scr");
+    const int kept = CountingDoor::readings;
+    std::thread([] { widthOf("/a.scr"); }).join();
+    EXPECT_EQ(CountingDoor::readings, kept + 1);
+    widthOf("/a.scr");
+    EXPECT_EQ(CountingDoor::readings, kept + 1);
 }
 
 TEST(ContentPlugin, AFileWrittenAgainIsReadAgain) {
@@ -316,6 +444,19 @@ TEST(ContentPlugin, AFileWrittenAgainIsReadAgain) {
     writeFile(path, plainScreen(0xAA, 0x31));  // the same size
     struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
+    EXPECT_EQ(ask(path, fieldColours).text, "2");
+    // Written again in place with its old time put back, as `touch -r` or an
+    // unpacker does (later than the system's clock can tell apart, as a user's
+    // writing is).
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    writeFile(path, plainScreen(0x00, 0x38));
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    EXPECT_EQ(ask(path, fieldColours).text, "1");
+    // Another file of the same size and time moved over it.
+    const std::string other = folder + "/b.scr";
+    writeFile(other, plainScreen(0xAA, 0x31));
+    utimensat(AT_FDCWD, other.c_str(), times, 0);
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
     EXPECT_EQ(ask(path, fieldColours).text, "2");
 }
 

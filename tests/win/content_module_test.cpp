@@ -156,7 +156,73 @@ TEST(ContentModule, FilesThatGiveNoValueAndTheAnsiName) {
     char ansi[MAX_PATH];
     ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, plain.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr), 0);
     EXPECT_EQ(valueOf(getValue(ansi, fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    // A name with a letter of the code page's upper half, given in the code
+    // page's bytes: 0xE9 ("e" with an acute accent in Western Europe) alone
+    // is no character in UTF-8.
+    wchar_t letter[2] = {};
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\xE9", 1, letter, 1), 1);
+    const std::wstring accented = temp.path(std::wstring(L"caf") + letter[0] + L".scr");
+    writeBytes(accented, screen);
+    char accentedAnsi[MAX_PATH];
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, accented.c_str(), -1, accentedAnsi, MAX_PATH, nullptr, nullptr), 0);
+    EXPECT_EQ(valueOf(getValue(accentedAnsi, fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    // A path longer than the old limit, as hosts give it (after \\?\), is
+    // read; in the ANSI form, which cannot carry one, it gives no value.
+    std::wstring deep = L"\\\\?\\" + temp.folder();
+    std::vector<std::wstring> made;
+    for (int level = 0; level < 8; ++level) {
+        deep += L"\\" + std::wstring(40, wchar_t(L'a' + level));
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+        made.push_back(deep);
+    }
+    const std::wstring deepFile = deep + L"\\a.scr";
+    writeBytes(deepFile, screen);
+    EXPECT_EQ(valueOf(getValueW(deepFile.c_str(), fieldLayout, 0, block, sizeof block, 0), block).text, "standard screen");
+    const std::string deepAnsi(deepFile.begin() + 4, deepFile.end());  // the folder's name is plain ASCII
+    EXPECT_EQ(getValue(deepAnsi.c_str(), fieldLayout, 0, block, sizeof block, 0), FieldFileError);
+    DeleteFileW(deepFile.c_str());
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) RemoveDirectoryW(folder->c_str());
+    // A device is no file: no value, as for a folder.
+    EXPECT_EQ(getValueW(L"NUL", fieldIsPicture, 0, block, sizeof block, 0), FieldEmpty);
+    EXPECT_EQ(getValueW(L"\\\\.\\NUL", fieldLayout, 0, block, sizeof block, 0), FieldEmpty);
     EXPECT_EQ(getValue(nullptr, fieldLayout, 0, block, sizeof block, 0), FieldFileError);
+}
+
+// A folder of screens often holds many files of one size and one time: a
+// file moved over another, or written again with its old time put back, is
+// another file to the host, and to the module.
+TEST(ContentModule, AFileMovedOverOrWrittenAgainIsReadAgain) {
+    ContentHost host;
+    const auto getValueW = host.get<GetValueWFn>("ContentGetValueW");
+    ASSERT_TRUE(getValueW);
+    TempFolder temp;
+    const std::wstring a = temp.path(L"a.scr"), b = temp.path(L"b.scr");
+    Bytes white(6144, 0x00), twoTone(6144, 0xAA);
+    white.resize(6912, 0x38);
+    twoTone.resize(6912, 0x31);  // blue ink on yellow paper
+    const auto colours = [&] {
+        unsigned char block[64];
+        return valueOf(getValueW(a.c_str(), fieldColours, 0, block, sizeof block, 0), block).text;
+    };
+    const auto putOldTime = [](const std::wstring& path) {
+        const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                        nullptr);
+        FILETIME old{0x12345678, 0x01D00000};
+        const bool put = file != INVALID_HANDLE_VALUE && SetFileTime(file, &old, &old, &old);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        return put;
+    };
+    writeBytes(a, white);
+    ASSERT_TRUE(putOldTime(a));
+    EXPECT_EQ(colours(), "1");
+    writeBytes(b, twoTone);
+    ASSERT_TRUE(putOldTime(b));
+    ASSERT_TRUE(MoveFileExW(b.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(colours(), "2");
+    Sleep(30);  // later than the file system's clock can tell apart
+    writeBytes(a, white);
+    ASSERT_TRUE(putOldTime(a));
+    EXPECT_EQ(colours(), "1");
 }
 
 }  // namespace
