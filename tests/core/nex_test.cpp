@@ -140,6 +140,15 @@ TEST(NexScreens, WideScreensWithThePaletteOffset) {
     }
 }
 
+// Byte 138 moves only the wide screens' colours: a Layer 2 or LoRes screen
+// of a file that sets it keeps the palette as it is.
+TEST(NexScreens, ThePaletteOffsetMovesOnlyTheWideScreens) {
+    for (const char version : {'2', '3'}) {
+        const NexFixture f = nexFile({0x05, version, 4, 0x25, 0, false, 1, version == '3', 14});
+        expectScreens(f.bytes, {layer2Screen(f), loResScreen(f)}, settings.paletteColours[4]);
+    }
+}
+
 // With a hi-res screen too, byte 138 is its port value and moves no palette.
 TEST(NexScreens, AHiResScreensPortValueIsNoPaletteOffset) {
     const NexFixture f = nexFile({0x48, '3', 0, 0x2D, 1, false, 1, true, 13});
@@ -189,6 +198,15 @@ TEST(NexScreens, WhatIsRefused) {
     // A tilemap screen is no block of its own, and not shown: its file has no screen.
     EXPECT_EQ(screens(nexFile({0x40, '3', 0, 0, 3, false, 1, true}).bytes), 0u) << "tilemap";
     EXPECT_EQ(screens(nexFile({0x40, '3', 0, 0, 9, false, 1, true}).bytes), 0u) << "unknown kind";
+    // An unknown kind beside a screen that is shown: that screen alone, the banks where it ends.
+    EXPECT_EQ(screens(nexFile({0x42, '3', 0, 0, 9, false, 1, true}).bytes), 1u) << "unknown kind beside ULA";
+    // No banks and no first bank offset: the screen block itself must be whole.
+    for (const uint8_t flags : {0x02, 0x01, 0x84}) {
+        NexBytes cut = nexFile({flags, '2', 0, 0, 0, false, 0}).bytes;
+        ASSERT_EQ(screens(cut), 1u) << "whole, flags " << int(flags);
+        cut.resize(cut.size() - 1);
+        EXPECT_EQ(screens(cut), 0u) << "a screen block short, flags " << int(flags);
+    }
     // Before V1.3 the extended fields are not read, nor the extended flag (which would bring a palette).
     NexFixture older = nexFile({0x02, '2', 0, 0, 0, false, 1});
     older.bytes[10] |= 0x40;
