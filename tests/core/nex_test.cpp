@@ -208,6 +208,12 @@ TEST(NexScreens, WhatIsRefused) {
     };
     const NexFixture good = nexFile({0x03, '3', 0, 0, 0, true, 2, true});
     ASSERT_EQ(screens(good.bytes), 2u);
+    // Asked for a screen past the last, it tells how many there are and fills in none.
+    ContainerScreen past{};
+    past.layout = ContainerLayout::ulaPlus;
+    EXPECT_EQ(findContainerScreen(good.bytes.data(), uint32_t(good.bytes.size()), 2, past, viewerPictures()), 2u);
+    EXPECT_EQ(past.stored, nullptr);
+    EXPECT_EQ(past.layout, ContainerLayout::ulaPlus) << "no screen past the last";
     ASSERT_EQ(screens(nexFile({0x03, '3', 0, 0, 0, false, 2, false}).bytes), 2u) << "no first bank offset";
     struct Case {
         const char* what;
