@@ -246,6 +246,8 @@ TEST(NexScreens, WhatIsRefused) {
         cut.resize(cut.size() - 1);
         EXPECT_EQ(screens(cut), 0u) << "a screen block short, flags " << int(flags);
     }
+    // A later version keeps V1.3's fields.
+    EXPECT_EQ(screens(nexFile({0x40, '4', 0, 0, 1, false, 1, true}).bytes), 1u) << "V1.4";
     // Before V1.3 the extended fields are not read, nor the extended flag (which would bring a palette).
     NexFixture older = nexFile({0x02, '2', 0, 0, 0, false, 1});
     older.bytes[10] |= 0x40;
