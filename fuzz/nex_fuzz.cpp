@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/nex_header.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
 #include "view/border_colour.h"
@@ -71,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state->file.data = file.get();
     state->file.size = static_cast<uint32_t>(count);
     if (!failed(selectPicture(*state))) {
-        // A file of a layout's size is that layout (no container's screens), whatever it starts with.
-        if (state->screenCount > 7) __builtin_trap();
+        // A whole NEX file is its screens, whatever its size; other bytes of a
+        // layout's size are that layout (no container's screens).
+        NexFile nex;
+        const bool program = readNexFile(file.get(), count, nex);
+        if (state->screenCount > 7 || (program && state->screenCount != nex.screenCount)) __builtin_trap();
         renderShown(*state, options);
         for (uint32_t i = 1; i < state->screenCount; ++i) {
             if (!selectContainerScreen(*state, i)) __builtin_trap();

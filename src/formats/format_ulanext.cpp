@@ -90,12 +90,14 @@ void Format_UlaNext::render(uint8_t* indexPixels, uint32_t* colours, int32_t& co
     for (unsigned i = 0; i < 256; ++i) colours[i] = 0;
     for (unsigned i = 0; i <= mask; ++i) colours[i] = entryColour(data, i);
     for (unsigned i = 0; i < papers; ++i) colours[PapersAt + i] = entryColour(data, mask + 1u + i);
+    const uint32_t fallbackColour = mask == FullInk ? nextColourOf8Bits(data[size - 1]) : 0;
     uint8_t fallback = 0;
-    if (mask == FullInk) fallback = fallbackSlot(colours, nextColourOf8Bits(data[size - 1]), attributes, settings.bwattr);
-    // The border takes paper entry 128 + colour, or the fallback; entries the
-    // file does not hold are the standard colours.
+    if (mask == FullInk) fallback = fallbackSlot(colours, fallbackColour, attributes, settings.bwattr);
+    // The border takes paper entry 128 + colour, or the fallback itself (the
+    // border needs no slot of the 256, so it is exact even when the papers'
+    // is the nearest ink); entries the file does not hold are the standard colours.
     for (unsigned b = 0; b < 8; ++b)
-        borderColours[b] = mask == FullInk ? colours[fallback]
+        borderColours[b] = mask == FullInk ? fallbackColour
                            : b < papers    ? colours[PapersAt + b]
                                            : settings.paletteColours[b];
 

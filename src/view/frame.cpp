@@ -2,6 +2,7 @@
 
 #include "foundation/guarded_heap.h"
 #include "foundation/os.h"
+#include "formats/nex_header.h"
 #include "view/colour_lookup.h"
 #include "view/smooth_filter.h"
 #include "view/viewer_state.h"
@@ -92,7 +93,15 @@ void setFileName(ViewerState& state, const char16_t* path) {
 void setExtensionOfName(ViewerState& state, const char* path) { setExtension(state, path); }
 
 Status selectPicture(ViewerState& state) {
-    Status result = selectNamedFormat(state.file.data, state.file.size, state.settings, state.extension, state.format);
+    // A whole NEX file is that program even at a layout's size (one Layer 2
+    // screen without a palette and no banks is a .sl2's, and so are three
+    // banks without a screen): its header, checked to the last byte, says
+    // more than a size does.
+    NexFile nex;
+    const bool program = readNexFile(state.file.data, state.file.size, nex);
+    Status result = program ? statusQuietFailure
+                            : selectNamedFormat(state.file.data, state.file.size, state.settings, state.extension,
+                                                state.format);
     if (failed(result) && !(result.flags & StatusReport)) result = selectInContainer(state);
     if (failed(result)) return result;
     state.formatAttached = true;

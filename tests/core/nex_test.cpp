@@ -40,10 +40,14 @@ struct ExpectedScreen {
 // every pixel, and the border the viewer chose.
 // Inverted, every colour is its complement.
 void expectScreens(const NexBytes& file, const std::vector<ExpectedScreen>& screens, uint32_t border,
-                   bool invert = false) {
+                   bool invert = false, bool aLayoutsSize = false) {
     PlainViewer viewer(file);
-    ASSERT_FALSE(viewer.selected) << "no layout of its own";
+    ASSERT_EQ(viewer.selected, aLayoutsSize) << "a layout of its own";
     ViewerState& state = *viewer.state;
+    if (aLayoutsSize) {
+        viewerFormat(state)->detach();
+        state.formatAttached = false;
+    }
     state.file.data = viewer.bytes.data();
     state.file.size = uint32_t(viewer.bytes.size());
     ASSERT_FALSE(failed(selectPicture(state)));
@@ -121,7 +125,7 @@ TEST(NexScreens, EveryKindInTheFilesOrderSteppedThrough) {
 // V1.3's wide Layer 2 screens, stored in columns, their 16 or 256 colours
 // moved by the palette offset in byte 138; the copper block after them.
 TEST(NexScreens, WideScreensWithThePaletteOffset) {
-    for (const uint8_t offset : {0, 5}) {
+    for (const uint8_t offset : {0, 5, 13}) {
         for (const uint8_t flags : {0x40, 0xC0}) {
             const NexFixture wide = nexFile({flags, '3', 1, offset, 1, true, 2, true, 11});
             expectScreens(wide.bytes, {{"320x256", 320, 256, [&](unsigned x, unsigned y) {
@@ -138,6 +142,44 @@ TEST(NexScreens, WideScreensWithThePaletteOffset) {
                               settings.paletteColours[6], invert);
         }
     }
+}
+
+// Byte 138 moves only the wide screens' colours: a Layer 2 or LoRes screen
+// of a file that sets it keeps the palette as it is.
+TEST(NexScreens, ThePaletteOffsetMovesOnlyTheWideScreens) {
+    for (const char version : {'2', '3'}) {
+        const NexFixture f = nexFile({0x05, version, 4, 0x25, 0, false, 1, version == '3', 14});
+        expectScreens(f.bytes, {layer2Screen(f), loResScreen(f)}, settings.paletteColours[4]);
+    }
+}
+
+// A program of one screen without a palette and no banks has the size of a
+// Layer 2 file with its palette last; pixels whose last 512 bytes read as
+// such a palette would pass for one. The whole header says it is a NEX, and
+// one without a screen is refused.
+TEST(NexScreens, AProgramAtALayoutsSizeIsStillItsScreens) {
+    NexFixture small = nexFile({0x81, '2', 2, 0, 0, false, 0, false, 15});
+    NexFixture wide = nexFile({0xC0, '3', 6, 0, 1, false, 0, true, 16});
+    for (NexFixture* f : {&small, &wide})
+        for (size_t i = f->bytes.size() - 511; i < f->bytes.size(); i += 2) f->bytes[i] &= 1;
+    ASSERT_EQ(small.bytes.size(), 49152u + 512);
+    ASSERT_EQ(wide.bytes.size(), 81920u + 512);
+    expectScreens(small.bytes, {layer2Screen(small)}, settings.paletteColours[2], false, true);
+    expectScreens(wide.bytes, {{"320x256", 320, 256, [&wide](unsigned x, unsigned y) {
+                                    return paletteColour(wide, wide.bytes[wide.wideAt + x * 256 + y]);
+                                }}},
+                  settings.paletteColours[6], false, true);
+    // Three banks and no screen are as many bytes: a program without a loading screen is refused.
+    NexFixture banks = nexFile({0x00, '2', 2, 0, 0, false, 3, false, 17});
+    for (size_t i = banks.bytes.size() - 511; i < banks.bytes.size(); i += 2) banks.bytes[i] &= 1;
+    PlainViewer viewer(banks.bytes);
+    ASSERT_TRUE(viewer.selected) << "a layout's size";
+    viewerFormat(*viewer.state)->detach();
+    viewer.state->formatAttached = false;
+    viewer.state->file.data = viewer.bytes.data();
+    viewer.state->file.size = uint32_t(viewer.bytes.size());
+    const Status refused = selectPicture(*viewer.state);
+    EXPECT_TRUE(failed(refused) && !(refused.flags & StatusReport)) << "no screen";
 }
 
 // With a hi-res screen too, byte 138 is its port value and moves no palette.
@@ -166,6 +208,12 @@ TEST(NexScreens, WhatIsRefused) {
     };
     const NexFixture good = nexFile({0x03, '3', 0, 0, 0, true, 2, true});
     ASSERT_EQ(screens(good.bytes), 2u);
+    // Asked for a screen past the last, it tells how many there are and fills in none.
+    ContainerScreen past{};
+    past.layout = ContainerLayout::ulaPlus;
+    EXPECT_EQ(findContainerScreen(good.bytes.data(), uint32_t(good.bytes.size()), 2, past, viewerPictures()), 2u);
+    EXPECT_EQ(past.stored, nullptr);
+    EXPECT_EQ(past.layout, ContainerLayout::ulaPlus) << "no screen past the last";
     ASSERT_EQ(screens(nexFile({0x03, '3', 0, 0, 0, false, 2, false}).bytes), 2u) << "no first bank offset";
     struct Case {
         const char* what;
@@ -189,6 +237,17 @@ TEST(NexScreens, WhatIsRefused) {
     // A tilemap screen is no block of its own, and not shown: its file has no screen.
     EXPECT_EQ(screens(nexFile({0x40, '3', 0, 0, 3, false, 1, true}).bytes), 0u) << "tilemap";
     EXPECT_EQ(screens(nexFile({0x40, '3', 0, 0, 9, false, 1, true}).bytes), 0u) << "unknown kind";
+    // An unknown kind beside a screen that is shown: that screen alone, the banks where it ends.
+    EXPECT_EQ(screens(nexFile({0x42, '3', 0, 0, 9, false, 1, true}).bytes), 1u) << "unknown kind beside ULA";
+    // No banks and no first bank offset: the screen block itself must be whole.
+    for (const uint8_t flags : {0x02, 0x01, 0x84}) {
+        NexBytes cut = nexFile({flags, '2', 0, 0, 0, false, 0}).bytes;
+        ASSERT_EQ(screens(cut), 1u) << "whole, flags " << int(flags);
+        cut.resize(cut.size() - 1);
+        EXPECT_EQ(screens(cut), 0u) << "a screen block short, flags " << int(flags);
+    }
+    // A later version keeps V1.3's fields.
+    EXPECT_EQ(screens(nexFile({0x40, '4', 0, 0, 1, false, 1, true}).bytes), 1u) << "V1.4";
     // Before V1.3 the extended fields are not read, nor the extended flag (which would bring a palette).
     NexFixture older = nexFile({0x02, '2', 0, 0, 0, false, 1});
     older.bytes[10] |= 0x40;

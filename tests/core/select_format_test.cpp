@@ -133,6 +133,14 @@ TEST(LayoutName, EveryChoiceHasANameOfItsOwn) {
         for (const std::string& earlier : names) EXPECT_NE(name, earlier) << "choice " << i;
         names.push_back(name);
     }
+    // And a NEX file's own screens, which no size chooses (the machines' modes share their layouts' names).
+    for (const FormatConstructor named : {nexLayer2Format, nexLoResFormat, nex320Format, nex640Format}) {
+        FormatStorage storage;
+        const std::string name = layoutName(*named(storage));
+        EXPECT_NE(name, "picture");
+        for (const std::string& earlier : names) EXPECT_NE(name, earlier) << name;
+        names.push_back(name);
+    }
     FormatStorage storage;
     EXPECT_EQ(std::string(layoutName(*machineUlaPlusHiColourFormat(storage))), "ULAplus hi-colour");
 }

@@ -122,6 +122,8 @@ TEST(UlaNext, AFallbackUnlikeEveryInkOfAFullScreen) {
     expectPixels(got, [&](int x, int y) {
         return pixelSet(file, 0, x, y) ? entry(file, file[cellAttributeOffset(x, y)]) : nearest;
     }, "nearest ink");
+    // The border has no slot to share: the fallback colour itself.
+    for (unsigned b = 0; b < 8; ++b) EXPECT_EQ(got.borderColours[b], fallbackOf(file)) << "border " << b;
     // With one attribute shown nowhere, its slot is the fallback's own.
     for (unsigned i = 0; i < 768; ++i) file[6144 + i] = uint8_t(i % 255);
     const RgbPicture spare = renderRgb(format, file, {false, false, true}, testSettings());
