@@ -313,6 +313,9 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
                 const bool showsInk = ink != options.invert;
                 return rgbOfG3R3B2(palette[(a >> 6) * 16 + (showsInk ? a & 7 : 8 + ((a >> 3) & 7))]);
             }, c.what + named(options));
+            // With a palette, border n is its group 0's paper n, as on a ULAplus screen.
+            for (int n = 0; c.palette && n < 8; ++n)
+                EXPECT_EQ(got.borderColours[n], rgbOfG3R3B2(palette[8 + n])) << c.what << ", border " << n;
         }
         EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Paintbrush)) << c.what;
     }
@@ -399,6 +402,32 @@ TEST(PaintbrushPictures, FlashOnlyWithoutAPalette) {
         ASSERT_GT(scoreOf(format, bytes), 0) << c.what;
         EXPECT_EQ(format.hasFlash(plain, testSettings()), c.blinks) << c.what;
     }
+}
+
+// With the file's attributes off every cell takes bwattr, which blinks when
+// its FLASH bit is set, whatever the file holds.
+template <class Kind>
+void expectFlashOfBwattr(const std::vector<uint8_t>& bytes, const char* what) {
+    const RenderOptions noAttributes{false, false, false};
+    for (uint8_t bwattr : {uint8_t(0x87), uint8_t(0x47)}) {
+        Settings settings = testSettings();
+        settings.bwattr = bwattr;
+        Kind format;
+        ASSERT_GT(scoreOf(format, bytes), 0) << what;
+        EXPECT_EQ(format.hasFlash(noAttributes, settings), bwattr >= 0x80) << what << ", bwattr " << int(bwattr);
+    }
+}
+
+TEST(OddKinds, FlashOfBwattrWithoutTheFilesAttributes) {
+    std::vector<uint8_t> hlr = hlrFile(20), sscii = ssciiFile(21);
+    for (size_t i = 92; i < hlr.size(); ++i) hlr[i] |= 0x80;
+    for (size_t i = 1676; i < 2444; ++i) sscii[i] |= 0x80;
+    expectFlashOfBwattr<Format_Hlr>(hlr, "hlr");
+    expectFlashOfBwattr<Format_Sscii>(sscii, "zxs");
+    expectFlashOfBwattr<Format_SevenuP>(sevenupFile(16, 16, 0, 22), "sev");
+    expectFlashOfBwattr<Format_Chx>(chxFile({{0, 0, 2, 2}}, 23), "chx");
+    expectFlashOfBwattr<Format_Paintbrush>(paintbrushFile(paintbrushRows(16, 8, 24), paintbrushAttributes(8, 2, 24), {}),
+                                           "zxp");
 }
 
 }  // namespace
