@@ -52,11 +52,14 @@ constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
     "|EXT=\"BSP\"|([0]=\"b\"&[1]=\"s\"&[2]=\"p\")"                                                         \
     "|EXT=\"NEX\"|([0]=\"N\"&[1]=\"e\"&[2]=\"x\"&[3]=\"t\")"
 
-// Fonts, SAM screens and the smaller Spectrum kinds, by extension (fonts
-// and SAM screens have nothing else of their own).
+// Fonts, SAM screens and the smaller Spectrum kinds, by extension, and
+// those with a signature by it too (fonts, SAM screens and 4x4 blocks have
+// nothing else of their own).
 #define MIREL_FONTS_AND_ODD_KINDS                                                                           \
     "|EXT=\"CH8\"|EXT=\"CH6\"|EXT=\"CH4\"|EXT=\"SSX\"|EXT=\"HLR\"|EXT=\"STL\"|EXT=\"ZXS\"|EXT=\"ZXP\""    \
-    "|EXT=\"CHX\"|EXT=\"SEV\"|EXT=\"GRF\""
+    "|EXT=\"CHX\"|EXT=\"SEV\"|EXT=\"GRF\"|([0]=\"Z\"&[1]=\"X\"&[2]=\"_\"&[3]=\"S\")|([0]=\"Z\"&[1]=\"X\"&[2]=\"-\"&[3]=\"P\")" \
+    "|([0]=\"C\"&[1]=\"H\"&[2]=\"X\"&[3]=0&[4]=0)|([0]=\"S\"&[1]=\"e\"&[2]=\"v\"&[3]=0)"                   \
+    "|([0]=118&[1]=175&[2]=211&[3]=254)|([0]=0&[1]=2&[2]=240&[3]=0&[4]=4)"
 
 // What a host with room for it is given.
 constexpr char ExtendedDetectString[] =

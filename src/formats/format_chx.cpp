@@ -78,18 +78,22 @@ bool Format_Chx::hasFlash(RenderOptions options, const Settings& settings) const
 void Format_Chx::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                         RenderOptions options, const Settings& settings) const {
     copyPaletteColours(settings, colours, colourCount, borderColours);
-    const size_t width = size_t(slotColumns) * 8 * 16, height = size_t(slotRows) * 8 * 16;
-    // The checkerboard under everything, copied from its two lines (even and odd y).
+    const size_t width = size_t(slotColumns) * 8 * 16, slotWidth = size_t(slotColumns) * 8;
+    // A slot's two lines of checkerboard (even and odd y): slots start at
+    // multiples of 8, so every slot's lines are these.
     const CellColours plain = cellColours(PlainAttribute, options, settings.bwattr);
-    for (size_t x = 0; x < width; x += 8)
+    uint8_t checker[2][ChxMaxSlotSide * 8];
+    for (size_t x = 0; x < slotWidth; x += 8)
         for (size_t odd = 0; odd < 2; ++odd)
-            expandByte<false>(odd ? CheckerOdd : CheckerEven, eightOf(plain.ink), eightOf(plain.paper),
-                              indexPixels + odd * width + x);
-    for (size_t y = 2; y < height; ++y) std::memcpy(indexPixels + y * width, indexPixels + (y % 2) * width, width);
+            expandByte<false>(odd ? CheckerOdd : CheckerEven, eightOf(plain.ink), eightOf(plain.paper), checker[odd] + x);
     for (unsigned t = 0; t < Tiles; ++t) {
         bool valid;
         const Tile tile = tileOf(data, size, t, valid);
-        uint8_t* slot = indexPixels + (t / 16) * slotRows * 8 * width + (t % 16) * slotColumns * 8;
+        uint8_t* slot = indexPixels + (t / 16) * slotRows * 8 * width + (t % 16) * slotWidth;
+        // Only where the tile leaves some of its slot uncovered.
+        if (tile.columns != slotColumns || tile.rows != slotRows)
+            for (size_t y = 0; y < size_t(slotRows) * 8; ++y)
+                std::memcpy(slot + y * width, checker[y % 2], slotWidth);
         for (uint32_t i = 0; i < tile.columns * tile.rows; ++i) {
             const uint8_t* cell = tile.cells + size_t(i) * tile.cellBytes;
             const CellColours colour = tile.cellBytes == 9 ? cellColours(cell[8], options, settings.bwattr) : plain;

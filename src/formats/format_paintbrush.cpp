@@ -31,14 +31,10 @@ Line nextLine(const uint8_t*& at, const uint8_t* end) {
     return line;
 }
 
-int hexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+bool hexCharacter(uint8_t c) {
+    const uint8_t letter = uint8_t(c | 0x20);
+    return (c >= '0' && c <= '9') || (letter >= 'a' && letter <= 'f');
 }
-
-bool hexCharacter(uint8_t c) { return hexDigit(c) >= 0; }
 
 // 0xFF where a character is a hex digit.
 __m128i hexCharacters(__m128i c) {

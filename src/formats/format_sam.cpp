@@ -84,10 +84,6 @@ void Format_SamScreen::dimensions(int32_t& width, int32_t& height) const {
     height = wide ? 2 * PictureHeight : PictureHeight;
 }
 
-int32_t Format_SamScreen::borderHint() const {
-    return size == Mode1Bytes || size == Mode2Bytes ? BorderHintOneField : BorderHintPlainIndexes;
-}
-
 void Format_SamScreen::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t*,
                               RenderOptions options, const Settings& settings) const {
     if (size == Mode1Bytes || size == Mode2Bytes) {

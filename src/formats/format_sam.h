@@ -10,13 +10,13 @@
 //   98304  512 x 192, one SAM colour a byte (each below 128), no palette
 // In the attribute modes ink and paper index the same 8 entries, BRIGHT the
 // second 8; FLASH does nothing. The 512-pixel modes show each line twice,
-// to keep the screen's shape.
+// to keep the screen's shape. The palette's bright half need not repeat the
+// normal half's colours, so the border's colour is the edges' commonest entry.
 class Format_SamScreen : public Format {
 public:
     static bool mayTake(const uint8_t* bytes, size_t count);
     Status detect(const Settings& settings, int32_t& score) override;
     void dimensions(int32_t& width, int32_t& height) const override;
-    int32_t borderHint() const override;
     void render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                 RenderOptions options, const Settings& settings) const override;
 };

@@ -95,8 +95,11 @@ std::vector<Sample> samples() {
     appendTapBlock(tap, flagged(screen));
     for (int copy = 0; copy < 2; ++copy) appendStandardBlock(tzx, flagged(screen));  // one would be 6929 bytes
     Bytes dsk, extendedDsk, scl, sxg, chr, bsp, nex;
+    std::vector<Sample> renamedOddKinds;
     for (KindOfFile& kind : everyNewKindOfFile()) {
         const std::string extension = upperExtension(kind.name);
+        for (const char* signedKind : {"HLR", "ZXS", "ZXP", "CHX", "SEV", "GRF"})
+            if (extension == signedKind) renamedOddKinds.push_back({"picture.bin", kind.file, Reach::byteReaders});
         if (extension == "DSK") dsk = kind.file;
         if (extension == "SCL") scl = kind.file;
         if (extension == "SXG") sxg = kind.file;
@@ -134,6 +137,8 @@ std::vector<Sample> samples() {
         {"photo.jpg", withHead(randomBytes(30000, 977), "\xFF\xD8\xFF\xE0"), Reach::noHost},
     };
     all.insert(all.end(), std::begin(containers), std::end(containers));
+    EXPECT_EQ(renamedOddKinds.size(), 6u);
+    all.insert(all.end(), renamedOddKinds.begin(), renamedOddKinds.end());
     return all;
 }
 

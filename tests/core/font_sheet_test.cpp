@@ -36,7 +36,7 @@ TEST(FontSheet, CharactersInFileOrderThirtyTwoARow) {
 // Only whole characters, and at most 8192 of them; only the name makes a font.
 TEST(FontSheet, WhatIsRefusedAndWhatNamesOne) {
     const Settings settings = testSettings();
-    for (size_t size : {0, 7, 769, 65544}) {
+    for (size_t size : {0, 7, 769, 772, 65544}) {
         const std::vector<uint8_t> bytes(size, 0x18);
         Format_Font8 format;
         format.attach(bytes.data(), bytes.size());

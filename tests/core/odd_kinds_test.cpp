@@ -191,6 +191,18 @@ TEST(SevenuPPictures, CellsCutToTheSpritesSize) {
     }
 }
 
+// Only the sprite's cells blink: not BRIGHT, not the bytes after its cells.
+TEST(SevenuPPictures, FlashOnlyInTheSpritesCells) {
+    std::vector<uint8_t> bytes = sevenupFile(16, 16, 9, 6);
+    for (size_t cell = 0; cell < 4; ++cell) bytes[14 + 9 * cell + 8] = uint8_t((bytes[14 + 9 * cell + 8] & 0x7F) | 0x40);
+    for (size_t i = 14 + 36; i < bytes.size(); ++i) bytes[i] = 0xFF;
+    Format_SevenuP format;
+    ASSERT_GT(scoreOf(format, bytes), 0);
+    EXPECT_FALSE(format.hasFlash(plain, testSettings()));
+    bytes[14 + 9 * 3 + 8] |= 0x80;  // the last cell
+    EXPECT_TRUE(format.hasFlash(plain, testSettings()));
+}
+
 TEST(SevenuPPictures, WhatIsRefused) {
     std::vector<uint8_t> otherWord = sevenupFile(16, 16, 0, 1), shorter = sevenupFile(16, 16, 0, 2),
                          noWidth = sevenupFile(0, 8, 9, 3), tooTall = sevenupFile(8, 2056, 0, 4),
@@ -229,6 +241,20 @@ TEST(ChxPictures, TilesInAGridOfSlots) {
         }, "chx" + named(options));
     }
     EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Chx));
+}
+
+// A tile without attributes takes the checkerboard's, which does not blink,
+// whatever its bitmap bytes hold; a tile's own attribute may.
+TEST(ChxPictures, FlashOnlyFromTilesWithAttributes) {
+    std::vector<uint8_t> bytes = chxFile({{0, 1, 2, 2}, {1, 0, 1, 1}}, 8);
+    const size_t plainTile = 517, ownTile = plainTile + 3 + 4 * 8;
+    for (size_t i = plainTile + 3; i < ownTile; ++i) bytes[i] = 0xFF;
+    bytes[ownTile + 3 + 8] = 0x47;
+    Format_Chx format;
+    ASSERT_GT(scoreOf(format, bytes), 0);
+    EXPECT_FALSE(format.hasFlash(plain, testSettings()));
+    bytes[ownTile + 3 + 8] |= 0x80;
+    EXPECT_TRUE(format.hasFlash(plain, testSettings()));
 }
 
 TEST(ChxPictures, WhatIsRefused) {
@@ -287,6 +313,9 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
                 const bool showsInk = ink != options.invert;
                 return rgbOfG3R3B2(palette[(a >> 6) * 16 + (showsInk ? a & 7 : 8 + ((a >> 3) & 7))]);
             }, c.what + named(options));
+            // With a palette, border n is its group 0's paper n, as on a ULAplus screen.
+            for (int n = 0; c.palette && n < 8; ++n)
+                EXPECT_EQ(got.borderColours[n], rgbOfG3R3B2(palette[8 + n])) << c.what << ", border " << n;
         }
         EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Paintbrush)) << c.what;
     }
@@ -314,6 +343,9 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         bytesOf(twoSpaces),
         bytesOf(otherSeparator),
         bytesOf(withPalette + "00"),
+        bytesOf(withPalette.substr(0, withPalette.size() - 1)),  // the palette's line never ends
+        paintbrushFile(paintbrushRows(2049, 1, 6), paintbrushAttributes(1, 257, 6), {}),
+        paintbrushFile(paintbrushRows(1, 2049, 7), paintbrushAttributes(257, 1, 7), {}),
         bytesOf("ZX-Paintbrush picture" + good.substr(good.find('\n'))),
         bytesOf(good.substr(0, good.find('\n') + 1) + good.substr(good.find('\n') + 2)),  // no empty line after the head
         bytesOf(good.substr(0, good.find("\n\n", 30))),                                   // the bitmap never ends
@@ -342,11 +374,60 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         Format_Paintbrush format;
         EXPECT_EQ(scoreOf(format, bytes), 0) << text(bytes);
     }
-    // The smallest picture, and an empty line after the attributes with nothing after it.
-    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n"}) {
+    // The smallest picture, an empty line after the attributes with nothing
+    // after it, and the widest and tallest pictures.
+    const std::string widest = text(paintbrushFile(paintbrushRows(2048, 1, 8), paintbrushAttributes(1, 256, 8), {}));
+    const std::string tallest = text(paintbrushFile(paintbrushRows(1, 2048, 9), paintbrushAttributes(256, 1, 9), {}));
+    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n", widest, tallest}) {
         Format_Paintbrush format;
         EXPECT_GT(scoreOf(format, bytesOf(s)), 0) << s;
     }
+}
+
+// FLASH blinks without a palette; with one, bits 6-7 choose its group of 16.
+TEST(PaintbrushPictures, FlashOnlyWithoutAPalette) {
+    const std::vector<std::string> rows = paintbrushRows(16, 16, 10);
+    std::vector<std::vector<uint8_t>> lines = paintbrushAttributes(2, 2, 11);
+    for (auto& line : lines)
+        for (uint8_t& a : line) a = uint8_t((a & 0x7F) | 0x40);
+    const struct {
+        const char* what;
+        bool flash, palette, blinks;
+    } cases[] = {{"no FLASH", false, false, false}, {"FLASH", true, false, true}, {"FLASH, a palette", true, true, false}};
+    for (const auto& c : cases) {
+        std::vector<std::vector<uint8_t>> attributes = lines;
+        if (c.flash) attributes[1][1] |= 0x80;
+        const std::vector<uint8_t> bytes = paintbrushFile(rows, attributes, c.palette ? randomBytes(64, 12) : std::vector<uint8_t>());
+        Format_Paintbrush format;
+        ASSERT_GT(scoreOf(format, bytes), 0) << c.what;
+        EXPECT_EQ(format.hasFlash(plain, testSettings()), c.blinks) << c.what;
+    }
+}
+
+// With the file's attributes off every cell takes bwattr, which blinks when
+// its FLASH bit is set, whatever the file holds.
+template <class Kind>
+void expectFlashOfBwattr(const std::vector<uint8_t>& bytes, const char* what) {
+    const RenderOptions noAttributes{false, false, false};
+    for (uint8_t bwattr : {uint8_t(0x87), uint8_t(0x47)}) {
+        Settings settings = testSettings();
+        settings.bwattr = bwattr;
+        Kind format;
+        ASSERT_GT(scoreOf(format, bytes), 0) << what;
+        EXPECT_EQ(format.hasFlash(noAttributes, settings), bwattr >= 0x80) << what << ", bwattr " << int(bwattr);
+    }
+}
+
+TEST(OddKinds, FlashOfBwattrWithoutTheFilesAttributes) {
+    std::vector<uint8_t> hlr = hlrFile(20), sscii = ssciiFile(21);
+    for (size_t i = 92; i < hlr.size(); ++i) hlr[i] |= 0x80;
+    for (size_t i = 1676; i < 2444; ++i) sscii[i] |= 0x80;
+    expectFlashOfBwattr<Format_Hlr>(hlr, "hlr");
+    expectFlashOfBwattr<Format_Sscii>(sscii, "zxs");
+    expectFlashOfBwattr<Format_SevenuP>(sevenupFile(16, 16, 0, 22), "sev");
+    expectFlashOfBwattr<Format_Chx>(chxFile({{0, 0, 2, 2}}, 23), "chx");
+    expectFlashOfBwattr<Format_Paintbrush>(paintbrushFile(paintbrushRows(16, 8, 24), paintbrushAttributes(8, 2, 24), {}),
+                                           "zxp");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "formats/format_sam.h"
 #include "formats/select_format.h"
+#include "view/border_colour.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
 
@@ -114,6 +115,40 @@ TEST(SamScreen, WhatIsRefusedAndWhatNamesOne) {
             EXPECT_NE(typeid(*formatIn(storage)), typeid(Format_SamScreen)) << size << " without the name";
             formatIn(storage)->detach();
         }
+    }
+}
+
+// A bright entry of the file's palette is a colour of its own, not its
+// normal entry brightened: the border takes the edges' commonest entry. Of
+// the 108 edge cells 40 are paper 3, 38 paper 1 and 30 bright paper 1, in
+// three different colours.
+TEST(SamScreen, BorderIsTheCommonestEdgeEntry) {
+    const Settings settings = testSettings();
+    for (size_t size : {6928, 12304}) {
+        std::vector<uint8_t> bytes(size, 0);
+        uint8_t* palette = bytes.data() + size - 16;
+        palette[1] = 0x22, palette[3] = 0x11, palette[9] = 0x44;
+        int edgeCell = 0;
+        for (int row = 0; row < 24; ++row)
+            for (int col = 0; col < 32; ++col) {
+                const bool edge = row == 0 || row == 23 || col == 0 || col == 31;
+                const uint8_t attribute = !edge || edgeCell < 40 ? 3 << 3 : edgeCell < 78 ? 1 << 3 : 0x40 | 1 << 3;
+                edgeCell += edge;
+                for (int line = 0; line < (size == 6928 ? 1 : 8); ++line)
+                    bytes[6144 + (size == 6928 ? row * 32 + col : (8 * row + line) * 32 + col)] = attribute;
+            }
+        ASSERT_EQ(edgeCell, 108);
+        Format_SamScreen format;
+        format.attach(bytes.data(), bytes.size());
+        int32_t score = 0;
+        ASSERT_FALSE(failed(format.detect(settings, score)));
+        std::vector<uint8_t> indexes(PicturePixels);
+        uint32_t colours[256], borderColours[16];
+        int32_t colourCount = 0;
+        format.render(indexes.data(), colours, colourCount, borderColours, plain, settings);
+        const uint8_t border = dominantEdgeColour(indexes.data(), PictureWidth, PictureHeight, format.borderHint());
+        EXPECT_EQ(colours[border], samColour(0x11)) << size;
+        format.detach();
     }
 }
 
