@@ -4,6 +4,7 @@
 // unseen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,11 +18,12 @@ using Bytes = std::vector<uint8_t>;
 // A TAP block: its length word, then the flag and the body.
 Bytes tapBlock(uint8_t flag, const Bytes& body) {
     const size_t length = body.size() + 2;  // flag and checksum
-    Bytes block{uint8_t(length), uint8_t(length >> 8), flag};
-    block.insert(block.end(), body.begin(), body.end());
+    Bytes block(2 + length);
+    block[0] = uint8_t(length), block[1] = uint8_t(length >> 8), block[2] = flag;
+    std::copy(body.begin(), body.end(), block.begin() + 3);
     uint8_t sum = flag;
     for (uint8_t b : body) sum ^= b;
-    block.push_back(sum);
+    block.back() = sum;
     return block;
 }
 
