@@ -9,6 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DISK_CHECK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DISK_CHECK_ASAN 1
+#endif
+#endif
+#ifdef DISK_CHECK_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "containers/container_screen.h"
 
 namespace diskcheck {
@@ -18,21 +29,44 @@ struct Bounds {
     const uint8_t* end;
 };
 
+// The checks' own loops, kept out of the coverage and the sanitizers: they
+// would cost more than the readers they check. AddressSanitizer is asked
+// about the whole range at once instead, and a bad byte is then read where
+// it reports it.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) inline uint8_t sumOf(const uint8_t* bytes,
+                                                                                    uint32_t size) {
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    return sum;
+}
+
+inline void touch(const uint8_t* bytes, uint32_t size) {
+#ifdef DISK_CHECK_ASAN
+    if (const void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(bytes), size)) {
+        const volatile uint8_t* at = static_cast<const uint8_t*>(bad);
+        (void)*at;
+        __builtin_trap();
+    }
+#else
+    (void)bytes, (void)size;
+#endif
+}
+
 inline bool accepts(const void* context, const uint8_t* bytes, uint32_t size, const char* extension) {
     const auto* bounds = static_cast<const Bounds*>(context);
     const bool fromImage = bytes >= bounds->begin && bytes < bounds->end;
     if (fromImage ? size > size_t(bounds->end - bytes) : size > ContainerScreenBytes) __builtin_trap();
-    uint8_t sum = 0;
-    for (uint32_t i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    touch(bytes, size);
+    const uint8_t sum = sumOf(bytes, size);
     for (int i = 0; extension[i] != 0; ++i)
         if (i >= 3) __builtin_trap();
     return size > 0 && ((sum ^ size) & 1) == 0;
 }
 
 inline bool mayAccept(const void*, const uint8_t* head, uint32_t size) {
-    uint8_t sum = 0;
-    for (uint32_t i = 0; i < size && i < PictureHeadBytes; ++i) sum = static_cast<uint8_t>(sum + head[i]);
-    return sum % 7 != 0;
+    const uint32_t shown = size < PictureHeadBytes ? size : PictureHeadBytes;
+    touch(head, shown);
+    return sumOf(head, shown) % 7 != 0;
 }
 
 using Reader = uint32_t (*)(const uint8_t*, uint32_t, uint32_t, ContainerScreen&, const PictureTest&);

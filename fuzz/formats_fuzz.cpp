@@ -12,15 +12,18 @@
 // setting; the rest is repeated to fill the file. The file and the frames
 // are heap blocks of their exact size, so AddressSanitizer sees any stray
 // access.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "content/content_fields.h"
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
+#include "foundation/cpu_features.h"
 #include "foundation/guarded_heap.h"
 #include "view/border_colour.h"
 #include "view/viewer_state.h"
@@ -76,15 +79,23 @@ Settings settingsFrom(const uint8_t* data) {
     return settings;
 }
 
-// A frame buffer of exactly `count` elements, kept for the next input of
-// the same picture size: fresh blocks of up to 768 KB each time would cost
-// more than the decoding they serve.
+// A frame buffer of exactly `count` elements, kept for the next inputs of
+// the same picture size: fresh blocks of up to 16 MB each time would cost
+// more than the decoding they serve. Only the sizes used last are kept, so
+// that a long run holds a few pictures' memory, not one of every size.
 template <class Element>
 Element* frameOf(size_t count) {
-    static std::map<size_t, std::unique_ptr<Element[]>> frames;
-    std::unique_ptr<Element[]>& frame = frames[count];
-    if (!frame) frame.reset(new Element[count]);
-    return frame.get();
+    struct Frame {
+        size_t count;
+        std::unique_ptr<Element[]> elements;
+    };
+    constexpr size_t Kept = 8;
+    static Frame frames[Kept];  // the one used last first
+    size_t found = 0;
+    while (found < Kept - 1 && frames[found].count != count) ++found;
+    if (frames[found].count != count) frames[found] = {count, std::unique_ptr<Element[]>(new Element[count])};
+    std::rotate(frames, frames + found, frames + found + 1);
+    return frames[0].elements.get();
 }
 
 // The fuzzer's own scan, kept out of the coverage and the sanitizers: it
@@ -130,10 +141,29 @@ void runPipeline(const File& file, const Settings& settings, const char* extensi
     guardedFree(state);
 }
 
+// MIREL_CPU_LEVEL limits the kernels to those of an older processor, so
+// that hostile input reaches the ones its users run; the level in force is
+// said at the start.
+void limitToAskedLevel() {
+    const char* const names[] = {"sse2", "avx2", "avx512bw", "avx512vbmi"};
+    const char* asked = std::getenv("MIREL_CPU_LEVEL");
+    if (asked && *asked) {
+        int level = 0;
+        while (level < 4 && std::strcmp(asked, names[level]) != 0) ++level;
+        if (level == 4) {
+            std::fprintf(stderr, "formats_fuzz: MIREL_CPU_LEVEL is one of sse2, avx2, avx512bw, avx512vbmi\n");
+            std::exit(2);
+        }
+        limitCpuLevel(CpuLevel(level));
+    }
+    std::fprintf(stderr, "formats_fuzz: kernels of %s\n", names[int(cpuLevel())]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fillRowOffsetTable();
+    limitToAskedLevel();
     return 0;
 }
 

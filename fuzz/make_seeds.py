@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of each fuzz target from the repo's own sample
 generator: make_seeds.py FOLDER makes FOLDER/formats, hobeta, settings,
-palette, z80, szx, tape, plus3dos, trd, scl, dsk and nex."""
+palette, nxp, z80, szx, tape, plus3dos, trd, scl, dsk and nex."""
 import importlib.util
 import os
 import struct
@@ -274,6 +274,41 @@ OTHER_TZX_BLOCKS = [
 ]
 
 
+def linear_multicolour():
+    """Bands of eight rows in plain row order and slowly changing attributes:
+    the linear layout has the fewest changes of colour."""
+    bitmap = b"".join(bytes([0xFF if y // 8 % 2 else 0]) * 32 for y in range(192))
+    attributes = b"".join(bytes((y // 24) << 3 | c // 4 for c in range(32)) for y in range(192))
+    return bitmap + attributes
+
+
+def nibble_pairs():
+    """16000 bytes of 4-bit pixels: runs of one colour beside itself, a
+    pair of two every 32 bytes, repeated by formats_fuzz to 81920."""
+    return bytes((i // 1000 % 16) * 17 if i % 32 else (i // 1000 % 16) << 4 | (i // 1000 + 1) % 16
+                 for i in range(16000))
+
+
+def nine_bit_palette():
+    """256 two-byte colours, each second byte only its low blue bit."""
+    return bytes(b for i in range(256) for b in (i, i & 1))
+
+
+def nxp_seeds():
+    """A Next palette file of each kind for nxp_fuzz (byte 0 bit 0: the
+    4-bit picture), and ones it must refuse."""
+    nine_bits = nine_bit_palette()
+    return {
+        "8-bit": bytes([0]) + bytes(range(256)),
+        "8-bit-16": bytes([1]) + bytes(range(0, 256, 16)),
+        "9-bit": bytes([0]) + nine_bits,
+        "9-bit-npl": bytes([3]) + nine_bits + bytes([0]),
+        "9-bit-short": bytes([1]) + nine_bits[:40],
+        "ulaplus": bytes([0]) + bytes(range(64)),
+        "priority-bits": bytes([2]) + bytes([0x10, 0x81, 0x20, 0x02]) * 4 + bytes([7]),
+    }
+
+
 def hobeta_seeds(standard):
     seeds = {}
     for size in (6912, 6144, 6913, 18432, 13824, 12288, 6976, 12352, 9216, 7680, 11136, 11904, 12289):
@@ -343,22 +378,29 @@ def main():
         "border-screen": formats_seed(standard + bytes(range(256)) * 16 + bytes(128), 11136, switches=3),
         "border-multicolour": formats_seed(standard[:6144] + bytes(1536) + bytes(range(256)) * 16 + bytes(128), 11904),
         "timex-hires": formats_seed(standard[:6144] * 2 + bytes([0x16]), 12289, switches=1),
+        "multicolour-linear": formats_seed(linear_multicolour(), 12288, switches=4),
     }
     for mode, size in ((1, 19456), (2, 18688), (4, 15616), (8, 14080)):
         header = b"MGH" + bytes([1, mode, 1, 6]) + bytes(249)
         formats[f"multiartist-{mode}"] = formats_seed(header + standard[:6144] * 2 + bytes(size - 256 - 12288), size)
+    # The harness repeats a seed's content to the size it names: pixels made
+    # of whole screens need only one.
     next_pixels = (bytes(standard) * 12)[:81920]
     formats.update({
         "attributes-only": named_seed(standard[6144:], 768, "atr", switches=3),
         "hires-gigascreen": formats_seed((standard[:6144] * 2 + bytes([0x0E])) * 2, 24578),
-        "next-lores": named_seed(next_pixels[:12288], 12288, "slr"),
+        "next-lores": named_seed(standard, 12288, "slr"),
         "next-hires": named_seed(standard[:6144] * 2, 12288, "shr"),
         "timex-hicolour": named_seed(samples.multicolour(), 12288, "shc"),
-        "next-layer2": formats_seed(next_pixels[:49152], 49152),
+        "next-layer2": formats_seed(standard, 49152),
         "next-layer2-palette-first": named_seed(bytes(512) + next_pixels[:49152], 49664, "nxi"),
         "next-layer2-palette-after": named_seed(next_pixels[:49152] + bytes(512), 49664, "sl2"),
         "next-layer2-palette8": formats_seed(next_pixels[:49152] + bytes(range(256)), 49408),
-        "next-320": formats_seed(next_pixels, 81920),
+        "next-320": formats_seed(standard, 81920),
+        "next-640": formats_seed(nibble_pairs(), 81920),
+        # 2560 bytes repeated to 49664 end with their second 512: a palette
+        # there, and none in the first 512, where a .nxi file keeps it.
+        "next-layer2-palette9": formats_seed(bytes([0x7F]) * 512 + nine_bit_palette() + bytes(1536), 49664),
         "next-320-palette8": formats_seed(next_pixels + bytes(range(256)), 82176),
         "next-320-palette9": formats_seed(next_pixels + bytes(512), 82432),
         "next-640-palette8": formats_seed(next_pixels + bytes(range(16)), 81936),
@@ -408,7 +450,9 @@ def main():
             write(os.path.join(out, "tape"), f"{name}-{index}", bytes([index]) + data)
         write(os.path.join(out, "formats"), name, formats_seed(data, len(data)))
     ula_plus = samples.tape_block(0xFF, bytes(standard) + bytes(range(64)))
-    write(os.path.join(out, "tape"), "tap-ulaplus", bytes([0]) + len(ula_plus).to_bytes(2, "little") + ula_plus)
+    tap_ula_plus = len(ula_plus).to_bytes(2, "little") + ula_plus
+    write(os.path.join(out, "tape"), "tap-ulaplus", bytes([0]) + tap_ula_plus)
+    write(os.path.join(out, "formats"), "tap-ulaplus", formats_seed(tap_ula_plus, len(tap_ula_plus)))
     # Screens in CODE files: a standard screen's attributes and bitmap, a
     # Timex screen's halves right after; a loader's OUT 255,46 before halves
     # told by their names, and a file of two screens.
@@ -428,6 +472,9 @@ def main():
              + code_file(38912, standard[:6144], b"s.atr     ") + code_file(32768, bytes(standard) * 2))
     for index in (0, 2):
         write(os.path.join(out, "tape"), f"tap-timex-{index}", bytes([index]) + timex)
+    write(os.path.join(out, "formats"), "tap-timex", formats_seed(timex, len(timex)))
+    for name, data in nxp_seeds().items():
+        write(os.path.join(out, "nxp"), name, data)
     write(os.path.join(out, "plus3dos"), "screen", samples.plus3dos_file())
     write(os.path.join(out, "hobeta"), "valid", hobeta(standard))
     write(os.path.join(out, "hobeta"), "damaged", hobeta(standard)[:15] + b"\0\0" + bytes(standard))

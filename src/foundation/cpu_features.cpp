@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 
+#include <atomic>
 #include <cstdint>
 
 static uint64_t extendedControlRegister0() {
@@ -19,11 +20,6 @@ static bool detectAvx2() {
     return (b & bit_AVX2) != 0;
 }
 
-bool cpuHasAvx2() {
-    static const bool has = detectAvx2();
-    return has;
-}
-
 static bool detectAvx512Bw() {
     unsigned a, b, c, d;
     // The OS must also save the mask registers and the upper 256 bits of all 32 registers.
@@ -33,18 +29,31 @@ static bool detectAvx512Bw() {
     return (b & bit_AVX512F) && (b & bit_AVX512BW);
 }
 
-bool cpuHasAvx512Bw() {
-    static const bool has = detectAvx512Bw();
-    return has;
-}
-
 static bool detectAvx512Vbmi() {
     unsigned a, b, c, d;
     if (!detectAvx512Bw() || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     return (c & bit_AVX512VBMI) != 0;
 }
 
-bool cpuHasAvx512Vbmi() {
-    static const bool has = detectAvx512Vbmi();
-    return has;
+static CpuLevel detectLevel() {
+    if (detectAvx512Vbmi()) return CpuLevel::avx512Vbmi;
+    if (detectAvx512Bw()) return CpuLevel::avx512Bw;
+    return detectAvx2() ? CpuLevel::avx2 : CpuLevel::sse2;
 }
+
+// Read by every decoding thread; written only by tests and fuzzing.
+static std::atomic<CpuLevel> levelLimit{CpuLevel::avx512Vbmi};
+
+CpuLevel cpuLevel() {
+    static const CpuLevel detected = detectLevel();
+    const CpuLevel limit = levelLimit.load(std::memory_order_relaxed);
+    return limit < detected ? limit : detected;
+}
+
+void limitCpuLevel(CpuLevel widest) { levelLimit.store(widest, std::memory_order_relaxed); }
+
+bool cpuHasAvx2() { return cpuLevel() >= CpuLevel::avx2; }
+
+bool cpuHasAvx512Bw() { return cpuLevel() >= CpuLevel::avx512Bw; }
+
+bool cpuHasAvx512Vbmi() { return cpuLevel() >= CpuLevel::avx512Vbmi; }

@@ -1,6 +1,7 @@
 // Pins every output of the picture pipeline for generated files of each
-// layout under all eight view switch combinations: the index image, the
-// colour tables, the border choice and the smoothed frame. Any change to the
+// layout under all eight view switch combinations, at every processor
+// level: the index image, the colour tables, the border choice and the
+// smoothed frame. Any change to the
 // decoding kernels that alters one bit of a result changes a hash here.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "cpu_level_limit.h"
 #include "formats/attributed_format.h"
 #include "formats/multicolor.h"
 #include "view/border_colour.h"
@@ -122,27 +124,32 @@ TEST(GoldenRender, EachMulticolourLayoutWinsOnItsOwnFile) {
     EXPECT_EQ(typeid(*viewerFormat(*PlainViewer(smoothMulticolour(true)).state)), typeid(Format_TimexMulticolor));
 }
 
+// At each processor level this one has, so that the kernels of older
+// processors give the same pictures as the widest.
 TEST(GoldenRender, EveryLayoutAndSwitchGivesTheRecordedResult) {
     const std::vector<GoldenFile> files = goldenFiles();
     const Settings palettes[2] = {testSettings(), oddPalette()};
-    std::string table;
-    for (size_t f = 0; f < files.size(); ++f) {
-        table += "{";
-        for (int p = 0; p < 2; ++p) {
+    for (CpuLevel level : cpuLevelsOfThisProcessor()) {
+        CpuLevelLimit limit(level);
+        std::string table;
+        for (size_t f = 0; f < files.size(); ++f) {
             table += "{";
-            for (int switches = 0; switches < 8; ++switches) {
-                const uint64_t hash = pipelineHash(files[f].bytes, palettes[p], switches);
-                EXPECT_EQ(hash, goldenHashes[f][p][switches])
-                    << files[f].name << ", palette " << p << ", switches " << switches;
-                char text[32];
-                std::snprintf(text, sizeof text, "0x%016llxull,", static_cast<unsigned long long>(hash));
-                table += text;
+            for (int p = 0; p < 2; ++p) {
+                table += "{";
+                for (int switches = 0; switches < 8; ++switches) {
+                    const uint64_t hash = pipelineHash(files[f].bytes, palettes[p], switches);
+                    EXPECT_EQ(hash, goldenHashes[f][p][switches])
+                        << files[f].name << ", palette " << p << ", switches " << switches << ", level " << int(level);
+                    char text[32];
+                    std::snprintf(text, sizeof text, "0x%016llxull,", static_cast<unsigned long long>(hash));
+                    table += text;
+                }
+                table += "},";
             }
-            table += "},";
+            table += "},\n";
         }
-        table += "},\n";
+        if (HasFailure()) return (void)std::printf("The table as computed at level %d:\n%s", int(level), table.c_str());
     }
-    if (HasFailure()) std::printf("The table as computed now:\n%s", table.c_str());
 }
 
 }  // namespace
