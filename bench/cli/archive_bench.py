@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The command line over whole archives: files a second of `mirel convert`
 with its default jobs over a generated archive of 10 000 and of 100 000
-files of every kind, its outputs beside the files and in one -o folder;
+files of every kind both builds read, its outputs beside the files and in one -o folder;
 beside it, over the same files in the same run, an anchor build of mirel
 (an older one, to see the change) and the floor of any converter that
 starts once a file: a program that does nothing, started once a file one
@@ -34,6 +34,20 @@ def kinds(kind_files, work):
         for name in sorted(os.listdir(f'{work}/{folder}')):
             made[name] = open(f'{work}/{folder}/{name}', 'rb').read()
     return made
+
+
+def read_by(program, every_kind, work):
+    """The kinds that `program info` reads."""
+    folder = f'{work}/read-by'
+    os.makedirs(folder)
+    read = []
+    for name, data in every_kind.items():
+        with open(f'{folder}/{name}', 'wb') as f:
+            f.write(data)
+        if subprocess.run([program, 'info', f'{folder}/{name}'], capture_output=True).returncode == 0:
+            read.append(name)
+    shutil.rmtree(folder)
+    return read
 
 
 def make_archive(folder, size, every_kind):
@@ -135,6 +149,11 @@ def main():
     work = tempfile.mkdtemp(prefix='mirel-bench-')
     try:
         every_kind = kinds(args.kind_files, work)
+        # Kinds the anchor refuses cost it nothing: the archive holds only
+        # kinds both builds read, so that both do the same work.
+        both = read_by(args.anchor, every_kind, work)
+        print(f'{len(both)} of {len(every_kind)} kinds read by both builds')
+        every_kind = {name: every_kind[name] for name in both}
         for size in (int(s) for s in args.sizes.split(',')):
             measure(args, work, size, every_kind)
     finally:
