@@ -165,6 +165,13 @@ def archive_checks(work):
           and not os.path.exists(f'{work}/clash'), f'a collision told before anything is written: {r.stderr!r}')
     r = run('convert', 'col/X.scr', 'other/col/X.scr', '-o', '../clash', cwd=arc)
     check(r.returncode == 2 and not os.path.exists(f'{work}/clash'), 'two files of one name into one folder: status 2')
+    for given, told in ((['col/X.scr', './col//X.scr'], 'col/X.scr and ./col//X.scr both make ./col//X.scr.png'),
+                        (['col/X.tzx', 'col/X.tzx-1', '--screen', 'all'], 'col/X.tzx and col/X.tzx-1 both make col/X.tzx-1.png')):
+        open(f'{arc}/col/X.tzx-1', 'wb').write(screen(18, False))
+        r = run('convert', *given, cwd=arc)
+        os.remove(f'{arc}/col/X.tzx-1')
+        check(r.returncode == 2 and r.stderr.splitlines()[:1] == [f'mirel: {told}'] and not os.path.exists(f'{arc}/col/X.scr.png')
+              and not os.path.exists(f'{arc}/col/X.tzx-1.png'), f'{given}: one output twice, told before anything is written: {r.stderr!r}')
 
     r = run('convert', 'col', '-L', '-o', '../linked', cwd=arc)
     loops = sorted(l for l in r.stderr.splitlines() if 'a link back to a folder above it' in l)
@@ -227,6 +234,12 @@ def archive_checks(work):
     check(r.returncode == 1 and 'locked-tree/locked: Permission denied' in r.stderr.splitlines()
           and 'locked-tree/ok.scr -> locked-out/locked-tree/ok.scr.png' in r.stdout.splitlines(),
           f'an unreadable folder: told, status 1, the rest done: {r.stdout!r} {r.stderr!r}')
+    r = subprocess.run([*as_user, MIREL, 'convert', 'locked-tree', '-o', 'locked-out', '--dry-run', '--json'], cwd=work,
+                       capture_output=True, text=True, timeout=120)
+    records = [json.loads(line) for line in r.stdout.splitlines()]
+    check(r.returncode == 1 and {'input': 'locked-tree/locked', 'screen': None, 'output': None, 'status': 'refused',
+                                 'reason': 'Permission denied'} in records and len(records) == 2,
+          f'--json: the unreadable folder a refused record: {records}')
     os.chmod(f'{work}/locked-tree/locked', 0o755)
 
 
@@ -397,6 +410,10 @@ def main():
     errors = open(f'{work}/errors.txt').read()
     check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.scr.png'] and errors == '1 file: 1 picture written, 0 refused\n',
           f'2> errors.txt in a terminal: the list on the terminal, no bar in the file: {pane[-2:]} {errors!r}')
+    pane, status = in_terminal(f'{MIREL} convert - < tty/a.scr; {MIREL} convert tty/a.scr -o -', work)
+    check(pane[-4:] == ['mirel: standard output is a terminal: a picture goes to a file (-o FILE or > FILE)',
+                        "Try 'mirel convert --help'."] * 2 and status == 2,
+          f'a picture to standard output on a terminal: a usage error, no bytes shown: {pane[-5:]} {status}')
     pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
     check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/tty/a.scr.png'),
           f'-q in a terminal: only the refusal: {pane[-3:]}')
