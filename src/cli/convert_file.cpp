@@ -223,8 +223,11 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
     if (!allScreens && screen > count) {
         report.error = "no screen " + std::to_string(screen) + " (it holds " + std::to_string(count) + ")";
     } else {
-        for (uint32_t i = allScreens ? 0 : screen - 1; i < (allScreens ? count : screen); ++i) {
-            if (interruptionRequest()) break;
+        const uint32_t first = allScreens ? 0 : screen - 1;
+        for (uint32_t i = first; i < (allScreens ? count : screen); ++i) {
+            // A file begun is finished as far as its first output: one that
+            // left none would be told neither done nor left to do.
+            if (i != first && interruptionRequest()) break;
             const std::string name = toStandardOutput ? outputBase
                                      : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") +
                                            how.extension;
