@@ -63,9 +63,11 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     }
     const Status loaded = standardInput ? loadStandardInput(*state) : loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
-        // Only bytes that were read have a reason of their own.
+        // Only bytes that were read have a reason of their own; standard
+        // input keeps none of what it read past what a file may hold.
         error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError))
                 : state->file.ownsBuffer        ? refusalText(refusalOf(state->file.data, state->file.size))
+                : standardInput                 ? "too large for a picture (over 16 MiB)"
                                                 : "not a picture Mirel reads";
         releaseViewer(state, true);
         return nullptr;

@@ -98,6 +98,10 @@ def output_name_checks(work, first, flashing):
     r = run('convert', 'huge.scr', cwd=f'{work}/outnames')
     check(r.returncode == 1 and r.stderr.splitlines()[0] == 'huge.scr: too large for a picture (over 16 MiB)',
           f'a file over 16 MiB is told too large: {r.stderr!r}')
+    r = subprocess.run([MIREL, 'convert', '-', '-o', 'huge.png'], cwd=f'{work}/outnames', input=b'\0' * (16 * 1024 * 1024 + 1),
+                       capture_output=True, timeout=120)
+    check(r.returncode == 1 and r.stderr.splitlines()[0] == b'-: too large for a picture (over 16 MiB)'
+          and not os.path.exists(f'{work}/outnames/huge.png'), f'standard input over 16 MiB is told too large: {r.stderr!r}')
 
     # A tall picture's thumbnail is no taller than asked; the thumbnail shows the second flash phase.
     open(f'{work}/outnames/tall.sxg', 'wb').write(sxg(64, 256))
