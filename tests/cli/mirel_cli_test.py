@@ -296,6 +296,33 @@ def interruption_checks(work):
                   and len(files_under(f'{work}/{name}-out')) == 300,
                   f'the rerun keeps what was done and does the rest: {r.stderr!r}')
 
+    # A second Ctrl+C ends the run at once: here one blocked writing a picture into a pipe nobody reads.
+    open(f'{work}/blocked.scr', 'wb').write(screen(300, False))
+    read_end, write_end = os.pipe()
+    p = subprocess.Popen([MIREL, 'convert', 'blocked.scr', '-o', '-', '--scale', '16', '--png-level', '0'], cwd=work,
+                         stdout=write_end, stderr=subprocess.PIPE)
+    os.close(write_end)
+    time.sleep(1)
+    p.send_signal(signal.SIGINT)
+    time.sleep(0.2)
+    p.send_signal(signal.SIGINT)
+    try:
+        status = p.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        status = None
+    with os.fdopen(read_end, 'rb') as pipe:
+        pipe.read()
+    told = p.communicate(timeout=120)[1]
+    check(status == -signal.SIGINT and b'interrupted' not in told, f'a second Ctrl+C ends the run at once: {status} {told!r}')
+
+    # A temporary a run killed outright left is neither taken as an input nor in the way of an output.
+    os.makedirs(f'{work}/leftover')
+    open(f'{work}/leftover/p.scr', 'wb').write(screen(301, False))
+    open(f'{work}/leftover/p.scr.png.mirel-part0', 'wb').write(b'\x89PNG half')
+    r = run('convert', 'leftover', '--force', cwd=work)
+    check(r.returncode == 0 and r.stderr == '1 file: 1 picture written, 0 refused\n'
+          and shows(f'{work}/leftover/p.scr.png', screen(301, False)), f'a temporary left behind: {r.stderr!r}')
+
     # Two runs at once into one folder: each output made by one of them, the other keeps it.
     os.makedirs(f'{work}/both')
     for i in range(60):
@@ -654,7 +681,8 @@ def main():
     # JSON: every string valid UTF-8 with all it must escape escaped; a name that is no UTF-8 has U+FFFD for
     # each stray byte and its exact bytes in hexadecimal beside it.
     os.makedirs(f'{work}/json-names')
-    odd = [b'back\\slash.scr', b'caf\xe9.scr', b'del\x7f.scr', b'q"uote.scr', b'tab\there.scr', b'unit\x1fsep.scr']
+    odd = [b'back\\slash.scr', b'caf\xe9.scr', b'del\x7f.scr', b'over\xc0\xaflong.scr', b'q"uote.scr', b'tab\there.scr',
+           b'unit\x1fsep.scr']
     for name in odd:
         open(os.path.join(os.fsencode(work), b'json-names/' + name), 'wb').write(first)
     r = subprocess.run([MIREL, 'info', '--json', 'json-names'], cwd=work, capture_output=True, timeout=120)
@@ -665,7 +693,8 @@ def main():
     expected = [{'file': f'json-names/{name.decode("utf-8", "replace")}', 'layout': 'standard screen', 'container': None,
                  'width': 256, 'height': 192, 'screens': 1, 'colours': 15, 'border': None, 'flashes': False,
                  'palette': 'built-in'} for name in odd]
-    expected[1]['file_hex'] = (b'json-names/' + odd[1]).hex()
+    for stray in (1, 3):
+        expected[stray]['file_hex'] = (b'json-names/' + odd[stray]).hex()
     check(records == expected and b'\x7f' not in r.stdout, f'info --json of odd names: {records}')
     r = run('convert', '--json', '--screen', 'all', 'in/tape.tap', 'in/damaged.z80', '-o', 'json-out', cwd=work)
     try:
@@ -690,6 +719,10 @@ def main():
     r = run('info', '-q', 'in', cwd=work)
     check(r.returncode == 1 and r.stdout == '' and 'in/damaged.z80: too short for a picture' in r.stderr.splitlines(),
           f'info -q: only the refusals, and the status: {r.stdout!r} {r.stderr!r}')
+    r = subprocess.run([MIREL, 'info', 'in/a.scr', 'in/damaged.z80', 'in/tape.tap'], cwd=work, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True, timeout=60)
+    check([l.split('\t')[0] for l in r.stdout.splitlines()] == ['in/a.scr', 'in/damaged.z80: too short for a picture', 'in/tape.tap'],
+          f'info into one pipe with its refusals: the lines in the order of the files: {r.stdout!r}')
     # Lists of inputs: lines (a CR before the end dropped), standard input, NUL-separated names.
     open(f'{work}/list.txt', 'w').write('in/a.scr\r\n\nin/tape.tap\n')
     listed = run('info', '--files-from', 'list.txt', cwd=work)
