@@ -86,6 +86,15 @@ def output_name_checks(work, first, flashing):
     check(r.returncode == 0 and shows(f'{work}/outnames/.scr.png', first), f'a file named only .scr: .scr.png ({r.stderr!r})')
     r = run('convert', 'a.scr', '-o', '/', '--dry-run', cwd=f'{work}/outnames')
     check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> /a.scr.png'], f'-o / is the root: {r.stdout!r}')
+    os.makedirs(f'{work}/outnames/folder.png')
+    r = run('convert', 'a.scr', '-o', 'folder.png', '--dry-run', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> folder.png/a.scr.png'],
+          f'-o NAME.png that is a folder: the outputs go in it: {r.stdout!r} {r.stderr!r}')
+    os.makedirs(f'{work}/outnames/up-tree/below')
+    open(f'{work}/outnames/up-tree/u.scr', 'wb').write(first)
+    r = run('convert', '..', '-o', 'out', '--dry-run', cwd=f'{work}/outnames/up-tree/below')
+    check(r.returncode == 0 and r.stdout.splitlines() == ['../u.scr -> out/u.scr.png'],
+          f'.. given with -o adds no name: its files straight under -o: {r.stdout!r} {r.stderr!r}')
     r = run('convert', 'a.scr', '-o', 'a.scr/inside', cwd=f'{work}/outnames')
     check(r.returncode == 2 and r.stderr.strip() == 'mirel: a.scr/inside: Not a directory',
           f'an -o folder that cannot be made: status 2: {r.stderr!r}')
