@@ -324,6 +324,32 @@ def interruption_checks(work):
     told = p.communicate(timeout=120)[1]
     check(status == -signal.SIGINT and b'interrupted' not in told, f'a second Ctrl+C ends the run at once: {status} {told!r}')
 
+    # Ctrl+C while the file in hand is still being read: its first output is written all the same, so the
+    # files told not begun are all that is left ...
+    p = subprocess.Popen([MIREL, 'convert', '-', '-o', 'late.png'], cwd=work, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    time.sleep(1)
+    p.send_signal(signal.SIGINT)
+    time.sleep(0.2)
+    told = p.communicate(screen(302, False), timeout=120)[1].decode().strip().splitlines()[-1:]
+    check(p.returncode == -signal.SIGINT and shows(f'{work}/late.png', screen(302, False))
+          and told == ['mirel: interrupted, 0 files not begun (the same command does the rest)'],
+          f'Ctrl+C while the input is read: its output whole, nothing told left: {p.returncode} {told}')
+    # ... and a tape's further screens wait for the same command again.
+    open(f'{work}/forty.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(400 + i, False)) for i in range(40)))
+    p = subprocess.Popen([MIREL, 'convert', 'forty.tap', '--screen', 'all', '-o', 'forty', '--scale', '8'], cwd=work,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(6000):
+        if os.path.isdir(f'{work}/forty') and os.listdir(f'{work}/forty'):
+            break
+        time.sleep(0.005)
+    p.send_signal(signal.SIGINT)
+    p.wait(timeout=120)
+    done = len(os.listdir(f'{work}/forty'))
+    r = run('convert', 'forty.tap', '--screen', 'all', '-o', 'forty', '--scale', '8', cwd=work)
+    check(p.returncode == -signal.SIGINT and 0 < done < 40 and r.returncode == 0 and len(os.listdir(f'{work}/forty')) == 40,
+          f"Ctrl+C in a tape's screens: {done} of 40 written, the rerun does the rest: {r.stderr!r}")
+
     # A temporary a run killed outright left is neither taken as an input nor in the way of an output.
     os.makedirs(f'{work}/leftover')
     open(f'{work}/leftover/p.scr', 'wb').write(screen(301, False))
