@@ -332,7 +332,7 @@ def interruption_checks(work):
     p.send_signal(signal.SIGINT)
     time.sleep(0.2)
     told = p.communicate(screen(302, False), timeout=120)[1].decode().strip().splitlines()[-1:]
-    check(p.returncode == -signal.SIGINT and shows(f'{work}/late.png', screen(302, False))
+    check(p.returncode == -signal.SIGINT and os.path.exists(f'{work}/late.png') and shows(f'{work}/late.png', screen(302, False))
           and told == ['mirel: interrupted, 0 files not begun (the same command does the rest)'],
           f'Ctrl+C while the input is read: its output whole, nothing told left: {p.returncode} {told}')
     # ... and a tape's further screens wait for the same command again.
