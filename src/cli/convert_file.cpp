@@ -63,9 +63,11 @@ ViewerState* openPicture(const std::string& path, const Settings& settings, std:
     }
     const Status loaded = standardInput ? loadStandardInput(*state) : loadPictureFile(*state, path.c_str());
     if (failed(loaded)) {
-        // Only bytes that were read have a reason of their own.
+        // Only bytes that were read have a reason of their own; standard
+        // input keeps none of what it read past what a file may hold.
         error = loaded.flags & StatusHasOsError ? std::strerror(int(loaded.osError))
                 : state->file.ownsBuffer        ? refusalText(refusalOf(state->file.data, state->file.size))
+                : standardInput                 ? "too large for a picture (over 16 MiB)"
                                                 : "not a picture Mirel reads";
         releaseViewer(state, true);
         return nullptr;
@@ -223,8 +225,11 @@ FileReport convertFile(const std::string& path, const std::string& outputBase, c
     if (!allScreens && screen > count) {
         report.error = "no screen " + std::to_string(screen) + " (it holds " + std::to_string(count) + ")";
     } else {
-        for (uint32_t i = allScreens ? 0 : screen - 1; i < (allScreens ? count : screen); ++i) {
-            if (interruptionRequest()) break;
+        const uint32_t first = allScreens ? 0 : screen - 1;
+        for (uint32_t i = first; i < (allScreens ? count : screen); ++i) {
+            // A file begun is finished as far as its first output: one that
+            // left none would be told neither done nor left to do.
+            if (i != first && interruptionRequest()) break;
             const std::string name = toStandardOutput ? outputBase
                                      : outputBase + (allScreens && count > 1 ? "-" + screenNumber(i + 1, count) : "") +
                                            how.extension;

@@ -30,7 +30,7 @@ void walkBelow(const std::string& folder, const std::string& below, bool followL
                std::vector<FolderIdentity>& above, FolderWalk& walk) {
     std::vector<std::string> names;
     if (!listFolderAt(folder.c_str(), names)) {
-        walk.unreadable.push_back(folder + ": " + std::strerror(errno));
+        walk.unreadable.push_back({folder, std::strerror(errno)});
         return;
     }
     std::sort(names.begin(), names.end());

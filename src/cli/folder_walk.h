@@ -11,9 +11,13 @@ struct WalkedFile {
     std::string relative;  // below the given folder
 };
 
+struct UnreadableFolder {
+    std::string path, why;
+};
+
 struct FolderWalk {
     std::vector<WalkedFile> files;
-    std::vector<std::string> unreadable;  // "FOLDER: why", each a failure of the run
+    std::vector<UnreadableFolder> unreadable;  // each a failure of the run
     std::vector<std::string> loops;       // linked folders that lead back above themselves, not entered
 };
 

@@ -24,7 +24,7 @@
     "  --dry-run                 every picture read and rendered, what would be written listed, nothing\n"      \
     "                            written\n"                                                                      \
     "  --json                    one JSON object a line for each output or refusal: input, screen,\n"           \
-    "                            output, status (written, dry-run, refused), reason\n"                           \
+    "                            output, status (written, dry-run, kept, refused), reason\n"                     \
     "  --config FILE             the settings of a Mirel.cfg (palette, border, attribute...)\n"                  \
     "  --palette NAME            the configuration's section [palette_NAME] (or [NAME])\n"                       \
     "  --border N                a border N pixels wide round the picture (0-64)\n"                              \

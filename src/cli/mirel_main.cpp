@@ -85,7 +85,10 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     // Standard input has no name to give an output beside it or in a folder.
     const bool fromStandardInput = !o.inputs.empty() && o.inputs[0] == StandardStream;
     const bool toStandardOutput = o.output == StandardStream || (o.output.empty() && fromStandardInput);
+    // A picture's bytes would drive the terminal as escape sequences do.
     const char* misuse = toStandardOutput && jobs.size() != 1 ? "-o - takes one picture, not a folder's"
+                         : toStandardOutput && outputIsTerminal()
+                             ? "standard output is a terminal: a picture goes to a file (-o FILE or > FILE)"
                          : fromStandardInput && !toStandardOutput && !plan.outputIsFile
                              ? "standard input takes -o FILE or -o -"
                              : nullptr;
@@ -103,7 +106,6 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
                          o.dryRun, o.smooth, o.scale, o.flashPhase, o.border, plan.extension, &existing, o.pngLevel};
     for (const std::string& loop : plan.walk.loops)
         std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
-    for (const std::string& why : plan.walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());
     ReportStreams streams;
     streams.bar = terminal && !o.quiet;
     streams.barColumns = terminal ? errorTerminalColumns() : 0;
@@ -112,7 +114,7 @@ int convert(const CliOptions& o, const Settings& settings, bool terminal) {
     streams.listTerminal = outputIsTerminal();
     streams.json = o.json;
     RunReport report(jobs.size(), streams);
-    report.addRefusals(plan.walk.unreadable.size());
+    for (const UnreadableFolder& folder : plan.walk.unreadable) report.refusedFolder(folder.path, folder.why);
     if (!o.dryRun && !toStandardOutput) makeOutputFolders(jobs);
     catchInterruption();
     onWorkers(o, jobs.size(), [&](size_t i) {
@@ -159,7 +161,8 @@ int info(const CliOptions& o, const Settings& settings) {
     const std::vector<WalkedFile>& files = walk.files;
     for (const std::string& loop : walk.loops)
         std::fprintf(stderr, "%s: a link back to a folder above it, not followed\n", terminalText(loop).c_str());
-    for (const std::string& why : walk.unreadable) std::fprintf(stderr, "%s\n", terminalText(why).c_str());
+    for (const UnreadableFolder& folder : walk.unreadable)
+        std::fprintf(stderr, "%s: %s\n", terminalText(folder.path).c_str(), terminalText(folder.why).c_str());
     const bool terminal = outputIsTerminal();
     std::vector<FileReport> reports(files.size());
     std::vector<bool> ready(files.size());

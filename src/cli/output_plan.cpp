@@ -35,22 +35,44 @@ std::string ownName(const std::string& folder) {
     return name == "." || name == ".." ? "" : name;
 }
 
-// Two outputs at one name on a file system that ignores case (Windows') are one.
-std::string collisionKey(std::string name) {
+// Two outputs at one name are one whatever way the name was spelt: "./a//x"
+// is "a/x", and on a file system that ignores case (Windows') "A/X" too.
+std::string collisionKey(const std::string& name) {
+    std::string key = !name.empty() && std::strchr(PathSeparators, name[0]) ? "/" : "";
+    for (size_t at = 0; at <= name.size();) {
+        size_t end = at;
+        while (end < name.size() && !std::strchr(PathSeparators, name[end])) ++end;
+        const std::string part = name.substr(at, end - at);
+        if (!part.empty() && part != ".") key += (key.empty() || key == "/" ? "" : "/") + part;
+        at = end + 1;
+    }
 #ifdef _WIN32
-    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
 #endif
-    return name;
+    return key;
 }
 
-std::string collisions(const std::vector<Job>& jobs, const std::string& extension) {
+// With every screen numbered, "X.tap" makes "X.tap-1" of its first: a file
+// named so is told as a collision too, before the tape is read.
+std::string numberedFrom(const std::string& key) {
+    size_t digits = key.size();
+    while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
+    return digits < key.size() && digits > 1 && key[digits - 1] == '-' ? key.substr(0, digits - 1) : "";
+}
+
+std::string collisions(const std::vector<Job>& jobs, const std::string& extension, bool allScreens) {
     std::map<std::string, const Job*> made;
     std::string told;
+    const auto tell = [&](const Job& one, const Job& other, const std::string& name) {
+        told += (told.empty() ? "" : "; ") + one.input + " and " + other.input + " both make " + name + extension;
+    };
     for (const Job& job : jobs) {
         const auto [at, fresh] = made.emplace(collisionKey(job.outputBase), &job);
-        if (!fresh)
-            told += (told.empty() ? "" : "; ") + at->second->input + " and " + job.input + " both make " +
-                    job.outputBase + extension;
+        if (!fresh) tell(*at->second, job, job.outputBase);
+    }
+    for (const Job& job : jobs) {
+        const auto numbered = allScreens ? made.find(numberedFrom(collisionKey(job.outputBase))) : made.end();
+        if (numbered != made.end()) tell(*numbered->second, job, job.outputBase);
     }
     return told;
 }
@@ -91,7 +113,7 @@ ConversionPlan planConversion(const CliOptions& o) {
     if (plan.outputIsFile && (plan.jobs.size() > 1 || o.allScreens))
         return plan.usageError = "-o " + o.output + " is one file, for one picture", plan;
     if (plan.outputIsFile && !plan.jobs.empty()) plan.jobs[0].outputBase = out.substr(0, out.size() - typed.size());
-    plan.usageError = collisions(plan.jobs, plan.extension);
+    plan.usageError = collisions(plan.jobs, plan.extension, o.allScreens);
     return plan;
 }
 

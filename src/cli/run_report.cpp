@@ -11,6 +11,11 @@ namespace {
 // Back to the start of the line, the line cleared.
 const char ClearLine[] = "\r\033[K";
 
+std::string refusalRecord(const std::string& input, const std::string& reason) {
+    return JsonRecord().text("input", input).null("screen").null("output").text("status", "refused")
+        .text("reason", reason).line();
+}
+
 }  // namespace
 
 RunReport::RunReport(size_t total, const ReportStreams& streams) : streams_(streams), total_(total) {
@@ -70,8 +75,7 @@ void RunReport::finished(const std::string& input, const FileReport& report, boo
             lines += record.text("output", report.kept[i]).text("status", "kept").null("reason").line();
         }
         if (streams_.json && !report.error.empty())
-            lines += JsonRecord().text("input", input).null("screen").null("output").text("status", "refused")
-                         .text("reason", report.error).line();
+            lines += refusalRecord(input, report.error);
         if (streams_.listTerminal) liftBar();
         std::fputs(lines.c_str(), stdout);
         if (streams_.listTerminal) {
@@ -80,6 +84,21 @@ void RunReport::finished(const std::string& input, const FileReport& report, boo
         }
     }
     if (streams_.bar) drawBar(true);
+}
+
+void RunReport::refusedFolder(const std::string& folder, const std::string& why) {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++refused_;
+    liftBar();
+    std::fprintf(stderr, "%s: %s\n", terminalText(folder).c_str(), terminalText(why).c_str());
+    putBar();
+    if (!streams_.list || !streams_.json) return;
+    if (streams_.listTerminal) liftBar();
+    std::fputs(refusalRecord(folder, why).c_str(), stdout);
+    if (streams_.listTerminal) {
+        std::fflush(stdout);
+        putBar();
+    }
 }
 
 void RunReport::end(bool dryRun) {

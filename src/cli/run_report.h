@@ -27,8 +27,8 @@ public:
     void end(bool dryRun);
     size_t refused() const { return refused_; }
     size_t done() const { return done_; }
-    // Failures found before the files (folders that cannot be read).
-    void addRefusals(size_t count) { refused_ += count; }
+    // A folder that cannot be read: a failure, told as a refused file is.
+    void refusedFolder(const std::string& folder, const std::string& why);
 
 private:
     void drawBar(bool whenDue);

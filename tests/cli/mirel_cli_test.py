@@ -86,6 +86,15 @@ def output_name_checks(work, first, flashing):
     check(r.returncode == 0 and shows(f'{work}/outnames/.scr.png', first), f'a file named only .scr: .scr.png ({r.stderr!r})')
     r = run('convert', 'a.scr', '-o', '/', '--dry-run', cwd=f'{work}/outnames')
     check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> /a.scr.png'], f'-o / is the root: {r.stdout!r}')
+    os.makedirs(f'{work}/outnames/folder.png')
+    r = run('convert', 'a.scr', '-o', 'folder.png', '--dry-run', cwd=f'{work}/outnames')
+    check(r.returncode == 0 and r.stdout.splitlines() == ['a.scr -> folder.png/a.scr.png'],
+          f'-o NAME.png that is a folder: the outputs go in it: {r.stdout!r} {r.stderr!r}')
+    os.makedirs(f'{work}/outnames/up-tree/below')
+    open(f'{work}/outnames/up-tree/u.scr', 'wb').write(first)
+    r = run('convert', '..', '-o', 'out', '--dry-run', cwd=f'{work}/outnames/up-tree/below')
+    check(r.returncode == 0 and r.stdout.splitlines() == ['../u.scr -> out/u.scr.png'],
+          f'.. given with -o adds no name: its files straight under -o: {r.stdout!r} {r.stderr!r}')
     r = run('convert', 'a.scr', '-o', 'a.scr/inside', cwd=f'{work}/outnames')
     check(r.returncode == 2 and r.stderr.strip() == 'mirel: a.scr/inside: Not a directory',
           f'an -o folder that cannot be made: status 2: {r.stderr!r}')
@@ -98,6 +107,10 @@ def output_name_checks(work, first, flashing):
     r = run('convert', 'huge.scr', cwd=f'{work}/outnames')
     check(r.returncode == 1 and r.stderr.splitlines()[0] == 'huge.scr: too large for a picture (over 16 MiB)',
           f'a file over 16 MiB is told too large: {r.stderr!r}')
+    r = subprocess.run([MIREL, 'convert', '-', '-o', 'huge.png'], cwd=f'{work}/outnames', input=b'\0' * (16 * 1024 * 1024 + 1),
+                       capture_output=True, timeout=120)
+    check(r.returncode == 1 and r.stderr.splitlines()[0] == b'-: too large for a picture (over 16 MiB)'
+          and not os.path.exists(f'{work}/outnames/huge.png'), f'standard input over 16 MiB is told too large: {r.stderr!r}')
 
     # A tall picture's thumbnail is no taller than asked; the thumbnail shows the second flash phase.
     open(f'{work}/outnames/tall.sxg', 'wb').write(sxg(64, 256))
@@ -165,6 +178,13 @@ def archive_checks(work):
           and not os.path.exists(f'{work}/clash'), f'a collision told before anything is written: {r.stderr!r}')
     r = run('convert', 'col/X.scr', 'other/col/X.scr', '-o', '../clash', cwd=arc)
     check(r.returncode == 2 and not os.path.exists(f'{work}/clash'), 'two files of one name into one folder: status 2')
+    for given, told in ((['col/X.scr', './col//X.scr'], 'col/X.scr and ./col//X.scr both make ./col//X.scr.png'),
+                        (['col/X.tzx', 'col/X.tzx-1', '--screen', 'all'], 'col/X.tzx and col/X.tzx-1 both make col/X.tzx-1.png')):
+        open(f'{arc}/col/X.tzx-1', 'wb').write(screen(18, False))
+        r = run('convert', *given, cwd=arc)
+        os.remove(f'{arc}/col/X.tzx-1')
+        check(r.returncode == 2 and r.stderr.splitlines()[:1] == [f'mirel: {told}'] and not os.path.exists(f'{arc}/col/X.scr.png')
+              and not os.path.exists(f'{arc}/col/X.tzx-1.png'), f'{given}: one output twice, told before anything is written: {r.stderr!r}')
 
     r = run('convert', 'col', '-L', '-o', '../linked', cwd=arc)
     loops = sorted(l for l in r.stderr.splitlines() if 'a link back to a folder above it' in l)
@@ -227,6 +247,12 @@ def archive_checks(work):
     check(r.returncode == 1 and 'locked-tree/locked: Permission denied' in r.stderr.splitlines()
           and 'locked-tree/ok.scr -> locked-out/locked-tree/ok.scr.png' in r.stdout.splitlines(),
           f'an unreadable folder: told, status 1, the rest done: {r.stdout!r} {r.stderr!r}')
+    r = subprocess.run([*as_user, MIREL, 'convert', 'locked-tree', '-o', 'locked-out', '--dry-run', '--json'], cwd=work,
+                       capture_output=True, text=True, timeout=120)
+    records = [json.loads(line) for line in r.stdout.splitlines()]
+    check(r.returncode == 1 and {'input': 'locked-tree/locked', 'screen': None, 'output': None, 'status': 'refused',
+                                 'reason': 'Permission denied'} in records and len(records) == 2,
+          f'--json: the unreadable folder a refused record: {records}')
     os.chmod(f'{work}/locked-tree/locked', 0o755)
 
 
@@ -278,6 +304,59 @@ def interruption_checks(work):
                   f'300 files: {300 - len(left)} pictures written, {len(left)} kept, 0 refused'
                   and len(files_under(f'{work}/{name}-out')) == 300,
                   f'the rerun keeps what was done and does the rest: {r.stderr!r}')
+
+    # A second Ctrl+C ends the run at once: here one blocked writing a picture into a pipe nobody reads.
+    open(f'{work}/blocked.scr', 'wb').write(screen(300, False))
+    read_end, write_end = os.pipe()
+    p = subprocess.Popen([MIREL, 'convert', 'blocked.scr', '-o', '-', '--scale', '16', '--png-level', '0'], cwd=work,
+                         stdout=write_end, stderr=subprocess.PIPE)
+    os.close(write_end)
+    time.sleep(1)
+    p.send_signal(signal.SIGINT)
+    time.sleep(0.2)
+    p.send_signal(signal.SIGINT)
+    try:
+        status = p.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        status = None
+    with os.fdopen(read_end, 'rb') as pipe:
+        pipe.read()
+    told = p.communicate(timeout=120)[1]
+    check(status == -signal.SIGINT and b'interrupted' not in told, f'a second Ctrl+C ends the run at once: {status} {told!r}')
+
+    # Ctrl+C while the file in hand is still being read: its first output is written all the same, so the
+    # files told not begun are all that is left ...
+    p = subprocess.Popen([MIREL, 'convert', '-', '-o', 'late.png'], cwd=work, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    time.sleep(1)
+    p.send_signal(signal.SIGINT)
+    time.sleep(0.2)
+    told = p.communicate(screen(302, False), timeout=120)[1].decode().strip().splitlines()[-1:]
+    check(p.returncode == -signal.SIGINT and os.path.exists(f'{work}/late.png') and shows(f'{work}/late.png', screen(302, False))
+          and told == ['mirel: interrupted, 0 files not begun (the same command does the rest)'],
+          f'Ctrl+C while the input is read: its output whole, nothing told left: {p.returncode} {told}')
+    # ... and a tape's further screens wait for the same command again.
+    open(f'{work}/forty.tap', 'wb').write(b''.join(tap_code(f's{i}', screen(400 + i, False)) for i in range(40)))
+    p = subprocess.Popen([MIREL, 'convert', 'forty.tap', '--screen', 'all', '-o', 'forty', '--scale', '8'], cwd=work,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(6000):
+        if os.path.isdir(f'{work}/forty') and os.listdir(f'{work}/forty'):
+            break
+        time.sleep(0.005)
+    p.send_signal(signal.SIGINT)
+    p.wait(timeout=120)
+    done = len(os.listdir(f'{work}/forty'))
+    r = run('convert', 'forty.tap', '--screen', 'all', '-o', 'forty', '--scale', '8', cwd=work)
+    check(p.returncode == -signal.SIGINT and 0 < done < 40 and r.returncode == 0 and len(os.listdir(f'{work}/forty')) == 40,
+          f"Ctrl+C in a tape's screens: {done} of 40 written, the rerun does the rest: {r.stderr!r}")
+
+    # A temporary a run killed outright left is neither taken as an input nor in the way of an output.
+    os.makedirs(f'{work}/leftover')
+    open(f'{work}/leftover/p.scr', 'wb').write(screen(301, False))
+    open(f'{work}/leftover/p.scr.png.mirel-part0', 'wb').write(b'\x89PNG half')
+    r = run('convert', 'leftover', '--force', cwd=work)
+    check(r.returncode == 0 and r.stderr == '1 file: 1 picture written, 0 refused\n'
+          and shows(f'{work}/leftover/p.scr.png', screen(301, False)), f'a temporary left behind: {r.stderr!r}')
 
     # Two runs at once into one folder: each output made by one of them, the other keeps it.
     os.makedirs(f'{work}/both')
@@ -397,6 +476,10 @@ def main():
     errors = open(f'{work}/errors.txt').read()
     check(status == 0 and pane[-1:] == ['tty/a.scr -> tty-errors/a.scr.png'] and errors == '1 file: 1 picture written, 0 refused\n',
           f'2> errors.txt in a terminal: the list on the terminal, no bar in the file: {pane[-2:]} {errors!r}')
+    pane, status = in_terminal(f'{MIREL} convert - < tty/a.scr; {MIREL} convert tty/a.scr -o -', work)
+    check(pane[-4:] == ['mirel: standard output is a terminal: a picture goes to a file (-o FILE or > FILE)',
+                        "Try 'mirel convert --help'."] * 2 and status == 2,
+          f'a picture to standard output on a terminal: a usage error, no bytes shown: {pane[-5:]} {status}')
     pane, status = in_terminal(f'{MIREL} convert -q tty -o tty-quiet', work)
     check(status == 1 and pane[-1:] == ['tty/damaged.z80: too short for a picture'] and os.path.exists(f'{work}/tty-quiet/tty/a.scr.png'),
           f'-q in a terminal: only the refusal: {pane[-3:]}')
@@ -633,7 +716,8 @@ def main():
     # JSON: every string valid UTF-8 with all it must escape escaped; a name that is no UTF-8 has U+FFFD for
     # each stray byte and its exact bytes in hexadecimal beside it.
     os.makedirs(f'{work}/json-names')
-    odd = [b'back\\slash.scr', b'caf\xe9.scr', b'del\x7f.scr', b'q"uote.scr', b'tab\there.scr', b'unit\x1fsep.scr']
+    odd = [b'back\\slash.scr', b'caf\xe9.scr', b'del\x7f.scr', b'over\xc0\xaflong.scr', b'q"uote.scr', b'tab\there.scr',
+           b'unit\x1fsep.scr']
     for name in odd:
         open(os.path.join(os.fsencode(work), b'json-names/' + name), 'wb').write(first)
     r = subprocess.run([MIREL, 'info', '--json', 'json-names'], cwd=work, capture_output=True, timeout=120)
@@ -644,7 +728,8 @@ def main():
     expected = [{'file': f'json-names/{name.decode("utf-8", "replace")}', 'layout': 'standard screen', 'container': None,
                  'width': 256, 'height': 192, 'screens': 1, 'colours': 15, 'border': None, 'flashes': False,
                  'palette': 'built-in'} for name in odd]
-    expected[1]['file_hex'] = (b'json-names/' + odd[1]).hex()
+    for stray in (1, 3):
+        expected[stray]['file_hex'] = (b'json-names/' + odd[stray]).hex()
     check(records == expected and b'\x7f' not in r.stdout, f'info --json of odd names: {records}')
     r = run('convert', '--json', '--screen', 'all', 'in/tape.tap', 'in/damaged.z80', '-o', 'json-out', cwd=work)
     try:
@@ -669,6 +754,10 @@ def main():
     r = run('info', '-q', 'in', cwd=work)
     check(r.returncode == 1 and r.stdout == '' and 'in/damaged.z80: too short for a picture' in r.stderr.splitlines(),
           f'info -q: only the refusals, and the status: {r.stdout!r} {r.stderr!r}')
+    r = subprocess.run([MIREL, 'info', 'in/a.scr', 'in/damaged.z80', 'in/tape.tap'], cwd=work, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True, timeout=60)
+    check([l.split('\t')[0] for l in r.stdout.splitlines()] == ['in/a.scr', 'in/damaged.z80: too short for a picture', 'in/tape.tap'],
+          f'info into one pipe with its refusals: the lines in the order of the files: {r.stdout!r}')
     # Lists of inputs: lines (a CR before the end dropped), standard input, NUL-separated names.
     open(f'{work}/list.txt', 'w').write('in/a.scr\r\n\nin/tape.tap\n')
     listed = run('info', '--files-from', 'list.txt', cwd=work)

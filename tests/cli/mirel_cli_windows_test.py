@@ -11,9 +11,11 @@ when it is no console, JSON records in UTF-8, standard input and output in binar
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image
 
@@ -81,6 +83,30 @@ def archive_checks(work):
     check(status == 2, f'an -o folder that cannot be made: status 2 ({status}, {err!r})')
 
 
+def interruption_checks(work):
+    """Ctrl+C as a terminal sends it, to the whole group (Wine makes it the console's event): the files in hand
+    finished whole, nothing more begun, no temporary left; the same command does the rest."""
+    os.makedirs(f'{work}/many')
+    for i in range(300):
+        open(f'{work}/many/p{i:03}.scr', 'wb').write(screen(100 + i % 5, False))
+    words = [WINE_RUN, '64', MIREL, 'convert', 'many', '-o', 'many-out', '--scale', '8', '-j', '2']
+    p = subprocess.Popen(words, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    for _ in range(60000):
+        if os.path.isdir(f'{work}/many-out/many') and os.listdir(f'{work}/many-out/many'):
+            break
+        time.sleep(0.01)
+    os.killpg(p.pid, signal.SIGINT)
+    told = p.communicate(timeout=600)[1].decode('utf-8', 'replace').strip().splitlines()[-1:]
+    left = os.listdir(f'{work}/many-out/many')
+    whole = all(n.endswith('.png') and pixels(f'{work}/many-out/many/{n}')[0] == (2048, 1536) for n in left)
+    check(0 < len(left) < 300 and whole and told == [f'mirel: interrupted, {300 - len(left)} files not begun '
+                                                     '(the same command does the rest)'],
+          f'Ctrl+C: {len(left)} of 300 written, each whole, no temporary, the rest told: {told} {left[:3]}')
+    status, out, err = run('convert', 'many', '-o', 'many-out', '--scale', '8', cwd=work)
+    check(status == 0 and err.strip().endswith(f'300 files: {300 - len(left)} pictures written, {len(left)} kept, 0 refused')
+          and len(os.listdir(f'{work}/many-out/many')) == 300, f'the rerun does the rest: {err[-80:]!r}')
+
+
 def main():
     work = tempfile.mkdtemp(prefix='mirel-cli-win-')
     first, second, third = screen(1, False), screen(2, False), screen(3, True)
@@ -140,6 +166,7 @@ def main():
     check(status == 0 and pixels(f'{work}/thumb.png')[0] == (64, 48), f'a thumbnail ({status}, {err!r})')
 
     archive_checks(work)
+    interruption_checks(work)
     shutil.rmtree(work)
     finish()
 
