@@ -22,8 +22,10 @@
 
 namespace {
 
+// Of this process alone: two test runs at once (a planted fault's beside
+// the suite) must not share files.
 std::string folderFor(const char* name) {
-    const std::string folder = testing::TempDir() + "mirel-content-" + name;
+    const std::string folder = testing::TempDir() + "mirel-content-" + std::to_string(getpid()) + "-" + name;
     const std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return folder;

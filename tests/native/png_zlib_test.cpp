@@ -5,6 +5,7 @@
 // of few colours are written the same way; and a file of every kind is no
 // larger than the fastest zlib setting made it from the whole palette.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -219,7 +220,7 @@ TEST(IndexedPng, FilesOfEveryKindNoLargerThanTheFastestZlibMadeThemAndTheSamePix
                          KindOfFile{"multicolour.mlt", randomBytes(12288, 914), {}, ""}})
         kinds.push_back(std::move(k));
     size_t total = 0, totalYardstick = 0;
-    const std::string folder = testing::TempDir() + "mirel-png-kinds";
+    const std::string folder = testing::TempDir() + "mirel-png-kinds-" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
     for (const KindOfFile& k : kinds) {
         SCOPED_TRACE(k.name);
