@@ -128,8 +128,10 @@ def check_output(name, place):
           f'{place} made {name}, a file of its type')
 
 
-def run_mirel(where, words, place):
-    """One example, in a folder of its own holding the files it names."""
+def run_mirel(where, words, place, comment=''):
+    """One example, in a folder of its own holding the files it names; the
+    files and folders its comment names (`png/screens/`, `X.tap-1.png`) are
+    there after it."""
     folder = tempfile.mkdtemp(dir=where)
     subcommand, rest = (words[1] if len(words) > 1 else ''), words[2:]
     inputs, outputs, i = [], [], 0
@@ -154,6 +156,8 @@ def run_mirel(where, words, place):
         check_output(name, f'{place}: {shlex.join(words)}')
     if subcommand == 'convert':
         check(' -> ' in done.stdout, f'{place}: {shlex.join(words)} says what it wrote')
+    for name in re.findall(r'[\w.-]*/[\w./-]*|[\w.-]+\.(?:png|bmp)\b', comment):
+        check_output(name.rstrip('.') if not name.endswith('/') else name, f'{place}: {shlex.join(words)} (as its comment says)')
 
 
 def run_install(clone, home, words, place):
@@ -323,7 +327,7 @@ def main():
                 if words[0] == 'mirel' and block in synopsis_blocks:
                     synopsis.append(' '.join(words))
                 elif words[0] == 'mirel':
-                    run_mirel(runs, words, place)
+                    run_mirel(runs, words, place, text.splitlines()[number - 1].partition('#')[2])
                     ran += 1
                 elif words[0] == 'tools/install-linux.sh':
                     run_install(clone, home, words, place)
