@@ -3,8 +3,9 @@
 // pipeline (plain render, border choice, shown render with colour look-up
 // and smoothing, where the border setting asks dominantEdgeColour), then
 // hasFlash, and the facts the file managers' columns tell, each field.
-// Under MIREL_CPU_LEVEL each picture is drawn twice, with the kernels of
-// that level and with the processor's widest, and the two must agree.
+// Under MIREL_CPU_LEVEL each picture is chosen and drawn twice, with the
+// kernels of that level and with the processor's widest, and the two must
+// agree.
 //
 // Input: byte 0 picks the file size (one of the accepted sizes, or the
 // input's own remaining length; MultiArtist files need their header in the
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "content/content_fields.h"
+#include "formats/layout_name.h"
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
 #include "foundation/cpu_features.h"
@@ -138,15 +140,36 @@ void compareWithWidestKernels(ViewerState& state, size_t pixels) {
         __builtin_trap();
 }
 
-// The viewer's own steps on a record from the guarded heap, as ListLoadW
-// makes it, then the checks of what they made.
-void runPipeline(const File& file, const Settings& settings, const char* extension, int switches) {
+ViewerState* recordFor(const File& file, const Settings& settings, const char* extension) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
     state->settings = settings;
     state->file.data = file.bytes.get();
     state->file.size = static_cast<uint32_t>(file.size);
     std::memcpy(state->extension, extension, std::strlen(extension) + 1);
+    return state;
+}
+
+// The layouts are told apart by kernels too (the multicolour ones by their
+// changes of colour): the widest kernels must choose the same one.
+void compareChoiceWithWidestKernels(const File& file, const Settings& settings, const char* extension,
+                                    ViewerState& chosen) {
+    ViewerState* widest = recordFor(file, settings, extension);
+    limitCpuLevel(ownLevel);
+    const bool found = !failed(selectPicture(*widest));
+    limitCpuLevel(askedLevel);
+    if (!found || widest->width != chosen.width || widest->height != chosen.height ||
+        widest->screenCount != chosen.screenCount ||
+        std::strcmp(screenLayoutName(*viewerFormat(*widest)), screenLayoutName(*viewerFormat(chosen))) != 0)
+        __builtin_trap();
+    guardedFree(widest);
+}
+
+// The viewer's own steps on a record from the guarded heap, as ListLoadW
+// makes it, then the checks of what they made.
+void runPipeline(const File& file, const Settings& settings, const char* extension, int switches) {
+    ViewerState* state = recordFor(file, settings, extension);
     if (!failed(selectPicture(*state))) {
+        if (askedLevel != ownLevel) compareChoiceWithWidestKernels(file, settings, extension, *state);
         // The last of a container's pictures, which may be of another size.
         if (state->screenCount > 1 && !selectContainerScreen(*state, state->screenCount - 1)) __builtin_trap();
         if (state->width < 1 || state->height < 1 || state->width > 2048 || state->height > 2048) __builtin_trap();
