@@ -3,6 +3,9 @@
 // pipeline (plain render, border choice, shown render with colour look-up
 // and smoothing, where the border setting asks dominantEdgeColour), then
 // hasFlash, and the facts the file managers' columns tell, each field.
+// Under MIREL_CPU_LEVEL each picture is chosen and drawn twice, with the
+// kernels of that level and with the processor's widest, and the two must
+// agree.
 //
 // Input: byte 0 picks the file size (one of the accepted sizes, or the
 // input's own remaining length; MultiArtist files need their header in the
@@ -19,8 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "content/content_fields.h"
+#include "formats/layout_name.h"
 #include "formats/row_offset_table.h"
 #include "formats/select_format.h"
 #include "foundation/cpu_features.h"
@@ -107,15 +112,64 @@ __attribute__((no_sanitize("address", "undefined", "coverage"))) uint8_t highest
     return highest;
 }
 
-// The viewer's own steps on a record from the guarded heap, as ListLoadW
-// makes it, then the checks of what they made.
-void runPipeline(const File& file, const Settings& settings, const char* extension, int switches) {
+// The level the kernels are limited to, and this processor's own: under a
+// limit each picture is drawn again with the widest kernels, which must give
+// the same pixels, so that a narrower kernel's wrong value is found too.
+CpuLevel askedLevel, ownLevel;
+
+__attribute__((no_sanitize("address", "undefined", "coverage"))) bool samePixels(const uint8_t* a, const uint8_t* b,
+                                                                                  size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The last picture drawn again with the widest kernels; its pixels compared
+// with those drawn under the limit.
+void compareWithWidestKernels(ViewerState& state, size_t pixels) {
+    static std::vector<uint8_t> indexes, colours;
+    indexes.assign(state.indexPixels, state.indexPixels + pixels);
+    const auto* rgb = reinterpret_cast<const uint8_t*>(state.rgbPixels);
+    colours.assign(rgb, rgb + 4 * pixels);
+    const uint32_t border = state.borderColour;
+    limitCpuLevel(ownLevel);
+    renderWithBorderColour(state);
+    limitCpuLevel(askedLevel);
+    if (state.borderColour != border || !samePixels(indexes.data(), state.indexPixels, pixels) ||
+        !samePixels(colours.data(), rgb, 4 * pixels))
+        __builtin_trap();
+}
+
+ViewerState* recordFor(const File& file, const Settings& settings, const char* extension) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
     state->settings = settings;
     state->file.data = file.bytes.get();
     state->file.size = static_cast<uint32_t>(file.size);
     std::memcpy(state->extension, extension, std::strlen(extension) + 1);
+    return state;
+}
+
+// The layouts are told apart by kernels too (the multicolour ones by their
+// changes of colour): the widest kernels must choose the same one.
+void compareChoiceWithWidestKernels(const File& file, const Settings& settings, const char* extension,
+                                    ViewerState& chosen) {
+    ViewerState* widest = recordFor(file, settings, extension);
+    limitCpuLevel(ownLevel);
+    const bool found = !failed(selectPicture(*widest));
+    limitCpuLevel(askedLevel);
+    if (!found || widest->width != chosen.width || widest->height != chosen.height ||
+        widest->screenCount != chosen.screenCount ||
+        std::strcmp(screenLayoutName(*viewerFormat(*widest)), screenLayoutName(*viewerFormat(chosen))) != 0)
+        __builtin_trap();
+    guardedFree(widest);
+}
+
+// The viewer's own steps on a record from the guarded heap, as ListLoadW
+// makes it, then the checks of what they made.
+void runPipeline(const File& file, const Settings& settings, const char* extension, int switches) {
+    ViewerState* state = recordFor(file, settings, extension);
     if (!failed(selectPicture(*state))) {
+        if (askedLevel != ownLevel) compareChoiceWithWidestKernels(file, settings, extension, *state);
         // The last of a container's pictures, which may be of another size.
         if (state->screenCount > 1 && !selectContainerScreen(*state, state->screenCount - 1)) __builtin_trap();
         if (state->width < 1 || state->height < 1 || state->width > 2048 || state->height > 2048) __builtin_trap();
@@ -129,6 +183,7 @@ void runPipeline(const File& file, const Settings& settings, const char* extensi
         renderWithBorderColour(*state);
         if (state->colourCount < 1 || state->colourCount > 256) __builtin_trap();
         if (highestIndex(state->indexPixels, pixels) >= state->colourCount) __builtin_trap();
+        if (askedLevel != ownLevel) compareWithWidestKernels(*state, pixels);
         viewerFormat(*state)->hasFlash({state->invert, state->flashPhase, state->showAttributes}, settings);
         DescribedFile described{true, false, {}};
         described.picture = pictureFactsOf(*state, described.facts);
@@ -146,6 +201,7 @@ void runPipeline(const File& file, const Settings& settings, const char* extensi
 // said at the start.
 void limitToAskedLevel() {
     const char* const names[] = {"sse2", "avx2", "avx512bw", "avx512vbmi"};
+    ownLevel = askedLevel = cpuLevel();
     const char* asked = std::getenv("MIREL_CPU_LEVEL");
     if (asked && *asked) {
         int level = 0;
@@ -155,6 +211,7 @@ void limitToAskedLevel() {
             std::exit(2);
         }
         limitCpuLevel(CpuLevel(level));
+        askedLevel = cpuLevel();
     }
     std::fprintf(stderr, "formats_fuzz: kernels of %s\n", names[int(cpuLevel())]);
 }

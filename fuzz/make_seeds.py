@@ -24,7 +24,14 @@ SIZE_INDEX = {size: index for index, size in enumerate(SIZES)}
 EXTENSIONS = ["", "slr", "shr", "shc", "sl2", "nxi", "atr", "ch8", "ch6", "ch4", "ssx", "stl"]
 
 
-def formats_seed(content, size, paging=0, bwattr=0x38, switches=0, border=0):
+# Byte 3: bit 0 the smoothing, bits 1-3 the inverse, the flash phase and the
+# attributes shown, bit 4 the multicolour in colour. The attributes are shown
+# unless a seed asks otherwise, as the viewer starts.
+ATTRIBUTES_SHOWN = 8
+
+
+def formats_seed(content, size, paging=0, bwattr=0x38, switches=0, border=0, attributes=True):
+    switches |= ATTRIBUTES_SHOWN if attributes else 0
     return bytes([SIZE_INDEX.get(size, len(SIZES)), paging, bwattr, switches, border]) + bytes(content)
 
 
@@ -380,6 +387,11 @@ def main():
         "timex-hires": formats_seed(standard[:6144] * 2 + bytes([0x16]), 12289, switches=1),
         "multicolour-linear": formats_seed(linear_multicolour(), 12288, switches=4),
     }
+    # The same pictures in the one colour of bwattr.
+    for name in ("standard", "gigascreen", "multicolour", "ulaplus", "timex-hires"):
+        seed = bytearray(formats[name])
+        seed[3] &= ~ATTRIBUTES_SHOWN
+        formats[name + "-attributes-hidden"] = bytes(seed)
     for mode, size in ((1, 19456), (2, 18688), (4, 15616), (8, 14080)):
         header = b"MGH" + bytes([1, mode, 1, 6]) + bytes(249)
         formats[f"multiartist-{mode}"] = formats_seed(header + standard[:6144] * 2 + bytes(size - 256 - 12288), size)
