@@ -6,6 +6,7 @@
 #include "formats/row_offset_table.h"
 #include "test_watchdog.h"
 #ifdef _WIN32
+#include "win/failure_printer.h"
 #include "win/message_box_catcher.h"
 #endif
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     // Unbuffered, so that a run cut short still shows how far it came.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+    printFailuresWithoutTheDebugger(testing::UnitTest::GetInstance()->listeners());
+#endif
     const char* limit = std::getenv("MIREL_TEST_LIMIT");
     startTestWatchdog(testing::UnitTest::GetInstance()->listeners(), limit ? std::atoi(limit) : 600);
 #ifdef _WIN32
