@@ -11,18 +11,6 @@
 
 namespace {
 
-// The system's error of the first write that fails, or 0.
-int writeAll(int fd, const uint8_t* block, size_t bytes) {
-    for (size_t done = 0; done < bytes;) {
-        const ssize_t n = write(fd, block + done, bytes - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 // A temporary beside `path` that this call alone made (one exclusive open:
 // no look first, which would cost the folder's lock a second time), or -1.
 int openTemporaryFor(const std::string& path, std::string& made) {

@@ -41,18 +41,6 @@ int openRegularFile(const char* path, off_t& size) {
     return -1;
 }
 
-// The system's error of the first write that fails, or 0.
-int writeAll(int fd, const uint8_t* block, size_t bytes) {
-    for (size_t done = 0; done < bytes;) {
-        const ssize_t n = write(fd, block + done, bytes - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 // A new file beside `path` that this call alone made, or -1; `made` is its path.
 int openTemporaryBeside(const std::string& path, std::string& made) {
     // A crash may have left one behind: the next free name is taken.
@@ -65,6 +53,17 @@ int openTemporaryBeside(const std::string& path, std::string& made) {
 }
 
 }  // namespace
+
+int writeAll(int fd, const uint8_t* block, size_t bytes) {
+    for (size_t done = 0; done < bytes;) {
+        const ssize_t n = write(fd, block + done, bytes - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
 
 bool readSmallFileAt(const char* path, uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     off_t size = 0;

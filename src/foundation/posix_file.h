@@ -21,6 +21,10 @@ bool readSmallFileAt(const char* path, uint8_t* buffer, uint32_t capacity, uint3
 // Appends the whole file to `text`; false when there is none to read.
 bool readTextAt(const char* path, std::string& text);
 
+// Writes the whole block to an open file: the system's error of the first
+// write that fails, or 0.
+int writeAll(int fd, const uint8_t* block, size_t bytes);
+
 // Whether the path names a regular file one may read.
 bool isRegularFileAt(const char* path);
 
