@@ -13,9 +13,9 @@
 #include "message_box_catcher.h"
 #include "plugin_module.h"
 #include "screen_builder.h"
-#include "plugin/config_dialog.h"
+#include "lister_win/config_dialog.h"
 #include "settings/config_file.h"
-#include "settings/settings_preview.h"
+#include "lister_win/settings_preview.h"
 #include "settings/settings_store.h"
 #include "temp_folder.h"
 

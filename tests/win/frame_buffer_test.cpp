@@ -8,7 +8,7 @@
 #include "viewer_record.h"
 #include "screen_builder.h"
 #include "view/border_colour.h"
-#include "view/frame_buffer.h"
+#include "lister_win/frame_buffer.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // is linked into it.
 #include <windows.h>
 
-#include "plugin/module.h"
+#include "lister_win/module.h"
 
 HINSTANCE moduleInstance = GetModuleHandleW(nullptr);

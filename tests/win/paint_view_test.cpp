@@ -5,9 +5,9 @@
 #include "canvas.h"
 #include "expected_picture.h"
 #include "settings/settings_store.h"
-#include "view/frame_buffer.h"
+#include "lister_win/frame_buffer.h"
 #include "view/paint_geometry.h"
-#include "view/paint_view.h"
+#include "lister_win/paint_view.h"
 #include "viewer_record.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "message_box_catcher.h"
 #include "temp_folder.h"
 #include "view/bmp.h"
-#include "view/save_picture.h"
+#include "lister_win/save_picture.h"
 #include "viewer_fixture.h"
 
 namespace {

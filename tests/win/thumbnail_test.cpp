@@ -10,8 +10,8 @@
 #include "message_box_catcher.h"
 #include "plugin_module.h"
 #include "temp_folder.h"
-#include "view/frame_buffer.h"
-#include "view/paint_view.h"
+#include "lister_win/frame_buffer.h"
+#include "lister_win/paint_view.h"
 #include "viewer_record.h"
 
 namespace {

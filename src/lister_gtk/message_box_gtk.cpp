@@ -1,4 +1,4 @@
-#include "plugin/message_box_gtk.h"
+#include "lister_gtk/message_box_gtk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/host_toolkit.h"
+#include "lister_gtk/host_toolkit.h"
 
 #include <dlfcn.h>
 #include <gdk/gdk.h>

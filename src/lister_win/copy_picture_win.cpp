@@ -1,4 +1,4 @@
-#include "view/copy_picture.h"
+#include "lister_win/copy_picture.h"
 
 #include <cstring>
 

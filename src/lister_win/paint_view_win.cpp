@@ -1,7 +1,7 @@
-#include "view/paint_view.h"
+#include "lister_win/paint_view.h"
 
 #include "view/border_colour.h"
-#include "view/frame_buffer.h"
+#include "lister_win/frame_buffer.h"
 #include "view/paint_geometry.h"
 
 namespace {

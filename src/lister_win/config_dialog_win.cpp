@@ -1,13 +1,13 @@
-#include "plugin/config_dialog.h"
+#include "lister_win/config_dialog.h"
 
 #include <commctrl.h>
 
 #include <cstring>
 
-#include "plugin/module.h"
+#include "lister_win/module.h"
 #include "settings/config_file.h"
 #include "settings/palette.h"
-#include "settings/settings_preview.h"
+#include "lister_win/settings_preview.h"
 #include "settings/settings_store.h"
 #include "view/paint_geometry.h"
 

@@ -1,11 +1,11 @@
-#include "view/thumbnail.h"
+#include "lister_win/thumbnail.h"
 
 #include <cstring>
 
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
 #include "settings/settings_store.h"
-#include "view/frame_buffer.h"
+#include "lister_win/frame_buffer.h"
 #include "view/neighbour_palette.h"
 #include "view/paint_geometry.h"
 #include "view/thumbnail_pixels.h"

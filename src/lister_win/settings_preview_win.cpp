@@ -1,4 +1,4 @@
-#include "settings/settings_preview.h"
+#include "lister_win/settings_preview.h"
 
 #include <cstdint>
 

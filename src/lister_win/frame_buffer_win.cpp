@@ -1,4 +1,4 @@
-#include "view/frame_buffer.h"
+#include "lister_win/frame_buffer.h"
 
 #include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "plugin/resource_ids.h"
-#include "plugin/dialog.h"
+#include "lister_win/resource_ids.h"
+#include "lister_win/dialog.h"
 #include "view/about_text.h"
 #include "settings/settings.h"
 

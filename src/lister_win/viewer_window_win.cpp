@@ -1,17 +1,17 @@
-#include "plugin/viewer_window.h"
+#include "lister_win/viewer_window.h"
 
 #include <windowsx.h>
 
-#include "plugin/config_dialog.h"
+#include "lister_win/config_dialog.h"
 #include "settings/config_file.h"
-#include "settings/settings_preview.h"
+#include "lister_win/settings_preview.h"
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
-#include "view/copy_picture.h"
-#include "view/frame_buffer.h"
+#include "lister_win/copy_picture.h"
+#include "lister_win/frame_buffer.h"
 #include "view/paint_geometry.h"
-#include "view/paint_view.h"
-#include "view/save_picture.h"
+#include "lister_win/paint_view.h"
+#include "lister_win/save_picture.h"
 #include "view/viewer_actions.h"
 
 HMENU contextMenu;

@@ -1,11 +1,11 @@
-#include "plugin/options_dialog_gtk.h"
+#include "lister_gtk/options_dialog_gtk.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "plugin/message_box_gtk.h"
-#include "plugin/module_gtk.h"
+#include "lister_gtk/message_box_gtk.h"
+#include "lister_gtk/module_gtk.h"
 #include "settings/settings_store.h"
 #include "view/about_text.h"
 #include "view/paint_geometry.h"

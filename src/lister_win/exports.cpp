@@ -1,18 +1,18 @@
-#include "plugin/exports.h"
+#include "lister_win/exports.h"
 
 #include <cstring>
 
 #include "formats/detect_string.h"
 #include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"
-#include "plugin/module.h"
-#include "plugin/viewer_window.h"
+#include "lister_win/module.h"
+#include "lister_win/viewer_window.h"
 #include "settings/settings_store.h"
-#include "view/copy_picture.h"
-#include "view/frame_buffer.h"
+#include "lister_win/copy_picture.h"
+#include "lister_win/frame_buffer.h"
 #include "view/load_picture.h"
 #include "view/paint_geometry.h"
-#include "view/thumbnail.h"
+#include "lister_win/thumbnail.h"
 
 HWND __stdcall ListLoadW(HWND parentWindow, wchar_t* fileToLoad, int showFlags) {
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));

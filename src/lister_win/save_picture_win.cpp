@@ -1,4 +1,4 @@
-#include "view/save_picture.h"
+#include "lister_win/save_picture.h"
 
 #include <cstring>
 

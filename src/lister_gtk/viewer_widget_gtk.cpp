@@ -1,13 +1,13 @@
-#include "plugin/viewer_widget_gtk.h"
+#include "lister_gtk/viewer_widget_gtk.h"
 
 #include <gdk/gdkkeysyms.h>
 
 #include <cstdio>
 
-#include "plugin/export_gtk.h"
-#include "plugin/message_box_gtk.h"
-#include "plugin/module_gtk.h"
-#include "plugin/options_dialog_gtk.h"
+#include "lister_gtk/export_gtk.h"
+#include "lister_gtk/message_box_gtk.h"
+#include "lister_gtk/module_gtk.h"
+#include "lister_gtk/options_dialog_gtk.h"
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_memory.h"

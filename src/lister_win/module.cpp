@@ -2,8 +2,8 @@
 
 #include "formats/row_offset_table.h"
 #include "foundation/report_status.h"
-#include "plugin/module.h"
-#include "plugin/viewer_window.h"
+#include "lister_win/module.h"
+#include "lister_win/viewer_window.h"
 #include "settings/config_file.h"
 
 HINSTANCE moduleInstance;

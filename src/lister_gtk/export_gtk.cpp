@@ -1,10 +1,10 @@
-#include "plugin/export_gtk.h"
+#include "lister_gtk/export_gtk.h"
 
 #include <cstring>
 
 #include "foundation/guarded_heap.h"
 #include "foundation/posix_file.h"
-#include "plugin/message_box_gtk.h"
+#include "lister_gtk/message_box_gtk.h"
 #include "view/export_picture.h"
 
 namespace {
