@@ -9,7 +9,8 @@ need_packages=(cmake g++ make git libgtest-dev libbenchmark-dev clang libclang-r
   zlib1g-dev libdeflate-dev libz-mingw-w64-dev libspectrum-dev fuse-emulator-utils cpmtools libdsk-utils
   libgtk2.0-dev doublecmd-gtk libqt5pas1 xdotool imagemagick
   libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin python3-gi gir1.2-gdkpixbuf-2.0 shared-mime-info
-  eog dbus-daemon tumbler xfwm4 x11-utils tmux strace bash-completion zsh fish)
+  eog dbus-daemon tumbler xfwm4 x11-utils tmux strace bash-completion zsh fish
+  qtbase5-dev python3-pyqt5 gwenview)
 
 missing=()
 for p in "${need_packages[@]}"; do
