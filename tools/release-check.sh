@@ -41,6 +41,24 @@ licence = open(f"{target}/LICENSE.txt").read()
 assert licence.startswith("MIT License") and "Permission is hereby granted" in licence, "no MIT licence"
 print("release zip: contents and pluginst.inf as they should be")
 PY
+/usr/bin/python3 - "$out/Mirel-columns-$version.zip" "$out/unpacked-columns" "$out/unpacked" <<'PY'
+import configparser, filecmp, shutil, sys, zipfile
+archive, target, lister = sys.argv[1:]
+shutil.rmtree(target, ignore_errors=True)
+with zipfile.ZipFile(archive) as z:
+    names = sorted(z.namelist())
+    z.extractall(target)
+want = sorted(["Mirel.wdx", "Mirel.wdx64", "pluginst.inf", "USER-GUIDE.md", "LICENSE.txt"])
+assert names == want, f"the columns zip holds {names}, not {want}"
+inf = configparser.ConfigParser()
+inf.read(f"{target}/pluginst.inf")
+section = inf["plugininstall"]
+assert section["type"] == "wdx" and section["file"] == "Mirel.wdx" and section["defaultdir"] == "Mirel", dict(section)
+assert section["description"], "no description"
+for module in ("Mirel.wdx", "Mirel.wdx64"):
+    assert filecmp.cmp(f"{target}/{module}", f"{lister}/{module}", shallow=False), f"{module} differs between the zips"
+print("columns zip: contents and pluginst.inf as they should be")
+PY
 /usr/bin/python3 - "$out/Mirel-$version-linux-x86_64.tar.gz" "$out/unpacked-linux" <<'PY'
 import ctypes, shutil, sys, tarfile
 archive, target = sys.argv[1:]

@@ -6,6 +6,9 @@
 # folder), the content modules Mirel.wdx and Mirel.wdx64 beside them, the command line mirel.exe (64-bit), the
 # user guide with its pictures, the licence and Mirel.cfg.sample, never a
 # Mirel.cfg: an upgrade keeps the user's settings.
+# Mirel-columns-<version>.zip holds the content modules alone with a
+# pluginst.inf of their own (an installer reads one plug-in an archive), the
+# guide and the licence.
 # Mirel-<version>-linux-x86_64.tar.gz holds, in a folder mirel/, the Linux
 # Mirel.wlx for Double Commander's GTK2 build, the content module Mirel.wdx,
 # its install note, the command line with its manual page and completions,
@@ -56,6 +59,18 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         z.write(f"docs/images/{picture}.png", f"images/{picture}.png")
 PY
 echo "release: $zip"
+columns=$out/Mirel-columns-$version.zip
+rm -f "$columns"
+/usr/bin/python3 - "$columns" <<PY
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write("$from/win32/Mirel.wdx", "Mirel.wdx")
+    z.write("$from/win64/Mirel.wdx64", "Mirel.wdx64")
+    z.write("dist/pluginst-columns.inf", "pluginst.inf")
+    z.write("docs/USER-GUIDE.md", "USER-GUIDE.md")
+    z.write("LICENSE", "LICENSE.txt")
+PY
+echo "release: $columns"
 tarball=$out/Mirel-$version-linux-x86_64.tar.gz
 /usr/bin/python3 - "$tarball" <<PY
 import sys, tarfile
