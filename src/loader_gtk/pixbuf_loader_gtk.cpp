@@ -5,15 +5,10 @@
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstring>
-
-#include "formats/row_offset_table.h"
-#include "foundation/file_data.h"
 #include "foundation/file_handle.h"
 #include "foundation/guarded_heap.h"
-#include "settings/settings.h"
-#include "settings/settings_store.h"
 #include "view/frame_memory.h"
+#include "view/picture_in_bytes.h"
 #include "view/thumbnail_pixels.h"
 #include "view/viewer_state.h"
 
@@ -29,11 +24,6 @@ struct Load {
 
 gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc prepared,
                    GdkPixbufModuleUpdatedFunc updated, gpointer user, GError**) {
-    static const bool started = [] {
-        fillRowOffsetTable();
-        return true;
-    }();
-    (void)started;
     Load* load = g_new0(Load, 1);
     *load = Load{size, prepared, updated, user, g_byte_array_new()};
     return load;
@@ -95,13 +85,8 @@ GdkPixbuf* decode(const Load& load, GError** error) {
         g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOMEM, "Not enough memory");
         return nullptr;
     }
-    state->settings = snapshotSettings();
-    std::memcpy(state->settings.paletteColours, builtInPalette, sizeof builtInPalette);
-    // The bytes stay the library's; a Hobeta or +3DOS header is looked past.
-    stripHobetaHeader(state->file, load.bytes->data, load.bytes->len, false);
-    stripPlus3DosHeader(state->file);
     GdkPixbuf* pixbuf = nullptr;
-    if (failed(selectPicture(*state))) {
+    if (failed(selectPictureInBytes(*state, load.bytes->data, load.bytes->len, nullptr))) {
         g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "Not a ZX Spectrum picture Mirel reads");
     } else if (failed(createFrameMemory(*state)) || !(pixbuf = sizedPixbuf(*state, load))) {
         g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory");

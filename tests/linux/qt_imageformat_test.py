@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""The Qt image-format plug-in with a client no one here wrote: Python's Qt
+bindings reading through QImageReader, the plug-in alone in a private
+plug-in path (nothing installed). A file of every kind, read three ways:
+by its name, from a buffer with its suffix as the format (as Gwenview
+reads), and by content alone from the file (as KDE's image thumbnailer
+reads); each gives `mirel convert`'s pixels for the same name, or for the
+bytes without a name where the reader is told none. A flashing screen is
+two frames, one a phase, at the flash rate; smaller is `mirel thumbnail`'s;
+what is no picture, too large, or from a device that claims another size
+than it gives, is refused or read whole without a crash; a PNG of a
+screen's size stays Qt's PNG; the plug-in lists the file types of
+mirel-mime.xml.
+
+    qt_imageformat_test.py PLUGIN KIND_FILES MIREL
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from zx_pictures import decode, screen, tap_block, tap_code  # noqa: E402
+from checks import check, finish  # noqa: E402
+
+PLUGIN, KIND_FILES, MIREL = (os.path.abspath(a) for a in sys.argv[1:4])
+DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
+
+# Reads the requests on standard input, one answer a line: the picture's
+# size and RGB rows in hex, or why none.
+CLIENT = r'''
+import json, sys
+from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QSize
+from PyQt5.QtGui import QImage, QImageIOHandler, QImageReader
+
+
+class Lying(QIODevice):
+    """A device that says it holds `claims` bytes and gives `data`, in pieces."""
+    def __init__(self, data, claims, sequential):
+        super().__init__()
+        self.data, self.claims, self.sequential, self.at = data, claims, sequential, 0
+        self.open(QIODevice.ReadOnly)
+    def isSequential(self): return self.sequential
+    def size(self): return self.claims
+    def readData(self, most):
+        piece = self.data[self.at:self.at + min(most, 1000)]
+        self.at += len(piece)
+        return piece
+    def seek(self, at):
+        super().seek(at)
+        self.at = at
+        return True
+    def writeData(self, data): return -1
+
+
+def opaque(image):
+    """Whether a 32-bit picture holds 0xffRRGGBB, as Qt's RGB32 must, in its own bytes."""
+    bits = image.constBits()
+    bits.setsize(image.byteCount())
+    return image.format() == QImage.Format_RGB32 and bytes(bits)[3::4] == b'\xff' * (image.width() * image.height())
+
+
+def rgb(image):
+    image = image.convertToFormat(QImage.Format_RGB888)
+    bits = image.constBits()
+    bits.setsize(image.byteCount())
+    data, stride, w = bytes(bits), image.bytesPerLine(), image.width()
+    return b''.join(data[y * stride:y * stride + 3 * w] for y in range(image.height())).hex()
+
+
+def picture(reader):
+    image = reader.read()
+    return [image.width(), image.height(), rgb(image)] if not image.isNull() else 'error ' + reader.errorString()
+
+
+keep = []
+print(json.dumps({'formats': [bytes(f).decode() for f in QImageReader.supportedImageFormats()],
+                  'types': [bytes(t).decode() for t in QImageReader.supportedMimeTypes()]}), flush=True)
+for line in sys.stdin:
+    ask = json.loads(line)
+    way, path = ask['way'], ask.get('path')
+    if way == 'name':
+        reader = QImageReader(path)
+    elif way == 'buffer':
+        data = QByteArray(open(path, 'rb').read())
+        buffer = QBuffer(data)
+        buffer.open(QIODevice.ReadOnly)
+        keep.append((data, buffer))
+        reader = QImageReader(buffer, ask['format'].encode())
+    elif way == 'content':
+        reader = QImageReader(path)
+        reader.setDecideFormatFromContent(True)
+        # KDE's thumbnailer takes a handler's size, when it tells one, before reading.
+        if reader.supportsOption(QImageIOHandler.Size) and not reader.size().isValid():
+            print(json.dumps('no size'), flush=True)
+            continue
+    elif way == 'lying':
+        device = Lying(open(path, 'rb').read(), ask['claims'], ask['sequential'])
+        keep.append(device)
+        reader = QImageReader(device, b'scr')
+    if way == 'frames':
+        reader = QImageReader(path)
+        facts = [reader.supportsAnimation(), reader.imageCount(), reader.nextImageDelay(), reader.loopCount()]
+        first = reader.read()
+        frames = [[first.width(), first.height(), rgb(first)] if not first.isNull() else 'error', picture(reader)]
+        facts.append(opaque(first))
+        facts += [reader.canRead(), reader.jumpToImage(0), picture(reader)[2:], reader.jumpToImage(1), picture(reader)[2:]]
+        print(json.dumps([facts, frames]), flush=True)
+        continue
+    if 'scaled' in ask:
+        reader.setScaledSize(QSize(*ask['scaled']))
+    print(json.dumps(picture(reader)), flush=True)
+'''
+
+
+class Client:
+    """One client process, asked one request at a time."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(['/usr/bin/python3', '-c', CLIENT], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lists = json.loads(self.process.stdout.readline() or 'null')
+
+    def ask(self, **request):
+        self.process.stdin.write(json.dumps(request) + '\n')
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        return json.loads(line) if line else 'the client ended'
+
+    def close(self):
+        self.process.stdin.close()
+        code = self.process.wait(timeout=120)
+        return code, self.process.stderr.read()
+
+
+def png_rows(path):
+    from PIL import Image
+    with Image.open(path) as image:
+        return [image.width, image.height, image.convert('RGB').tobytes().hex()]
+
+
+def converted(work, folder):
+    """`mirel convert`'s pictures of the files in `folder`, by file name; None where it refuses."""
+    subprocess.run([MIREL, 'convert', folder, '-o', 'expected', '--force'], cwd=work, capture_output=True, timeout=300)
+    pictures = {}
+    for name in os.listdir(f'{work}/{folder}'):
+        png = f'{work}/expected/{folder}/{name}.png'
+        pictures[name] = png_rows(png) if os.path.exists(png) else None
+    return pictures
+
+
+def shown(answer):
+    return f'{answer[0]} x {answer[1]}' if isinstance(answer, list) else str(answer)[:80]
+
+
+def every_kind_check(work, client):
+    os.makedirs(f'{work}/kinds')
+    os.makedirs(f'{work}/unnamed')
+    subprocess.run([KIND_FILES, f'{work}/kinds', 'containers'], check=True, timeout=60)
+    names = sorted(os.listdir(f'{work}/kinds'))
+    for name in names:
+        # The same bytes with no extension: what a reader told no name reads.
+        shutil.copy(f'{work}/kinds/{name}', f'{work}/unnamed/{os.path.splitext(name)[0]}')
+    by_name, unnamed = converted(work, 'kinds'), converted(work, 'unnamed')
+    keys = set(client.lists['formats'])
+    for name in names:
+        want = by_name[name]
+        check(want is not None, f'{name}: the command line reads it')
+        path = f'{work}/kinds/{name}'
+        suffix = os.path.splitext(name)[1][1:].lower()
+        got = client.ask(way='name', path=path)
+        check(got == want, f'{name} by its name: {shown(got)} as the command line')
+        got = client.ask(way='content', path=path)
+        check(got == want, f'{name} by content, as KDE\'s thumbnailer reads: {shown(got)} as the command line')
+        # A buffer knows no name: the format the program names is the layout's extension when it is one of ours.
+        buffered = want if suffix in keys else unnamed[os.path.splitext(name)[0]]
+        got = client.ask(way='buffer', path=path, format=suffix)
+        refused = buffered is None and isinstance(got, str) and got.startswith('error')
+        check(got == buffered or refused, f'{name} from a buffer named "{suffix}": {shown(got)} as the command line {shown(buffered)}')
+
+
+def flash_check(work, client):
+    data = screen(41, True)
+    open(f'{work}/flash.scr', 'wb').write(data)
+    facts, frames = client.ask(way='frames', path=f'{work}/flash.scr')
+    first, second = b''.join(decode(data)).hex(), b''.join(decode(data, True)).hex()
+    check(facts[:5] == [True, 2, 320, -1, True],
+          f'a flashing screen: an animation of 2 frames, 320 ms apart, looping, opaque RGB32: {facts[:5]}')
+    check(frames == [[256, 192, first], [256, 192, second]], 'its frames are the two flash phases, in order')
+    check(facts[5:] == [False, True, [first], True, [second]], f'then no third; back to either frame: {facts[5:6]}')
+    subprocess.run([MIREL, 'convert', 'flash.scr', '--flash-phase', '-o', 'phase2.png'], cwd=work, check=True,
+                   capture_output=True, timeout=60)
+    check(png_rows(f'{work}/phase2.png')[2] == second, 'the second frame as `mirel convert --flash-phase`')
+    steady = screen(42, False)
+    open(f'{work}/steady.scr', 'wb').write(steady)
+    facts, frames = client.ask(way='frames', path=f'{work}/steady.scr')
+    check(facts[:5] == [False, 1, 0, 0, True] and frames[0][2] == b''.join(decode(steady)).hex() and frames[1].startswith('error'),
+          f'a steady screen: one picture, no animation: {facts[:5]}')
+
+
+def thumbnail_check(work, client):
+    """Asked smaller, the thumbnail `mirel thumbnail` makes at that size."""
+    open(f'{work}/thumbs.tap', 'wb').write(tap_code('one', screen(43, True)))
+    for size in (96, 200):
+        subprocess.run([MIREL, 'thumbnail', '-s', str(size), 'thumbs.tap', f'thumb{size}.png'], cwd=work, check=True,
+                       capture_output=True, timeout=60)
+        want = png_rows(f'{work}/thumb{size}.png')
+        got = client.ask(way='name', path=f'{work}/thumbs.tap', scaled=want[:2])
+        check(got == want, f'a tape\'s screen at {want[0]} x {want[1]}: `mirel thumbnail -s {size}`\'s pixels')
+
+
+def png_of(size):
+    """A 3 x 2 PNG padded by a text chunk to `size` bytes."""
+    def chunk(kind, body):
+        return len(body).to_bytes(4, 'big') + kind + body + zlib.crc32(kind + body).to_bytes(4, 'big')
+    rows = zlib.compress(b''.join(b'\0' + b'\x10\x20\x30' * 3 for _ in range(2)))
+    head = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', (3).to_bytes(4, 'big') + (2).to_bytes(4, 'big') + b'\x08\x02\0\0\0')
+    tail = chunk(b'IDAT', rows) + chunk(b'IEND', b'')
+    return head + chunk(b'tEXt', b'c\0' + b'x' * (size - len(head) - len(tail) - 14)) + tail
+
+
+def refusals_check(work, client):
+    data = screen(44, False)
+    open(f'{work}/whole.scr', 'wb').write(data)
+    want = [256, 192, b''.join(decode(data)).hex()]
+    for claims, sequential in ((100, False), (6912, True), (1 << 30, False)):
+        got = client.ask(way='lying', path=f'{work}/whole.scr', claims=claims, sequential=sequential)
+        check(got == want, f'a {"sequential " if sequential else ""}device that claims {claims} bytes and gives 6912: '
+                           f'the screen ({shown(got)})')
+    open(f'{work}/half.scr', 'wb').write(data[:3000])
+    got = client.ask(way='lying', path=f'{work}/half.scr', claims=6912, sequential=False)
+    check(isinstance(got, str) and got.startswith('error'), f'one that claims 6912 and gives 3000: refused ({got})')
+    files = {'bad.scr': b'x' * 100, 'empty.scr': b'', 'cut.tap': tap_code('one', data)[:4000],
+             'huge.scr': b'chr$' + bytes(16 * 1024 * 1024),
+             # A screen first and more blocks than any ZX file holds: too large, whatever it holds.
+             'huge.tap': tap_code('one', data) + tap_block(0xFF, bytes(65000)) * 259}
+    for name, body in files.items():
+        open(f'{work}/{name}', 'wb').write(body)
+        got = client.ask(way='name', path=f'{work}/{name}')
+        check(isinstance(got, str) and got.startswith('error'), f'{name}: refused, no crash ({got})')
+    png = png_of(6912)
+    open(f'{work}/mark.png', 'wb').write(png)
+    got = client.ask(way='name', path=f'{work}/mark.png')
+    check(len(png) == 6912 and got == [3, 2, '102030' * 6], f'a PNG of 6912 bytes stays Qt\'s PNG: {shown(got)}')
+
+
+def lists_check(client):
+    xml = open(os.path.join(DIST, 'mirel-mime.xml')).read()
+    globs, types = set(), set()
+    for kind, body in re.findall(r'<mime-type type="([^"]+)">(.*?)</mime-type>', xml, re.S):
+        types.add(kind)
+        globs.update(re.findall(r'<glob pattern="\*\.([^"]+)"/>', body))
+    ours = set(client.lists['formats']) - QT_OWN_FORMATS
+    check(ours == globs | {'mirel'}, f'the formats: the file types\' extensions and "mirel" {sorted(ours ^ globs ^ {"mirel"})}')
+    check(types <= set(client.lists['types']), f'the MIME types of mirel-mime.xml: {sorted(types - set(client.lists["types"]))}')
+
+
+# The formats Qt and Debian's own plug-ins read.
+QT_OWN_FORMATS = {'bmp', 'cur', 'gif', 'ico', 'jpeg', 'jpg', 'pbm', 'pgm', 'png', 'ppm', 'svg', 'svgz', 'xbm', 'xpm'}
+
+
+def main():
+    work = tempfile.mkdtemp(prefix='mirel-qt-')
+    os.makedirs(f'{work}/plugins/imageformats')
+    shutil.copy(PLUGIN, f'{work}/plugins/imageformats/')
+    env = dict(os.environ, QT_PLUGIN_PATH=f'{work}/plugins', QT_QPA_PLATFORM='offscreen')
+    client = Client(env)
+    check(client.lists is not None, 'the client starts and lists the formats')
+    if client.lists is None:
+        print(client.close()[1][-2000:])
+        finish()
+    lists_check(client)
+    every_kind_check(work, client)
+    flash_check(work, client)
+    thumbnail_check(work, client)
+    refusals_check(work, client)
+    code, errors = client.close()
+    check(code == 0, f'the client ends well ({code}): {errors[-500:]!r}')
+    finish()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()
