@@ -91,6 +91,10 @@ for line in sys.stdin:
         buffer.open(QIODevice.ReadOnly)
         keep.append((data, buffer))
         reader = QImageReader(buffer, ask['format'].encode())
+        # A program that asks first, as Gwenview does, still gets the picture after.
+        if not reader.canRead():
+            print(json.dumps('error cannot read ' + reader.errorString()), flush=True)
+            continue
     elif way == 'content':
         reader = QImageReader(path)
         reader.setDecideFormatFromContent(True)
@@ -241,7 +245,7 @@ def refusals_check(work, client):
     for name, body in files.items():
         open(f'{work}/{name}', 'wb').write(body)
         got = client.ask(way='name', path=f'{work}/{name}')
-        check(isinstance(got, str) and got.startswith('error'), f'{name}: refused, no crash ({got})')
+        check(isinstance(got, str) and got.startswith('error'), f'{name}: refused, no crash ({shown(got)})')
     png = png_of(6912)
     open(f'{work}/mark.png', 'wb').write(png)
     got = client.ask(way='name', path=f'{work}/mark.png')
