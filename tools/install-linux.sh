@@ -5,9 +5,9 @@
 # $XDG_DATA_HOME); --system for everyone, under /usr/local and gdk-pixbuf's
 # own loaders folder (as root; with DESTDIR set, into that tree, the caches
 # left to the packager). Installed: the command line `mirel`, its manual
-# page and its bash, zsh and fish completions, the gdk-pixbuf loader, the
-# thumbnailer entry and the file types; the caches of file types and loaders
-# are refreshed. --remove takes back those files and the folders
+# page and its bash, zsh and fish completions, the gdk-pixbuf loader, Qt's
+# image-format plug-in, the thumbnailer entry and the file types; the caches
+# of file types and loaders are refreshed. --remove takes back those files and the folders
 # (and a user's file-type database) the install made.
 #
 # The files come from beside this script (a release's folder) or, in the
@@ -28,12 +28,13 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -f "$here/mirel" ] && [ -f "$here/mirel-mime.xml" ]; then
   program=$here/mirel loader=$here/libpixbufloader-mirel.so dist=$here manual=$here/mirel.1
+  qt_plugin=$here/libqmirel.so
 else
   repo=$(dirname "$here")
   program=$repo/build/linux/mirel loader=$repo/build/linux/libpixbufloader-mirel.so dist=$repo/dist
-  manual=$repo/docs/mirel.1
-  if ! $remove && { [ ! -f "$program" ] || [ ! -f "$loader" ]; }; then
-    "$repo/tools/build.sh" linux -- mirel mirel_pixbuf >/dev/null
+  manual=$repo/docs/mirel.1 qt_plugin=$repo/build/linux/imageformats/libqmirel.so
+  if ! $remove && { [ ! -f "$program" ] || [ ! -f "$loader" ] || [ ! -f "$qt_plugin" ]; }; then
+    "$repo/tools/build.sh" linux -- mirel mirel_pixbuf mirel_qt_imageformat >/dev/null
   fi
 fi
 
@@ -48,11 +49,20 @@ done
 system_loaders=$(pkg-config gdk-pixbuf-2.0 --variable=gdk_pixbuf_moduledir 2>/dev/null ||
                  echo "$(dirname "$query")/2.10.0/loaders")
 case $system_loaders in /usr/bin/*) system_loaders=/usr/lib64/gdk-pixbuf-2.0/2.10.0/loaders ;; esac
+# Qt 5's own plug-in folder, which its programs search; they search no
+# folder of a user's unless QT_PLUGIN_PATH names it.
+system_qt_plugins=$(qtpaths -qt=5 --plugin-dir 2>/dev/null || qmake -qt=5 -query QT_INSTALL_PLUGINS 2>/dev/null || true)
+for candidate in /usr/lib/x86_64-linux-gnu/qt5/plugins /usr/lib64/qt5/plugins /usr/lib/qt5/plugins /usr/lib/qt/plugins; do
+  [ -n "$system_qt_plugins" ] && break
+  [ -d "$candidate" ] && system_qt_plugins=$candidate
+done
+system_qt_plugins=${system_qt_plugins:-/usr/lib/x86_64-linux-gnu/qt5/plugins}
 
 if [ "$scope" = user ]; then
   home=${HOME:?}
   data=${XDG_DATA_HOME:-$home/.local/share}
   bin=$home/.local/bin loaders=$home/.local/lib/mirel record=$home/.local/lib/mirel/created-folders
+  qt_plugins=$home/.local/lib/mirel/qt5
   # A user's loader is seen only through a cache of one's own, which the
   # session's environment names; it lists the system's loaders too.
   cache=$loaders/loaders.cache
@@ -64,7 +74,7 @@ if [ "$scope" = user ]; then
   fish_completion=${XDG_CONFIG_HOME:-$home/.config}/fish/completions/mirel.fish
 else
   root=${DESTDIR:-}
-  data=$root/usr/local/share bin=$root/usr/local/bin loaders=$root$system_loaders
+  data=$root/usr/local/share bin=$root/usr/local/bin loaders=$root$system_loaders qt_plugins=$root$system_qt_plugins
   cache='' environment='' record=$root/usr/local/lib/mirel/created-folders
   bash_completion=$data/bash-completion/completions/mirel fish_completion=$data/fish/vendor_completions.d/mirel.fish
   # A packager's tree gets only the files: its package takes its folders away.
@@ -124,7 +134,8 @@ exec_argument() {
 if $remove; then
   created=''
   if [ -n "$record" ] && [ -f "$record" ]; then created=$(cat "$record"); rm -f "$record"; fi
-  rm -f "$bin/mirel" "$loaders/libpixbufloader-mirel.so" "$thumbnailer" "$mime_package" "$manual_page" \
+  rm -f "$bin/mirel" "$loaders/libpixbufloader-mirel.so" "$qt_plugins/imageformats/libqmirel.so" "$thumbnailer" \
+        "$mime_package" "$manual_page" \
         "$bash_completion" "$zsh_completion" "$fish_completion"
   if [ "$scope" = user ]; then
     rm -f "$cache" "$environment"
@@ -145,7 +156,7 @@ fi
 if [ -n "$record" ]; then
   # update-mime-database makes a folder per media type and leaves it when
   # the type goes.
-  created=$(missing_folders "$bin" "$loaders" "$data/mime/packages" "$data/mime/image" "$data/mime/application" \
+  created=$(missing_folders "$bin" "$loaders" "$qt_plugins/imageformats" "$data/mime/packages" "$data/mime/image" "$data/mime/application" \
                             "$(dirname "$thumbnailer")" "$(dirname "$record")" ${environment:+"$(dirname "$environment")"} \
                             "$(dirname "$manual_page")" "$(dirname "$bash_completion")" "$(dirname "$zsh_completion")" \
                             "$(dirname "$fish_completion")")
@@ -154,6 +165,7 @@ if [ -n "$record" ]; then
 fi
 install -D -m 755 "$program" "$bin/mirel"
 install -D -m 644 "$loader" "$loaders/libpixbufloader-mirel.so"
+install -D -m 644 "$qt_plugin" "$qt_plugins/imageformats/libqmirel.so"
 install -D -m 644 "$dist/mirel-mime.xml" "$mime_package"
 install -D -m 644 "$manual" "$manual_page"
 install -D -m 644 "$dist/completions/mirel.bash" "$bash_completion"
@@ -176,11 +188,12 @@ if [ -n "$record" ]; then
 fi
 if [ "$scope" = user ]; then
   mkdir -p "$(dirname "$environment")"
-  printf 'GDK_PIXBUF_MODULE_FILE=%s\n' "$cache" >"$environment"
+  printf 'GDK_PIXBUF_MODULE_FILE=%s\nQT_PLUGIN_PATH=%s\n' "$cache" "$qt_plugins" >"$environment"
 fi
 refresh_caches
 echo "Mirel installed ($scope): $bin/mirel"
 if [ "$scope" = user ]; then
-  echo "GTK programs started after the next login read ZX pictures (GDK_PIXBUF_MODULE_FILE=$cache);"
+  echo "GTK programs started after the next login read ZX pictures (GDK_PIXBUF_MODULE_FILE=$cache),"
+  echo "and so do Qt programs (QT_PLUGIN_PATH=$qt_plugins; Qt searches no user's folder by itself);"
   echo "run this again after gdk-pixbuf's loaders change."
 fi

@@ -2,7 +2,7 @@
 """tools/install-linux.sh as a user runs it, in homes of their own (one
 named with a space and an ampersand, as desktop entries must quote): the
 command line, its manual page and completions, the loader (through the cache the session's environment
-names), the thumbnailer entry (run as the desktop's thumbnailers read it)
+names), Qt's image-format plug-in (through the plug-in path it names), the thumbnailer entry (run as the desktop's thumbnailers read it)
 and the file types all work once installed, every loader of the system
 still loads, a second install changes nothing, and --remove takes back
 what it put, folders and a file-type database it started too, nothing else. --system is run into a
@@ -23,6 +23,7 @@ from checks import check, finish  # noqa: E402
 REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
 SCRIPT = os.path.join(REPO, 'tools', 'install-linux.sh')
 MODULE_DIR = '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders'
+QT_PLUGINS = '/usr/lib/x86_64-linux-gnu/qt5/plugins'
 
 # What a GTK program of the session sees: the file's type, and its pixels.
 CLIENT = r'''
@@ -42,6 +43,28 @@ for path in sys.argv[1:]:
     except Exception as e:
         print(path, kind, 'error')
 '''
+
+
+# What a Qt program of the session sees: the formats it reads, and the picture.
+QT_CLIENT = r'''
+import sys
+from PyQt5.QtGui import QImage, QImageReader
+print('formats', ','.join(sorted(bytes(f).decode() for f in QImageReader.supportedImageFormats())))
+image = QImageReader(sys.argv[1]).read().convertToFormat(QImage.Format_RGB888)
+if image.isNull():
+    print(sys.argv[1], 'error')
+else:
+    bits = image.constBits()
+    bits.setsize(image.byteCount())
+    data, stride = bytes(bits), image.bytesPerLine()
+    print(sys.argv[1], b''.join(data[y * stride:y * stride + 3 * image.width()] for y in range(image.height())).hex())
+'''
+
+
+def qt_seen(home, work):
+    out = subprocess.run(['/usr/bin/python3', '-c', QT_CLIENT, 'a.scr'], cwd=work, env=session_env(home),
+                         capture_output=True, text=True, timeout=120).stdout
+    return {line.split()[0]: line.split()[1] for line in out.splitlines() if len(line.split()) == 2}
 
 
 def install(env, *words):
@@ -171,6 +194,9 @@ def user_install_check(work, home):
     check(shown.get('mark.png') == ['image/png', '102030' * 6], 'and still reads the system\'s types')
     check(shown['formats'][0] == ','.join(sorted(system_formats.split(',') + ['mirel'])),
           f'every loader of the system, and Mirel\'s: {shown["formats"][0]} against {system_formats}')
+    qt = qt_seen(home, work)
+    check(qt.get('a.scr') == b''.join(decode(first)).hex() and {'png', 'jpg', 'scr', 'tap'} <= set(qt['formats'].split(',')),
+          f'a Qt program of the next session reads the picture, and the system\'s formats still: {qt.get("formats")}')
     entry = f'{home}/.local/share/thumbnailers/mirel.thumbnailer'
     read = subprocess.run(['/usr/bin/python3', '-c', ENTRY_COMMAND, entry, f'{work}/a.scr', f'{work}/thumb.png'],
                           capture_output=True, text=True, timeout=60)
@@ -195,6 +221,8 @@ def user_install_check(work, home):
     shown = seen(home, work)
     check(shown.get('a.scr', [''])[0] != 'image/x-zx-spectrum-screen' and shown.get('a.scr', ['', ''])[1] == 'error',
           f'and the types and the loader are forgotten: {shown.get("a.scr", [""])[0]}')
+    qt = qt_seen(home, work)
+    check(qt.get('a.scr') == 'error' and 'scr' not in qt['formats'].split(','), 'and Qt programs no longer read it')
 
 
 def main():
@@ -223,11 +251,12 @@ def main():
     root = f'{work}/root'
     r = install(dict(env, DESTDIR=root), '--system')
     placed = [p for p in ('/usr/local/bin/mirel', f'{MODULE_DIR}/libpixbufloader-mirel.so',
+                          f'{QT_PLUGINS}/imageformats/libqmirel.so',
                           '/usr/local/share/thumbnailers/mirel.thumbnailer', '/usr/local/share/mime/packages/mirel.xml',
                           '/usr/local/share/man/man1/mirel.1', '/usr/local/share/bash-completion/completions/mirel',
                           '/usr/local/share/zsh/site-functions/_mirel', '/usr/local/share/fish/vendor_completions.d/mirel.fish')
               if os.path.exists(root + p)]
-    check(r.returncode == 0 and len(placed) == 8, f'--system into DESTDIR: {placed} {r.stderr!r}')
+    check(r.returncode == 0 and len(placed) == 9, f'--system into DESTDIR: {placed} {r.stderr!r}')
     check('Exec=/usr/local/bin/mirel thumbnail' in open(f'{root}/usr/local/share/thumbnailers/mirel.thumbnailer').read(),
           'its entry names the program as the system will have it')
     check(not os.path.exists(f'{root}/usr/local/share/mime/mime.cache') and
