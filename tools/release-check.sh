@@ -69,7 +69,7 @@ with tarfile.open(archive) as tar:
     tar.extractall(target)
 want = sorted("mirel/" + n for n in ["Mirel.wlx", "Mirel.wdx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
                                      "LICENSE.txt", "images/viewer.png", "images/options-dialog.png",
-                                     "images/thumbnails.png", "mirel", "libpixbufloader-mirel.so", "install-linux.sh",
+                                     "images/thumbnails.png", "mirel", "libpixbufloader-mirel.so", "libqmirel.so", "install-linux.sh",
                                      "mirel.thumbnailer", "mirel-mime.xml", "mirel.1", "completions/mirel.bash",
                                      "completions/_mirel", "completions/mirel.fish"])
 assert names == want, f"the archive holds {names}, not {want}"
@@ -93,11 +93,12 @@ env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" "$out/unpacked-linux/mirel/
 "$home/.local/bin/mirel" --help | grep -q '^Usage: mirel convert' || { echo "the installed command line does not run"; exit 1; }
 grep -q "^Exec=$home/.local/bin/mirel thumbnail" "$home/.local/share/thumbnailers/mirel.thumbnailer" &&
   [ -f "$home/.local/lib/mirel/libpixbufloader-mirel.so" ] && [ -f "$home/.local/share/mime/mime.cache" ] &&
+  [ -f "$home/.local/lib/mirel/qt5/imageformats/libqmirel.so" ] &&
   [ -f "$home/.local/share/man/man1/mirel.1" ] && [ -f "$home/.local/share/bash-completion/completions/mirel" ] &&
   [ -f "$home/.local/share/zsh/site-functions/_mirel" ] && [ -f "$home/.config/fish/completions/mirel.fish" ] ||
   { echo "the archive's installer left out a part"; exit 1; }
 rm -rf "$home"
-echo "release archive for Linux: its installer puts the command line, its manual page and completions, the loader, the entry and the types in place"
+echo "release archive for Linux: its installer puts the command line, its manual page and completions, the loaders, the entry and the types in place"
 cp "$build/win64/mirel_host.exe" "$unpacked/"
 shown=$("$repo/tools/wine-run.sh" 64 "$unpacked/mirel_host.exe" | tr -d '\r')
 rm "$unpacked/mirel_host.exe"

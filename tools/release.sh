@@ -12,7 +12,8 @@
 # Mirel-<version>-linux-x86_64.tar.gz holds, in a folder mirel/, the Linux
 # Mirel.wlx for Double Commander's GTK2 build, the content module Mirel.wdx,
 # its install note, the command line with its manual page and completions,
-# the gdk-pixbuf loader, the thumbnailer entry, the file types and
+# the gdk-pixbuf loader, Qt's image-format plug-in libqmirel.so, the
+# thumbnailer entry, the file types and
 # install-linux.sh, which installs those from beside itself, the guide
 # with its pictures, the licence and Mirel.cfg.sample.
 # With --from, the modules are taken from BUILD_FOLDER/win32,
@@ -32,12 +33,13 @@ if [ -z "$from" ]; then
   cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON >/dev/null
   cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel_content mirel >/dev/null
   cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin mirel_content >/dev/null
-  cmake --build "$out/linux" -j"$(nproc)" --target mirel_gtk mirel_content mirel mirel_pixbuf >/dev/null
+  cmake --build "$out/linux" -j"$(nproc)" --target mirel_gtk mirel_content mirel mirel_pixbuf mirel_qt_imageformat \
+    >/dev/null
   from=$out
 fi
 for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64" "$from/win32/Mirel.wdx" "$from/win64/Mirel.wdx64" \
               "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" "$from/linux/Mirel.wdx" "$from/linux/mirel" \
-              "$from/linux/libpixbufloader-mirel.so"; do
+              "$from/linux/libpixbufloader-mirel.so" "$from/linux/imageformats/libqmirel.so"; do
   [ -f "$module" ] || { echo "release: no $module (build it first)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -84,6 +86,7 @@ with tarfile.open(sys.argv[1], "w:gz") as tar:
     add(tar, "$from/linux/Mirel.wdx", "Mirel.wdx", 0o755)
     add(tar, "$from/linux/mirel", "mirel", 0o755)
     add(tar, "$from/linux/libpixbufloader-mirel.so", "libpixbufloader-mirel.so", 0o644)
+    add(tar, "$from/linux/imageformats/libqmirel.so", "libqmirel.so", 0o644)
     add(tar, "tools/install-linux.sh", "install-linux.sh", 0o755)
     for path, name in (("dist/INSTALL-Double-Commander.txt", "INSTALL-Double-Commander.txt"),
                        ("dist/Mirel.cfg.sample", "Mirel.cfg.sample"), ("docs/USER-GUIDE.md", "USER-GUIDE.md"),
