@@ -51,6 +51,9 @@ bool lookAhead(QIODevice* device, QByteArray& bytes) {
         return bytes.size() <= qint64(MaxFileBytes);
     }
     const qint64 at = device->pos();
+    // A file's size is the file system's word: a large photo Qt asks about
+    // by content is not read 16 MiB deep to be told no.
+    if (qobject_cast<QFile*>(device) && device->size() - at > qint64(MaxFileBytes)) return false;
     const bool whole = readBytes(device, bytes);
     device->seek(at);
     return whole;

@@ -235,6 +235,10 @@ def refusals_check(work, client):
         got = client.ask(way='lying', path=f'{work}/whole.scr', claims=claims, sequential=sequential)
         check(got == want, f'a {"sequential " if sequential else ""}device that claims {claims} bytes and gives 6912: '
                            f'the screen ({shown(got)})')
+    open(f'{work}/long.tap', 'wb').write(tap_code('one', data) + tap_block(0xFF, bytes(65000)) * 259)
+    got = client.ask(way='lying', path=f'{work}/long.tap', claims=100, sequential=False)
+    check(isinstance(got, str) and got.startswith('error'),
+          f'one that claims 100 and gives more than any ZX file holds: refused ({shown(got)})')
     open(f'{work}/half.scr', 'wb').write(data[:3000])
     got = client.ask(way='lying', path=f'{work}/half.scr', claims=6912, sequential=False)
     check(isinstance(got, str) and got.startswith('error'), f'one that claims 6912 and gives 3000: refused ({got})')
