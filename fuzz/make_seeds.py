@@ -430,9 +430,15 @@ def main():
     for mask in (1, 3, 7, 15, 31, 63, 127, 255):
         data = ula_next(standard, mask)
         formats[f"ulanext-{mask}"] = formats_seed(data, len(data), switches=mask & 7)
-    for name, data in {"nex-classic": nex(0x1F), "nex-classic-no-palette": nex(0x9E, banks=0),
-                       "nex-320": nex(0x40, b"3", 1, copper=True, byte138=4), "nex-640": nex(0xC0, b"3", 2, byte138=1),
-                       "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0, banks=2)}.items():
+    # Each screen kind once, no more of it than the reader must see whole:
+    # the screens, their palette, and no banks but where a bank is the point.
+    nex_files = {"nex-classic": nex(0x1E, banks=0), "nex-classic-no-palette": nex(0x9E, banks=0),
+                 "nex-ula": nex(0x02, b"1", banks=0), "nex-layer2": nex(0x01, b"1", banks=0),
+                 "nex-layer2-no-palette": nex(0x81, banks=0),
+                 "nex-320": nex(0x40, b"3", 1, copper=True, banks=0, byte138=4),
+                 "nex-640": nex(0xC0, b"3", 2, banks=0, byte138=1), "nex-640-palette": nex(0x40, b"3", 2, banks=0, byte138=3),
+                 "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0)}
+    for name, data in nex_files.items():
         formats[name] = formats_seed(data, 0)
         # The nex target: the version digit and the bank count made right, no view switch, the file after its signature.
         write(os.path.join(out, "nex"), name, bytes([4 + data[7] - ord("0"), 0]) + data[8:])
