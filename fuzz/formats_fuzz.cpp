@@ -15,7 +15,6 @@
 // setting; the rest is repeated to fill the file. The file and the frames
 // are heap blocks of their exact size, so AddressSanitizer sees any stray
 // access.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "formats/select_format.h"
 #include "foundation/cpu_features.h"
 #include "foundation/guarded_heap.h"
+#include "frame_buffers.h"
 #include "view/border_colour.h"
 #include "view/viewer_state.h"
 
@@ -82,34 +82,6 @@ Settings settingsFrom(const uint8_t* data) {
     const int32_t borders[] = {BorderAutomatic, -16, -9, 0x00FF00, -100};
     settings.border = borders[data[4] % 5];
     return settings;
-}
-
-// A frame buffer of exactly `count` elements, kept for the next inputs of
-// the same picture size: fresh blocks of up to 16 MB each time would cost
-// more than the decoding they serve. Only the sizes used last are kept, so
-// that a long run holds a few pictures' memory, not one of every size.
-template <class Element>
-Element* frameOf(size_t count) {
-    struct Frame {
-        size_t count;
-        std::unique_ptr<Element[]> elements;
-    };
-    constexpr size_t Kept = 8;
-    static Frame frames[Kept];  // the one used last first
-    size_t found = 0;
-    while (found < Kept - 1 && frames[found].count != count) ++found;
-    if (frames[found].count != count) frames[found] = {count, std::unique_ptr<Element[]>(new Element[count])};
-    std::rotate(frames, frames + found, frames + found + 1);
-    return frames[0].elements.get();
-}
-
-// The fuzzer's own scan, kept out of the coverage and the sanitizers: it
-// would cost far more than the code it checks.
-__attribute__((no_sanitize("address", "undefined", "coverage"))) uint8_t highestIndex(const uint8_t* pixels,
-                                                                                     size_t count) {
-    uint8_t highest = 0;
-    for (size_t i = 0; i < count; ++i) highest = pixels[i] > highest ? pixels[i] : highest;
-    return highest;
 }
 
 // The level the kernels are limited to, and this processor's own: under a

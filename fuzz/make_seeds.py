@@ -73,6 +73,8 @@ def odd_kind_seeds(standard):
         "sscii": formats_seed(sscii, 2452, switches=3),
         "profi": formats_seed(profi, 30848, switches=1),
         "sevenup": formats_seed(b"Sev\0\0\0\1\0\0\0" + struct.pack("<HH", 21, 13) + data[:3 * 2 * 9 + 5], 0, switches=7),
+        "sevenup-whole-cells": formats_seed(b"Sev\0\0\0\1\0\0\0" + struct.pack("<HH", 16, 24) + data[:2 * 3 * 9], 0),
+        "stl-inverse": named_seed(data[:3072], 3072, "stl", switches=2),
         "chx": formats_seed(bytes(chx + body), 0, switches=3),
         "paintbrush-8x1": formats_seed(paintbrush_text(19, 11, False, False, "\n"), 0, switches=7),
         "paintbrush-8x8-palette": formats_seed(paintbrush_text(24, 20, True, True, "\r\n"), 0, switches=1),
@@ -387,11 +389,6 @@ def main():
         "timex-hires": formats_seed(standard[:6144] * 2 + bytes([0x16]), 12289, switches=1),
         "multicolour-linear": formats_seed(linear_multicolour(), 12288, switches=4),
     }
-    # The same pictures in the one colour of bwattr.
-    for name in ("standard", "gigascreen", "multicolour", "ulaplus", "timex-hires"):
-        seed = bytearray(formats[name])
-        seed[3] &= ~ATTRIBUTES_SHOWN
-        formats[name + "-attributes-hidden"] = bytes(seed)
     for mode, size in ((1, 19456), (2, 18688), (4, 15616), (8, 14080)):
         header = b"MGH" + bytes([1, mode, 1, 6]) + bytes(249)
         formats[f"multiartist-{mode}"] = formats_seed(header + standard[:6144] * 2 + bytes(size - 256 - 12288), size)
@@ -430,13 +427,27 @@ def main():
     for mask in (1, 3, 7, 15, 31, 63, 127, 255):
         data = ula_next(standard, mask)
         formats[f"ulanext-{mask}"] = formats_seed(data, len(data), switches=mask & 7)
-    for name, data in {"nex-classic": nex(0x1F), "nex-classic-no-palette": nex(0x9E, banks=0),
-                       "nex-320": nex(0x40, b"3", 1, copper=True, byte138=4), "nex-640": nex(0xC0, b"3", 2, byte138=1),
-                       "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0, banks=2)}.items():
+    # Every attribute an ink: the fallback colour takes the nearest ink's slot.
+    every_attribute = ula_next(standard[:6144] + bytes(range(256)) * 3, 255)
+    formats["ulanext-255-every-attribute"] = formats_seed(every_attribute, len(every_attribute))
+    formats.update(odd_kind_seeds(standard))
+    # Each screen kind once, no more of it than the reader must see whole:
+    # the screens, their palette, and no banks but where a bank is the point.
+    nex_files = {"nex-classic": nex(0x1E, banks=0), "nex-classic-no-palette": nex(0x9E, banks=0),
+                 "nex-ula": nex(0x02, b"1", banks=0), "nex-layer2": nex(0x01, b"1", banks=0),
+                 "nex-layer2-no-palette": nex(0x81, banks=0),
+                 "nex-320": nex(0x40, b"3", 1, copper=True, banks=0, byte138=4),
+                 "nex-640": nex(0xC0, b"3", 2, banks=0, byte138=1), "nex-640-palette": nex(0x40, b"3", 2, banks=0, byte138=3),
+                 "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0)}
+    for name, data in nex_files.items():
         formats[name] = formats_seed(data, 0)
         # The nex target: the version digit and the bank count made right, no view switch, the file after its signature.
         write(os.path.join(out, "nex"), name, bytes([4 + data[7] - ord("0"), 0]) + data[8:])
-    formats.update(odd_kind_seeds(standard))
+    # The same pictures in the one colour of bwattr.
+    for name in ("standard", "gigascreen", "multicolour", "ulaplus", "timex-hires", "ulanext-255", "profi"):
+        seed = bytearray(formats[name])
+        seed[3] &= ~ATTRIBUTES_SHOWN
+        formats[name + "-attributes-hidden"] = bytes(seed)
     for name, data in formats.items():
         write(os.path.join(out, "formats"), name, data)
     for target, seeds in disk_seeds(standard).items():

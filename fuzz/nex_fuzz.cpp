@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "formats/nex_header.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
+#include "frame_buffers.h"
 #include "view/border_colour.h"
 #include "view/viewer_state.h"
 
@@ -38,18 +38,15 @@ std::unique_ptr<uint8_t[]> nexFrom(const uint8_t* data, size_t size, size_t& cou
 void renderShown(ViewerState& state, RenderOptions options) {
     const size_t pixels = size_t(state.width) * state.height;
     if (state.width < 1 || state.height < 1 || state.width > 2048 || state.height > 2048) __builtin_trap();
-    std::vector<uint8_t> indexes(pixels);
-    std::vector<uint32_t> frame(pixels);
-    state.indexPixels = indexes.data();
-    state.rgbPixels = frame.data();
+    state.indexPixels = frameOf<uint8_t>(pixels);
+    state.rgbPixels = frameOf<uint32_t>(pixels);
     state.frameState = frameReady;
     state.invert = options.invert;
     state.flashPhase = options.flashPhase;
     state.showAttributes = options.showAttributes;
     renderWithBorderColour(state);
     if (state.colourCount < 1 || state.colourCount > 256) __builtin_trap();
-    for (uint8_t index : indexes)
-        if (index >= state.colourCount) __builtin_trap();
+    if (highestIndex(state.indexPixels, pixels) >= state.colourCount) __builtin_trap();
     state.indexPixels = nullptr;
     state.rgbPixels = nullptr;
 }

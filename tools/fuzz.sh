@@ -41,9 +41,13 @@ for target in $targets; do
     name=$target
     [ "$level" != - ] && name=$target-$level
     echo "== $name, $2 s"
-    # The largest file the formats target builds, and the seeds' disks, need no more.
+    # The largest file the formats target builds, and the seeds' disks, need
+    # no more; a NEX file's largest screen, its palette and copper block need
+    # 85000, and longer inputs would only slow its run.
+    max_len=200000
+    [ "$target" = nex ] && max_len=85000
     result=0
-    MIREL_CPU_LEVEL=${level#-} "$out/${target}_fuzz" -max_total_time="$2" -max_len=200000 -timeout=10 \
+    MIREL_CPU_LEVEL=${level#-} "$out/${target}_fuzz" -max_total_time="$2" -max_len=$max_len -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$out/$target/" "$out/corpus/$target" "$out/seeds/$target" \
       >"$out/$name.log" 2>&1 || result=$?
     grep -E "^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)" \

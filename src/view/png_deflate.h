@@ -1,7 +1,8 @@
 #pragma once
 // The zlib stream of a PNG's rows and the CRC of its chunks. Linux builds
-// take libdeflate, which makes as small a stream as zlib's fastest setting
-// in less time; the Windows command line takes zlib, which MinGW offers.
+// take libdeflate, which makes streams as small as zlib's fastest setting,
+// taken together, in less time; the Windows command line takes zlib, which
+// MinGW offers.
 #include <cstddef>
 #include <cstdint>
 

@@ -7,7 +7,10 @@
 namespace {
 
 // Of the levels at least as small as zlib's fastest setting for the kinds
-// of picture tried, the fastest: for pictures of few colours and for noise.
+// of picture tried, all together, the fastest: for pictures of few colours
+// and for noise. A few noise pictures come out up to 15% larger than zlib's
+// (levels below 10 skip the short matches they need); only the levels that
+// weigh every match's cost avoid it, at three times the time.
 constexpr int DefaultLevel = 7;
 
 // A compressor takes hundreds of kilobytes, which cost more to allocate and

@@ -14,6 +14,7 @@
 #include "formats/select_format.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
+#include "ulanext_files.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ unsigned onesIn(unsigned mask) {
     unsigned n = 0;
     for (; mask; mask >>= 1) n += mask & 1;
     return n;
-}
-
-// A screen, the mask, inks then papers as two-byte entries, and for mask
-// 255 the fallback byte.
-std::vector<uint8_t> ulaNextFile(uint8_t mask, uint32_t seed) {
-    std::vector<uint8_t> bytes = randomBytes(6912, seed);
-    bytes.push_back(mask);
-    const unsigned entries = mask + 1u + (mask == 255 ? 0 : 256u / (mask + 1u));
-    const std::vector<uint8_t> palette = randomBytes(2 * entries, seed + 1);
-    for (unsigned i = 0; i < entries; ++i) {
-        bytes.push_back(palette[2 * i]);
-        bytes.push_back(palette[2 * i + 1] & 0x81);
-    }
-    if (mask == 255) bytes.push_back(palette[0] ^ 0x5A);
-    return bytes;
 }
 
 uint32_t entry(const std::vector<uint8_t>& file, unsigned i) {

@@ -236,11 +236,15 @@ TEST(IndexedPng, FilesOfEveryKindNoLargerThanTheFastestZlibMadeThemAndTheSamePix
         uint8_t* block = nullptr;
         size_t bytes = 0;
         ASSERT_FALSE(failed(encodeExport(*state, ExportType::png, block, bytes)));
-        // Some noise fixtures of the newer kinds come out up to a sixth
-        // larger than zlib's fastest made them, none by more; all of them
-        // together are smaller.
+        // Four noise fixtures of the newer kinds come out larger than zlib's
+        // fastest made them, from the same rows: libdeflate's levels below
+        // 10 take no match shorter than a length guessed from how few byte
+        // values the data has (the STL blocks, 14.9% larger; the SevenuP
+        // sprite and the ZX-Paintbrush picture, 2% and 1.4%), and no
+        // 3-byte match from more than 8 KiB back (the Profi picture, 2%).
+        // None is larger by a sixth; all of them together are smaller.
         const size_t yardstick = fastestZlibBytes(*state);
-        EXPECT_LE(bytes * 5, yardstick * 6);
+        EXPECT_LE(bytes * 6, yardstick * 7);
         total += bytes;
         totalYardstick += yardstick;
         std::vector<uint32_t> shown(size_t(state->width) * state->height);
