@@ -1,16 +1,15 @@
-// The lister functions as Double Commander's GTK2 build calls them: the
+// The lister functions as Double Commander's GTK2 build calls them, through
+// Mirel.wlx, which loads this door only in a process that runs GTK 2: the
 // parent and the returned window are GtkWidget pointers, paths are UTF-8.
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 
-#include <cstring>
 #include <string>
 
 #include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
 #include "lister_gtk/export_gtk.h"
-#include "lister_gtk/host_toolkit.h"
 #include "lister_gtk/message_box_gtk.h"
 #include "lister_gtk/module_gtk.h"
 #include "lister_gtk/viewer_widget_gtk.h"
@@ -54,9 +53,6 @@ ConfigFiles& moduleConfigFiles() {
 }
 
 MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags) {
-    // Another toolkit's host (Double Commander's Qt build loads this module
-    // too) gets a quiet refusal, and its viewer shows the file.
-    if (!processRunsGtk()) return nullptr;
     startModule();
     auto* state = static_cast<ViewerState*>(guardedAlloc(sizeof(ViewerState)));
     if (!state) {
@@ -92,12 +88,7 @@ MIREL_EXPORT int ListSendCommand(GtkWidget* listWindow, int command, int paramet
     return LISTPLUGIN_OK;
 }
 
-MIREL_EXPORT void ListGetDetectString(char* buffer, int bufferSize) {
-    if (bufferSize >= static_cast<int>(sizeof(ExtendedDetectString)))
-        std::memcpy(buffer, ExtendedDetectString, sizeof(ExtendedDetectString));
-    else if (bufferSize >= static_cast<int>(sizeof(DetectString)))
-        std::memcpy(buffer, DetectString, sizeof(DetectString));
-}
+MIREL_EXPORT void ListGetDetectString(char* buffer, int bufferSize) { copyDetectString(buffer, bufferSize); }
 
 // The host's own defaults are not used: the viewer keeps its settings itself.
 MIREL_EXPORT void ListSetDefaultParams(void*) {}
