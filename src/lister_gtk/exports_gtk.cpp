@@ -12,8 +12,8 @@
 #include "lister_gtk/export_gtk.h"
 #include "lister_gtk/host_toolkit.h"
 #include "lister_gtk/message_box_gtk.h"
-#include "lister_gtk/module_gtk.h"
 #include "lister_gtk/viewer_widget_gtk.h"
+#include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 #include "view/lister_interface.h"
 #include "view/load_picture.h"
@@ -47,11 +47,6 @@ void startModule() {
 }
 
 }  // namespace
-
-ConfigFiles& moduleConfigFiles() {
-    static ConfigFiles files;
-    return files;
-}
 
 MIREL_EXPORT GtkWidget* ListLoad(GtkWidget* parent, char* fileToLoad, int showFlags) {
     // Another toolkit's host (Double Commander's Qt build loads this module

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lister_gtk/message_box_gtk.h"
-#include "lister_gtk/module_gtk.h"
+#include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 #include "view/about_text.h"
 #include "view/paint_geometry.h"

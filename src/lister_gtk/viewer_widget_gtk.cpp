@@ -6,8 +6,8 @@
 
 #include "lister_gtk/export_gtk.h"
 #include "lister_gtk/message_box_gtk.h"
-#include "lister_gtk/module_gtk.h"
 #include "lister_gtk/options_dialog_gtk.h"
+#include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_memory.h"
