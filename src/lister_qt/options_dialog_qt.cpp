@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -98,7 +98,7 @@ QWidget* labelled(const char* text, QWidget* control, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (*text) layout->addWidget(new QLabel(QString::fromUtf8(text), row));
+    layout->addWidget(new QLabel(QString::fromUtf8(text), row));
     layout->addWidget(control);
     layout->addStretch();
     return row;
@@ -135,13 +135,14 @@ QGroupBox* borderControls(OptionsDialog& d) {
     d.borderColour = new QPushButton(box);
     d.borderColour->setObjectName("border-colour");
     paintSwatch(d);
-    auto* layout = new QVBoxLayout(box);
+    // Each button with the entry or colour it takes beside it.
+    auto* layout = new QGridLayout(box);
     for (QRadioButton* b : {d.borderAuto, d.borderPalette, d.borderSpecified}) group->addButton(b);
-    layout->addWidget(d.borderAuto);
-    layout->addWidget(d.borderPalette);
-    layout->addWidget(labelled("", d.borderEntry, box));
-    layout->addWidget(d.borderSpecified);
-    layout->addWidget(labelled("", d.borderColour, box));
+    layout->addWidget(d.borderAuto, 0, 0);
+    layout->addWidget(d.borderPalette, 1, 0);
+    layout->addWidget(d.borderEntry, 1, 1);
+    layout->addWidget(d.borderSpecified, 2, 0);
+    layout->addWidget(d.borderColour, 2, 1);
     for (QRadioButton* b : {d.borderAuto, d.borderPalette, d.borderSpecified}) whenOn(b, [&d] { readBorder(d); });
     QObject::connect(d.borderEntry, QOverload<int>::of(&QSpinBox::valueChanged), [&d](int) { readBorder(d); });
     QObject::connect(d.borderColour, &QPushButton::clicked, [&d] { pickColour(d); });
@@ -224,10 +225,14 @@ void build(OptionsDialog& d) {
     d.dialog->setWindowTitle(QString::fromUtf8(OptionsTitle));
     d.dialog->setModal(true);
     auto* layout = new QVBoxLayout(d.dialog);
+    // The frames one over the other: the dialog fits a small screen.
     auto* columns = new QHBoxLayout;
+    auto* frames = new QVBoxLayout;
+    frames->addWidget(borderControls(d));
+    frames->addWidget(fitControls(d));
+    frames->addStretch();
     columns->addWidget(numberControls(d));
-    columns->addWidget(borderControls(d), 0, Qt::AlignTop);
-    columns->addWidget(fitControls(d), 0, Qt::AlignTop);
+    columns->addLayout(frames);
     layout->addLayout(columns);
     const std::string where = SettingsFileCaption + moduleConfigFiles().write;
     layout->addWidget(new QLabel(QString::fromStdString(where), d.dialog));
