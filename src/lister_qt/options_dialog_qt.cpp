@@ -223,7 +223,6 @@ QWidget* numberControls(OptionsDialog& d) {
 
 void build(OptionsDialog& d) {
     d.dialog->setWindowTitle(QString::fromUtf8(OptionsTitle));
-    d.dialog->setModal(true);
     auto* layout = new QVBoxLayout(d.dialog);
     // The frames one over the other: the dialog fits a small screen.
     auto* columns = new QHBoxLayout;
