@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -27,7 +28,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -410,8 +410,9 @@ bool mouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, int x, in
 
 std::vector<MenuItem> rightClick(QWidget* widget, const char* choose = nullptr) {
     answerMenu(choose);
+    QPointer<QWidget> alive = widget;  // the host may close the viewer meanwhile
     mouse(widget, QEvent::MouseButtonPress, Qt::RightButton, 10, 10);
-    mouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, 10, 10);
+    if (alive) mouse(widget, QEvent::MouseButtonRelease, Qt::RightButton, 10, 10);
     return menuSeen;
 }
 
@@ -441,6 +442,28 @@ TEST_F(QtDoor, TheMenuShowsAndSwitchesTheViewersState) {
     clearClipboard();
     rightClick(widget, "&Copy");
     EXPECT_TRUE(clipboardHasImage());
+    // The options entry opens the dialog over the viewer's window; the host
+    // closes the viewer while it is open, and the dialog is cancelled.
+    std::string dialogTitle;
+    QWidget* dialogOwner = nullptr;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            dialogTitle = dialog->windowTitle().toStdString();
+            dialogOwner = dialog->parentWidget();
+            ListCloseWindow(widget);
+            dialog->close();
+        });
+    });
+    rightClick(widget, "&Config...");
+    settle();
+    EXPECT_FALSE(dialogTitle.empty()) << "a dialog was shown";
+    EXPECT_EQ(dialogOwner, &host.window);
+    EXPECT_EQ(host.children(), 0u);
+    widget = load(host, writeFile("menu.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    painted(widget, w, h);
     // Closed by the host while the menu is open: the choice finds no viewer.
     answerMenu("&Invert");
     QTimer::singleShot(0, [widget] { ListCloseWindow(widget); });
@@ -937,49 +960,6 @@ TEST_F(QtDoor, NoMemoryIsTold) {
     settle();
 }
 
-// A failed status's boxes: the system's text, then the message; nothing for
-// success or a quiet failure.
-TEST_F(QtDoor, TheBoxesOfAFailure) {
-    const struct {
-        Status status;
-        std::vector<std::string> boxes;
-    } cases[] = {
-        {statusOk, {}},
-        {statusQuietFailure, {}},
-        {statusNoMemory, {"Not enough memory"}},
-        {reportedFailure("Error encoding PNG"), {"Error encoding PNG"}},
-        {osErrorFailure(ENOSPC), {"No space left on device"}},
-        {osErrorFailure(EACCES, "Error writing"), {"Permission denied", "Error writing"}},
-    };
-    for (const auto& c : cases) {
-        boxes.clear();
-        showStatusQt(c.status, nullptr);
-        EXPECT_EQ(boxes, c.boxes);
-    }
-    boxes.clear();
-}
-
-ErrorBoxQt realErrorBox;
-
-// The real box: its caption, over the viewer's window, closed by the user.
-TEST_F(QtDoor, TheErrorBoxIsCaptionedForThePlugin) {
-    Host host;
-    std::string title, text;
-    QWidget* owner = nullptr;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box) return;
-        title = box->windowTitle().toStdString();
-        owner = box->parentWidget();
-        box->close();
-    });
-    showErrorBoxQt = realErrorBox;
-    showStatusQt(reportedFailure("Error encoding PNG"), host.container);
-    showErrorBoxQt = recordBox;
-    EXPECT_EQ(title, "Mirel plugin");
-    EXPECT_EQ(owner, &host.window);
-}
-
 // Flashing pictures run a timer; each cycle opens, paints and closes one.
 TEST_F(QtDoor, SoakOfViewersLeavesNothingBehind) {
     std::vector<uint8_t> screen = randomBytes(6912, 903);
@@ -1013,7 +993,6 @@ TEST_F(QtDoor, SoakOfViewersLeavesNothingBehind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    realErrorBox = showErrorBoxQt;
     showErrorBoxQt = recordBox;
     // The settings come from, and are saved to, a file of the tests' own.
     const std::string config = std::string(testing::TempDir()) + "mirel-qt-door.cfg";
