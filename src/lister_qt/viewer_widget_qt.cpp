@@ -206,8 +206,9 @@ void ViewerWidget::showMenu(const QPoint& globalPosition) {
     }
 }
 
+// The keypad's keys come with the others' codes (and its signs with their
+// text), told apart only by a modifier the viewer does not need.
 NamedKey namedKeyOf(const QKeyEvent& event) {
-    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
     switch (event.key()) {
     case Qt::Key_Left: return NamedKey::left;
     case Qt::Key_Right: return NamedKey::right;
@@ -216,8 +217,6 @@ NamedKey namedKeyOf(const QKeyEvent& event) {
     case Qt::Key_Home: return NamedKey::home;
     case Qt::Key_End: return NamedKey::end;
     case Qt::Key_Menu: return NamedKey::menu;
-    case Qt::Key_Plus: return keypad ? NamedKey::keypadPlus : NamedKey::other;
-    case Qt::Key_Minus: return keypad ? NamedKey::keypadMinus : NamedKey::other;
     default: return NamedKey::other;
     }
 }
