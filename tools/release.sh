@@ -33,11 +33,12 @@ if [ -z "$from" ]; then
   cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON >/dev/null
   cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel_content mirel >/dev/null
   cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin mirel_content >/dev/null
-  cmake --build "$out/linux" -j"$(nproc)" --target mirel_linux mirel_gtk mirel_content mirel mirel_pixbuf >/dev/null
+  cmake --build "$out/linux" -j"$(nproc)" --target mirel_linux mirel_gtk mirel_qt mirel_content mirel mirel_pixbuf >/dev/null
   from=$out
 fi
 for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64" "$from/win32/Mirel.wdx" "$from/win64/Mirel.wdx64" \
-              "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" "$from/linux/Mirel-gtk.so" "$from/linux/Mirel.wdx" "$from/linux/mirel" \
+              "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" "$from/linux/Mirel-gtk.so" "$from/linux/Mirel-qt.so" \
+              "$from/linux/Mirel.wdx" "$from/linux/mirel" \
               "$from/linux/libpixbufloader-mirel.so"; do
   [ -f "$module" ] || { echo "release: no $module (build it first)" >&2; exit 1; }
 done
@@ -83,6 +84,7 @@ def add(tar, path, name, mode):
 with tarfile.open(sys.argv[1], "w:gz") as tar:
     add(tar, "$from/linux/Mirel.wlx", "Mirel.wlx", 0o755)
     add(tar, "$from/linux/Mirel-gtk.so", "Mirel-gtk.so", 0o755)
+    add(tar, "$from/linux/Mirel-qt.so", "Mirel-qt.so", 0o755)
     add(tar, "$from/linux/Mirel.wdx", "Mirel.wdx", 0o755)
     add(tar, "$from/linux/mirel", "mirel", 0o755)
     add(tar, "$from/linux/libpixbufloader-mirel.so", "libpixbufloader-mirel.so", 0o644)

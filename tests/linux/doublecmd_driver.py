@@ -329,6 +329,9 @@ def check_quick_view(main_window, position, screen, tape_position, tape_first, t
     keys(main_window, 'period')
     check(wait_for("the tape's second screen in quick view", lambda: find_scaled(shot(), tape_second), 10) is not None,
           'after a click on the picture, the step key reaches the quick view')
+    # Back to the file list to close quick view: the Qt build gives the
+    # file manager no key while the picture has the focus.
+    xdotool('mousemove', '--window', main_window, '300', '200', 'click', '1')
     keys(main_window, 'ctrl+q')
     time.sleep(1.0)
 
@@ -342,8 +345,47 @@ def check_tape(main_window, position, name, first, second):
     close_viewer(viewer, name)
 
 
+# The key that closes the F3 viewer. Esc in the GTK build; the Qt build
+# takes only the first key of each of its viewer commands (Q here) while
+# the viewer shows a plug-in.
+CLOSE_KEY = 'Escape'
+
+
+# Writes the clipboard's image as a PNG, through Qt's X clipboard; status 3
+# when the clipboard holds none.
+CLIPBOARD_IMAGE = '''
+import sys
+from PyQt5.QtWidgets import QApplication
+application = QApplication(['clipboard'])
+image = application.clipboard().image()
+sys.exit(3 if image.isNull() or not image.save(sys.argv[1], 'PNG') else 0)
+'''
+
+
+def clipboard_rows():
+    """The rows of RGB pixels of the image on the clipboard, or None."""
+    png = os.path.join(WORK, 'clipboard.png')
+    read = subprocess.run(['/usr/bin/python3', '-c', CLIPBOARD_IMAGE, png], env=dict(env, QT_QPA_PLATFORM='xcb'),
+                          capture_output=True, timeout=30)
+    if read.returncode != 0:
+        return None
+    image = Image.open(png).convert('RGB')
+    width, height = image.size
+    data = image.tobytes()
+    return [data[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
+def check_copy(viewer, screen_bytes):
+    """Ctrl+C, the host's copy command in F3, reaches the viewer: the picture
+    as shown (either flash phase), not zoomed, is on the clipboard."""
+    keys(viewer, 'ctrl+c')
+    phases = (decode(screen_bytes), decode(screen_bytes, second_phase=True))
+    copied = wait_for('the picture on the clipboard', lambda: clipboard_rows() in phases, 15)
+    check(copied, 'Ctrl+C in the viewer puts the picture on the clipboard')
+
+
 def close_viewer(viewer, name):
-    keys(viewer, 'Escape')
+    keys(viewer, CLOSE_KEY)
     pattern = name.replace('.', '\\.').replace('$', '\\$')
     wait_for(f'the viewer of {name} closed', lambda: not xdotool('search', '--onlyvisible', '--name', pattern), 20)
     time.sleep(0.3)

@@ -54,6 +54,7 @@ def main():
         if at is None:
             raise SystemExit('no screen shown: ' + open(os.path.join(dc.WORK, 'host.log'), errors='replace').read())
         dc.check_zoom_and_back(viewer, rows, at)
+        dc.check_copy(viewer, first)
 
         # Quarter steps up to 4:1, larger than the window: Home shows the top
         # left corner at the window's, a drag moves it with the pointer, End

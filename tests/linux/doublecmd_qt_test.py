@@ -33,6 +33,7 @@ from checks import check  # noqa: E402
 HOST = os.environ.get('MIREL_DC_QT', '/opt/doublecmd-qt/doublecmd')
 dc.DISPLAY = os.environ.get('MIREL_DC_QT_DISPLAY', ':95')
 dc.env = dict(os.environ, DISPLAY=dc.DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dcqt-home-'))
+dc.CLOSE_KEY = 'q'
 # What the host prints when something went wrong in it or in the module.
 SIGNS = ('Gtk-', 'GLib-', 'GdkPixbuf', 'Segmentation', 'Access violation', 'Mirel:')
 
@@ -89,6 +90,7 @@ def shown_in_qt(main_window, files, first, second):
     if at is None:
         raise SystemExit('no screen shown: ' + open(os.path.join(dc.WORK, 'host.log'), errors='replace').read())
     dc.check_zoom_and_back(viewer, rows, at)
+    dc.check_copy(viewer, first)
     dc.check_fit(viewer, rows, at)
     dc.close_viewer(viewer, 'a.scr')
     dc.check_quick_view(main_window, 1, rows, 2, decode(second), rows)
