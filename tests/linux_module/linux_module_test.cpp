@@ -2,8 +2,8 @@
 // processes that run GTK 2, Qt or neither. Each row runs in a fresh process
 // of this program (a toolkit once started, or Qt's library once loaded,
 // cannot be taken out again), with a folder of its own holding the module
-// and, as the row says, the GTK door: what ListLoad answers, whether the
-// door was loaded from that folder, and what was printed.
+// and, as the row says, the doors: what ListLoad answers, which door was
+// loaded from that folder, and what was printed.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -30,7 +30,7 @@ namespace {
 constexpr char RowFlag[] = "--row";
 
 enum class Process { neither, gtk, qtOverGtk };
-enum class Door { missing, built, broken };
+enum class Door { missing, built, broken, both };
 
 struct Row {
     const char* name;
@@ -39,11 +39,14 @@ struct Row {
     bool shown;       // ListLoad gives a widget
     bool doorLoaded;  // the GTK door from the row's folder is in the process
     bool oneLine;     // one line on the error output naming the door, else nothing
+    bool qtDoorLoaded = false;
 };
 
 const Row rows[] = {
     {"a process that never started a toolkit", Process::neither, Door::built, false, false, false},
     {"a Qt host (GTK started too, by its theme)", Process::qtOverGtk, Door::built, false, false, false},
+    // Qt's library but no Qt application: the Qt door is asked, and declines.
+    {"a Qt host with both doors", Process::qtOverGtk, Door::both, false, false, false, true},
     {"a GTK host without the door", Process::gtk, Door::missing, false, false, false},
     {"a GTK host whose door does not load", Process::gtk, Door::broken, false, false, true},
     {"a GTK host with the door", Process::gtk, Door::built, true, true, false},
@@ -58,12 +61,13 @@ enum Fault {
     notDestroyed = 16,     // ListCloseWindow left the widget
     otherDetectString = 32,
     notSetUp = 64,
+    qtDoorLoadedBit = 128,
 };
 
-std::string doorIn(const std::string& folder) { return folder + "/Mirel-gtk.so"; }
+std::string doorIn(const std::string& folder, const char* name = "Mirel-gtk.so") { return folder + "/" + name; }
 
-bool doorLoaded(const std::string& folder) {
-    void* door = dlopen(doorIn(folder).c_str(), RTLD_NOW | RTLD_NOLOAD);
+bool doorLoaded(const std::string& folder, const char* name = "Mirel-gtk.so") {
+    void* door = dlopen(doorIn(folder, name).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (door) dlclose(door);
     return door != nullptr;
 }
@@ -89,13 +93,14 @@ int runRow(const Row& row, const std::string& folder, std::string path, int argc
     char text[4096];
     detect(text, sizeof text);
     if (std::strcmp(text, ExtendedDetectString) != 0) faults |= otherDetectString;
-    if (doorLoaded(folder)) faults |= loadedTooEarly;
+    if (doorLoaded(folder) || doorLoaded(folder, "Mirel-qt.so")) faults |= loadedTooEarly;
     // Outside GTK the parent is a page that may not be read: only the
     // host's own door may look at it.
     void* parent = row.process == Process::gtk ? static_cast<void*>(gtk_fixed_new())
                                                : mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     GtkWidget* widget = load(parent, path.data(), 0);
     if (doorLoaded(folder)) faults |= doorLoadedBit;
+    if (doorLoaded(folder, "Mirel-qt.so")) faults |= qtDoorLoadedBit;
     if (!widget) return faults;
     faults |= shownBit;
     if (send(widget, lc_newparams, lcp_fittowindow) != LISTPLUGIN_OK) faults |= commandFailed;
@@ -132,7 +137,8 @@ TEST(LinuxModule, UsesTheDoorOfTheProcesssToolkitOrRefusesQuietly) {
         ASSERT_NE(mkdtemp(folderTemplate), nullptr);
         const std::string folder = folderTemplate;
         copyFile(MIREL_LINUX_MODULE, folder + "/Mirel.wlx");
-        if (row.door == Door::built) copyFile(MIREL_GTK_DOOR, doorIn(folder));
+        if (row.door == Door::built || row.door == Door::both) copyFile(MIREL_GTK_DOOR, doorIn(folder));
+        if (row.door == Door::both) copyFile(MIREL_QT_DOOR, doorIn(folder, "Mirel-qt.so"));
         if (row.door == Door::broken) std::ofstream(doorIn(folder)) << "not a library\n";
         const std::string screen = writeScreen(folder), printed = folder + "/stderr.txt";
         const pid_t child = fork();
@@ -153,6 +159,7 @@ TEST(LinuxModule, UsesTheDoorOfTheProcesssToolkitOrRefusesQuietly) {
         ASSERT_FALSE(faults & notSetUp) << text;
         EXPECT_EQ(bool(faults & shownBit), row.shown) << "the picture shown";
         EXPECT_EQ(bool(faults & doorLoadedBit), row.doorLoaded) << "the GTK door loaded from the module's folder";
+        EXPECT_EQ(bool(faults & qtDoorLoadedBit), row.qtDoorLoaded) << "the Qt door loaded from the module's folder";
         EXPECT_FALSE(faults & loadedTooEarly) << "a door loaded for the defaults or the detect string";
         EXPECT_FALSE(faults & otherDetectString) << "the module's own detect string";
         EXPECT_FALSE(faults & commandFailed) << "ListSendCommand handed on";
