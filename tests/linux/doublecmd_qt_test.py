@@ -6,7 +6,8 @@ The folder holds Mirel.wlx and the doors beside it. With the Qt door there
 the F3 viewer must show a screen 1:1, zoom it and back, fit it by a double
 click, step to a tape's second screen, show a file of every kind (written by
 KIND_FILES) as the command line draws it, and close; quick view must show
-the screen in the other panel; the GTK door is never loaded. Without a Qt
+the screen in the other panel; the settings are saved beside the module;
+the GTK door is never loaded. Without a Qt
 door (taken out of the folder) the module refuses quietly: no box, no
 crash, nothing printed, and the host's own viewer shows the file. First,
 with no host at all: the module needs neither toolkit's libraries, and a
@@ -93,6 +94,8 @@ def shown_in_qt(main_window, files, first, second):
     dc.check_copy(viewer, first)
     dc.check_fit(viewer, rows, at)
     dc.close_viewer(viewer, 'a.scr')
+    # The Qt door finds its settings beside itself, in the module's folder.
+    check(os.path.exists(os.path.join(os.path.dirname(dc.MODULE), 'Mirel.cfg')), 'the settings saved beside the module')
     dc.check_quick_view(main_window, 1, rows, 2, decode(second), rows)
     dc.check_tape(main_window, 2, 'b.tap', decode(second), rows)
     dc.check_every_kind(main_window, files, 3)
