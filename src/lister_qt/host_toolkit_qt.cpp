@@ -4,11 +4,10 @@
 #include <QWidget>
 
 QWidget* hostWidget(void* parent) {
-    // Asked at run time by class name: a QGuiApplication or a bare
-    // QCoreApplication has no widgets to hold a viewer.
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (!parent || !application || !application->inherits("QApplication")) return nullptr;
-    // Compared, not dereferenced, until it is known to be a widget.
+    // Only a QApplication has widgets: without one (no Qt application, or a
+    // QGuiApplication or QCoreApplication alone) the list is empty. The
+    // pointer is compared, not dereferenced, until it is known to be one.
+    if (!parent) return nullptr;
     for (QWidget* widget : QApplication::allWidgets())
         if (widget == parent) return widget;
     return nullptr;

@@ -557,7 +557,9 @@ TEST_F(QtDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
         const bool answered = mouse(w, QEvent::MouseButtonPress, Qt::LeftButton, 100, 100) &&
                               mouse(w, QEvent::MouseMove, Qt::LeftButton, 130, 110) &&
                               mouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, 130, 110);
+        // After the release a move is no drag, whatever button is held then.
         mouse(w, QEvent::MouseMove, Qt::NoButton, 200, 200);
+        mouse(w, QEvent::MouseMove, Qt::MiddleButton, 150, 150);
         return answered;
     };
     const Send doubleClick = [](QWidget* w) {
