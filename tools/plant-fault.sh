@@ -45,7 +45,7 @@ elif [ "$config" = win32 ]; then
 elif [ "$config" = linux ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON)
   # The host test writes its files of every kind and compares with the command line's pixels.
-  target="mirel_gtk mirel_kind_files mirel"
+  target="mirel_linux mirel_gtk mirel_qt mirel_kind_files mirel"
   run=(/usr/bin/python3 "$scratch/tree/tests/linux/doublecmd_host_test.py" "$build/Mirel.wlx" "$build/mirel_kind_files"
        "$build/mirel")
 else

@@ -60,23 +60,32 @@ for module in ("Mirel.wdx", "Mirel.wdx64"):
 print("columns zip: contents and pluginst.inf as they should be")
 PY
 /usr/bin/python3 - "$out/Mirel-$version-linux-x86_64.tar.gz" "$out/unpacked-linux" <<'PY'
-import ctypes, shutil, sys, tarfile
+import ctypes, shutil, subprocess, sys, tarfile
 archive, target = sys.argv[1:]
 shutil.rmtree(target, ignore_errors=True)
 with tarfile.open(archive) as tar:
     names = sorted(tar.getnames())
     modes = {m.name: m.mode for m in tar.getmembers()}
     tar.extractall(target)
-want = sorted("mirel/" + n for n in ["Mirel.wlx", "Mirel.wdx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
+want = sorted("mirel/" + n for n in ["Mirel.wlx", "Mirel-gtk.so", "Mirel-qt.so", "Mirel.wdx", "INSTALL-Double-Commander.txt", "Mirel.cfg.sample", "USER-GUIDE.md",
                                      "LICENSE.txt", "images/viewer.png", "images/options-dialog.png",
                                      "images/thumbnails.png", "mirel", "libpixbufloader-mirel.so", "libqmirel.so", "install-linux.sh",
                                      "mirel.thumbnailer", "mirel-mime.xml", "mirel.1", "completions/mirel.bash",
                                      "completions/_mirel", "completions/mirel.fish"])
 assert names == want, f"the archive holds {names}, not {want}"
-for executable in ("Mirel.wlx", "Mirel.wdx", "mirel", "install-linux.sh"):
+for executable in ("Mirel.wlx", "Mirel-gtk.so", "Mirel-qt.so", "Mirel.wdx", "mirel", "install-linux.sh"):
     assert modes["mirel/" + executable] == 0o755, f"{executable} is not executable"
+# The module the user adds loads in either build: it needs no toolkit's libraries.
+needed = subprocess.run(["readelf", "-d", f"{target}/mirel/Mirel.wlx"], capture_output=True, text=True, check=True).stdout
+toolkits = [line for line in needed.splitlines() if "(NEEDED)" in line and ("gtk" in line or "Qt" in line or "glib" in line)]
+assert not toolkits, f"Mirel.wlx needs {toolkits}"
+lister = ("ListLoad", "ListCloseWindow", "ListSendCommand", "ListGetDetectString", "ListSetDefaultParams")
 module = ctypes.CDLL(f"{target}/mirel/Mirel.wlx")
-for name in ("ListLoad", "ListCloseWindow", "ListSendCommand", "ListGetDetectString", "ListSetDefaultParams"):
+for door in ("Mirel-gtk.so", "Mirel-qt.so"):
+    library = ctypes.CDLL(f"{target}/mirel/{door}")
+    for name in lister:
+        getattr(library, name)
+for name in lister:
     getattr(module, name)
 buffer = ctypes.create_string_buffer(2048)
 module.ListGetDetectString(buffer, 2048)

@@ -10,7 +10,8 @@
 # pluginst.inf of their own (an installer reads one plug-in an archive), the
 # guide and the licence.
 # Mirel-<version>-linux-x86_64.tar.gz holds, in a folder mirel/, the Linux
-# Mirel.wlx for Double Commander's GTK2 build, the content module Mirel.wdx,
+# Mirel.wlx for both builds of Double Commander with the doors it loads beside
+# it (Mirel-gtk.so, Mirel-qt.so), the content module Mirel.wdx,
 # its install note, the command line with its manual page and completions,
 # the gdk-pixbuf loader, Qt's image-format plug-in libqmirel.so, the
 # thumbnailer entry, the file types and
@@ -33,12 +34,13 @@ if [ -z "$from" ]; then
   cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON >/dev/null
   cmake --build "$out/win64" -j"$(nproc)" --target mirel_plugin mirel_content mirel >/dev/null
   cmake --build "$out/win32" -j"$(nproc)" --target mirel_plugin mirel_content >/dev/null
-  cmake --build "$out/linux" -j"$(nproc)" --target mirel_gtk mirel_content mirel mirel_pixbuf mirel_qt_imageformat \
-    >/dev/null
+  cmake --build "$out/linux" -j"$(nproc)" --target mirel_linux mirel_gtk mirel_qt mirel_content mirel mirel_pixbuf \
+    mirel_qt_imageformat >/dev/null
   from=$out
 fi
 for module in "$from/win32/Mirel.wlx" "$from/win64/Mirel.wlx64" "$from/win32/Mirel.wdx" "$from/win64/Mirel.wdx64" \
-              "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" "$from/linux/Mirel.wdx" "$from/linux/mirel" \
+              "$from/win64/mirel.exe" "$from/linux/Mirel.wlx" "$from/linux/Mirel-gtk.so" "$from/linux/Mirel-qt.so" \
+              "$from/linux/Mirel.wdx" "$from/linux/mirel" \
               "$from/linux/libpixbufloader-mirel.so" "$from/linux/imageformats/libqmirel.so"; do
   [ -f "$module" ] || { echo "release: no $module (build it first)" >&2; exit 1; }
 done
@@ -83,6 +85,8 @@ def add(tar, path, name, mode):
         tar.addfile(info, f)
 with tarfile.open(sys.argv[1], "w:gz") as tar:
     add(tar, "$from/linux/Mirel.wlx", "Mirel.wlx", 0o755)
+    add(tar, "$from/linux/Mirel-gtk.so", "Mirel-gtk.so", 0o755)
+    add(tar, "$from/linux/Mirel-qt.so", "Mirel-qt.so", 0o755)
     add(tar, "$from/linux/Mirel.wdx", "Mirel.wdx", 0o755)
     add(tar, "$from/linux/mirel", "mirel", 0o755)
     add(tar, "$from/linux/libpixbufloader-mirel.so", "libpixbufloader-mirel.so", 0o644)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 
 // The file sizes the host should offer us: every accepted size and, except for
 // the snapshots, the same size behind a 17-byte Hobeta header.
@@ -64,3 +65,12 @@ constexpr char DetectString[] = MIREL_LAYOUT_SIZES;
 // What a host with room for it is given.
 constexpr char ExtendedDetectString[] =
     MIREL_LAYOUT_SIZES MIREL_MORE_LAYOUTS MIREL_PLUS3DOS_LAYOUTS MIREL_CONTAINERS_AND_SMALL_FORMATS MIREL_FONTS_AND_ODD_KINDS;
+
+// Writes the longest string that fits the host's buffer, terminated; nothing
+// when not even the sizes fit.
+inline void copyDetectString(char* buffer, int bufferSize) {
+    if (bufferSize >= static_cast<int>(sizeof(ExtendedDetectString)))
+        std::memcpy(buffer, ExtendedDetectString, sizeof(ExtendedDetectString));
+    else if (bufferSize >= static_cast<int>(sizeof(DetectString)))
+        std::memcpy(buffer, DetectString, sizeof(DetectString));
+}

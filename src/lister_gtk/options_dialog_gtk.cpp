@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "lister_gtk/message_box_gtk.h"
-#include "lister_gtk/module_gtk.h"
+#include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 #include "view/about_text.h"
+#include "view/options_form.h"
 #include "view/paint_geometry.h"
 
 namespace {
-
-constexpr int32_t BorderPaletteFirst = -16;  // -16..-9: border colour 0..7
 
 // The dialog's controls and the settings they edit.
 struct OptionsDialog {
@@ -31,15 +30,13 @@ void show(OptionsDialog& d) {
 }
 
 void readBorder(OptionsDialog& d) {
-    if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.borderAuto))) {
-        d.working.border = BorderAutomatic;
-    } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.borderPalette))) {
-        d.working.border = BorderPaletteFirst + gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(d.borderEntry));
-    } else {
-        GdkColor c;
-        gtk_color_button_get_color(GTK_COLOR_BUTTON(d.borderColour), &c);
-        d.working.border = int32_t((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
-    }
+    const BorderChoice choice = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.borderAuto))      ? BorderChoice::automatic
+                                : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.borderPalette)) ? BorderChoice::palette
+                                                                                                   : BorderChoice::specified;
+    GdkColor c;
+    gtk_color_button_get_color(GTK_COLOR_BUTTON(d.borderColour), &c);
+    d.working.border = borderSetting(choice, gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(d.borderEntry)),
+                                     uint32_t((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8)));
     show(d);
 }
 
@@ -65,19 +62,8 @@ void onChecks(GtkWidget*, gpointer data) {
 // leaves the picture black and says so.
 void onPalette(GtkWidget*, gpointer data) {
     OptionsDialog& d = *static_cast<OptionsDialog*>(data);
-    const int chosen = gtk_combo_box_get_active(GTK_COMBO_BOX(d.palette));
-    std::memset(d.working.paletteName, 0, sizeof d.working.paletteName);
-    bool loaded = true;
-    if (chosen <= 0) {
-        std::memcpy(d.working.paletteColours, builtInPalette, sizeof d.working.paletteColours);
-    } else {
-        const std::u16string& name = d.palettes[size_t(chosen - 1)];
-        loaded = readPaletteSectionFrom(moduleConfigFiles(), name.c_str(), d.working.paletteColours);
-        if (loaded)
-            name.copy(d.working.paletteName, PaletteNameLength - 1);
-        else
-            std::memset(d.working.paletteColours, 0, sizeof d.working.paletteColours);
-    }
+    const bool loaded =
+        choosePalette(d.working, moduleConfigFiles(), d.palettes, gtk_combo_box_get_active(GTK_COMBO_BOX(d.palette)));
     gtk_widget_set_visible(d.paletteError, !loaded);
     show(d);
 }
@@ -106,24 +92,25 @@ GtkWidget* toggle(GtkWidget* button, const char* name, bool on, GCallback change
 
 GtkWidget* borderControls(OptionsDialog& d) {
     const int32_t border = d.working.border;
+    const BorderChoice choice = borderChoice(border);
     GtkWidget* box = gtk_vbox_new(FALSE, 2);
     // Made first: setting a radio button below toggles another, whose
     // handler reads this button's colour.
-    const uint32_t colour = border >= 0 ? uint32_t(border) : 0;
+    const uint32_t colour = borderColour(border);
     GdkColor c{0, guint16(((colour >> 16) & 0xFF) * 257), guint16(((colour >> 8) & 0xFF) * 257), guint16((colour & 0xFF) * 257)};
     d.borderColour = gtk_color_button_new_with_color(&c);
     gtk_widget_set_name(d.borderColour, "border-colour");
     g_signal_connect(d.borderColour, "color-set", G_CALLBACK(onBorder), &d);
-    d.borderAuto = toggle(gtk_radio_button_new_with_label(nullptr, "Automatic"), "border-auto", border < BorderPaletteFirst,
-                          G_CALLBACK(onBorder), d);
-    d.borderPalette = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.borderAuto), "Palette colour");
-    toggle(d.borderPalette, "border-palette", border >= BorderPaletteFirst && border < 0, G_CALLBACK(onBorder), d);
-    d.borderEntry = gtk_spin_button_new_with_range(0, 7, 1);
+    d.borderAuto = toggle(gtk_radio_button_new_with_label(nullptr, BorderAutomaticCaption), "border-auto",
+                          choice == BorderChoice::automatic, G_CALLBACK(onBorder), d);
+    d.borderPalette = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.borderAuto), BorderPaletteCaption);
+    toggle(d.borderPalette, "border-palette", choice == BorderChoice::palette, G_CALLBACK(onBorder), d);
+    d.borderEntry = gtk_spin_button_new_with_range(0, BorderPaletteMost, 1);
     gtk_widget_set_name(d.borderEntry, "border-palette-colour");
-    gtk_spin_button_set_value(GTK_SPIN_BUTTON(d.borderEntry), border >= BorderPaletteFirst && border < 0 ? border - BorderPaletteFirst : 0);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(d.borderEntry), borderPaletteEntry(border));
     g_signal_connect(d.borderEntry, "value-changed", G_CALLBACK(onBorder), &d);
-    d.borderSpecified = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.borderAuto), "Specified:");
-    toggle(d.borderSpecified, "border-specified", border >= 0, G_CALLBACK(onBorder), d);
+    d.borderSpecified = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.borderAuto), BorderSpecifiedCaption);
+    toggle(d.borderSpecified, "border-specified", choice == BorderChoice::specified, G_CALLBACK(onBorder), d);
     gtk_box_pack_start(GTK_BOX(box), d.borderAuto, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), labelled("", d.borderPalette), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), labelled("", d.borderEntry), FALSE, FALSE, 0);
@@ -135,33 +122,30 @@ GtkWidget* borderControls(OptionsDialog& d) {
 GtkWidget* paletteControls(OptionsDialog& d) {
     d.palette = gtk_combo_box_new_text();
     gtk_widget_set_name(d.palette, "palette");
-    gtk_combo_box_append_text(GTK_COMBO_BOX(d.palette), "[built-in]");
-    int selected = 0;
+    gtk_combo_box_append_text(GTK_COMBO_BOX(d.palette), BuiltInPaletteCaption);
     for (const std::u16string& name : d.palettes) {
-        gchar* text = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(name.c_str()) + 8, -1, nullptr, nullptr, nullptr);
+        const std::u16string listed = paletteListed(name);
+        gchar* text = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(listed.c_str()), -1, nullptr, nullptr, nullptr);
         gtk_combo_box_append_text(GTK_COMBO_BOX(d.palette), text ? text : "");
         g_free(text);
-        if (name == d.working.paletteName) selected = int(&name - d.palettes.data()) + 1;
     }
-    gtk_combo_box_set_active(GTK_COMBO_BOX(d.palette), selected);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(d.palette), chosenPaletteEntry(d.palettes, d.working.paletteName));
     g_signal_connect(d.palette, "changed", G_CALLBACK(onPalette), &d);
-    d.paletteError = gtk_label_new("This palette cannot be read.");
+    d.paletteError = gtk_label_new(PaletteErrorText);
     gtk_widget_set_name(d.paletteError, "palette-error");
     gtk_widget_set_no_show_all(d.paletteError, TRUE);
     GtkWidget* box = gtk_vbox_new(FALSE, 2);
-    gtk_box_pack_start(GTK_BOX(box), labelled("Palette:", d.palette), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), labelled(PaletteCaption, d.palette), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), d.paletteError, FALSE, FALSE, 0);
     return box;
 }
 
 GtkWidget* fitControls(OptionsDialog& d) {
-    static const char* const labels[4] = {"Lister's setting", "Off", "Fit to window", "Fit larger pictures only"};
-    static const char* const names[4] = {"fit-lister", "fit-off", "fit-on", "fit-larger"};
     GtkWidget* box = gtk_vbox_new(FALSE, 2);
     for (int i = 0; i < 4; ++i) {
-        d.fit[i] = i == 0 ? gtk_radio_button_new_with_label(nullptr, labels[i])
-                          : gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.fit[0]), labels[i]);
-        toggle(d.fit[i], names[i], d.working.fitToWindow == i, G_CALLBACK(onChecks), d);
+        d.fit[i] = i == 0 ? gtk_radio_button_new_with_label(nullptr, FitCaptions[i])
+                          : gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(d.fit[0]), FitCaptions[i]);
+        toggle(d.fit[i], FitControlNames[i], d.working.fitToWindow == i, G_CALLBACK(onChecks), d);
         gtk_box_pack_start(GTK_BOX(box), d.fit[i], FALSE, FALSE, 0);
     }
     return box;
@@ -176,28 +160,28 @@ GtkWidget* framed(const char* title, GtkWidget* inside) {
 
 GtkWidget* build(OptionsDialog& d) {
     GtkWidget* top = gtk_widget_get_toplevel(d.viewer);
-    GtkWidget* dialog = gtk_dialog_new_with_buttons("Mirel options", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(OptionsTitle, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
                                                     GTK_DIALOG_MODAL, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
                                                     GTK_STOCK_SAVE, GTK_RESPONSE_ACCEPT, nullptr);
     GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     GtkWidget* numbers = gtk_vbox_new(FALSE, 4);
-    d.attribute = spin("attribute", 255, d.working.bwattr, d);
-    d.flashRate = spin("flash-rate", 2000, d.working.flashrate, d);
-    gtk_box_pack_start(GTK_BOX(numbers), labelled("Attribute without attributes (0-255):", d.attribute), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(numbers), labelled("Flash period in ms (0 never):", d.flashRate), FALSE, FALSE, 0);
-    d.crisp = toggle(gtk_check_button_new_with_label("Crisp zoom: whole multiples only"), "crisp-zoom",
+    d.attribute = spin("attribute", AttributeMost, d.working.bwattr, d);
+    d.flashRate = spin("flash-rate", FlashRateMost, d.working.flashrate, d);
+    gtk_box_pack_start(GTK_BOX(numbers), labelled(AttributeCaption, d.attribute), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(numbers), labelled(FlashRateCaption, d.flashRate), FALSE, FALSE, 0);
+    d.crisp = toggle(gtk_check_button_new_with_label(CrispZoomCaption), "crisp-zoom",
                      d.working.crispZoom, G_CALLBACK(onChecks), d);
-    d.multicolour = toggle(gtk_check_button_new_with_label("Multicolour pictures in colour"), "multicolour",
+    d.multicolour = toggle(gtk_check_button_new_with_label(MulticolourCaption), "multicolour",
                            d.working.multicolorInColor, G_CALLBACK(onChecks), d);
     gtk_box_pack_start(GTK_BOX(numbers), d.crisp, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(numbers), d.multicolour, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(numbers), paletteControls(d), FALSE, FALSE, 0);
     GtkWidget* columns = gtk_hbox_new(FALSE, 8);
     gtk_box_pack_start(GTK_BOX(columns), numbers, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(columns), framed("Border", borderControls(d)), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(columns), framed("Fit to window", fitControls(d)), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(columns), framed(BorderFrameCaption, borderControls(d)), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(columns), framed(FitFrameCaption, fitControls(d)), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(area), columns, FALSE, FALSE, 6);
-    const std::string where = "Settings file: " + moduleConfigFiles().write;
+    const std::string where = SettingsFileCaption + moduleConfigFiles().write;
     gtk_box_pack_start(GTK_BOX(area), gtk_label_new(where.c_str()), FALSE, FALSE, 2);
     gtk_box_pack_start(GTK_BOX(area), gtk_label_new(AboutText), FALSE, FALSE, 2);
     gtk_widget_show_all(area);

@@ -2,24 +2,21 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <cstdio>
-
 #include "lister_gtk/export_gtk.h"
 #include "lister_gtk/message_box_gtk.h"
-#include "lister_gtk/module_gtk.h"
 #include "lister_gtk/options_dialog_gtk.h"
-#include "settings/settings_store.h"
 #include "view/border_colour.h"
 #include "view/frame_memory.h"
+#include "view/lister_module_posix.h"
 #include "view/paint_geometry.h"
 #include "view/viewer_actions.h"
+#include "view/viewer_keys.h"
+#include "view/viewer_menu.h"
 
 namespace {
 
 constexpr const char* RecordKey = "mirel-viewer";
-constexpr guint ScreenNumberMilliseconds = 1500;
 constexpr int ScreenNumberMargin = 6;
-constexpr int32_t WheelNotch = 120;
 
 // What the widget keeps besides the record: its timers.
 struct Viewer {
@@ -153,12 +150,7 @@ bool act(Viewer& v, ViewerAction action) {
 // The options dialog's preview of a change, or of the settings back as they
 // were; the viewer may be gone by then.
 void preview(GtkWidget* widget, const Settings& settings) {
-    Viewer* v = viewerOf(widget);
-    if (!v) return;
-    if (settings.fitToWindow != v->state->settings.fitToWindow) fitOptionChanged(*v->state);
-    copySettings(v->state->settings, settings);
-    viewerFormat(*v->state)->applyPalette(settings);
-    redo(*v, {Redo::picture, false, false});
+    if (Viewer* v = viewerOf(widget)) redo(*v, previewSettings(*v->state, settings));
 }
 
 // The dialog runs a main loop, in which the host may destroy the widget.
@@ -172,7 +164,6 @@ void configure(GtkWidget* widget) {
 }
 
 // Each menu item's command, with the widget it was opened over.
-enum class MenuKind : uint8_t { action, fit, copy, options };
 struct MenuCommand {
     GtkWidget* widget;
     MenuKind kind;
@@ -193,12 +184,13 @@ void runMenuCommand(GtkMenuItem*, gpointer data) {
 
 void freeCommand(gpointer command, GClosure*) { g_free(command); }
 
-void addItem(GtkWidget* menu, const char* label, MenuCommand command, int tick, bool sensitive = true) {
-    GtkWidget* item = tick < 0 ? gtk_menu_item_new_with_mnemonic(label) : gtk_check_menu_item_new_with_mnemonic(label);
-    if (tick >= 0) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), tick != 0);
-    gtk_widget_set_sensitive(item, sensitive);
+void addItem(GtkWidget* menu, GtkWidget* widget, const ViewerMenuItem& entry) {
+    GtkWidget* item = entry.tick < 0 ? gtk_menu_item_new_with_mnemonic(entry.label)
+                                     : gtk_check_menu_item_new_with_mnemonic(entry.label);
+    if (entry.tick >= 0) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.tick != 0);
+    gtk_widget_set_sensitive(item, entry.enabled);
     MenuCommand* held = g_new(MenuCommand, 1);
-    *held = command;
+    *held = {widget, entry.kind, entry.action};
     g_signal_connect_data(item, "activate", G_CALLBACK(runMenuCommand), held, freeCommand, GConnectFlags(0));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
 }
@@ -211,27 +203,12 @@ void menuDone(GtkMenuShell* menu, gpointer widget) {
     }, menu);
 }
 
-// The same switches as the keys, their state ticked; a tape's steps for
-// files of several screens, greyed at either end.
 void showMenu(Viewer& v, guint button, guint32 time) {
-    const ViewerState& s = *v.state;
     GtkWidget* menu = gtk_menu_new();
     GtkWidget* w = v.widget;
-    const auto action = [w](ViewerAction a) { return MenuCommand{w, MenuKind::action, a}; };
-    addItem(menu, "_Copy", {w, MenuKind::copy, ViewerAction::none}, -1);
-    addItem(menu, "_Fit to window", {w, MenuKind::fit, ViewerAction::none}, shownFitted(v));
-    addItem(menu, "_Multicolour in colour", action(ViewerAction::switchMulticolour), s.settings.multicolorInColor);
-    addItem(menu, "_Config...", {w, MenuKind::options, ViewerAction::none}, -1);
-    addItem(menu, "Save _BMP...", action(ViewerAction::save), -1);
-    addItem(menu, "_Attributes", action(ViewerAction::switchAttributes), s.showAttributes);
-    addItem(menu, "_Invert", action(ViewerAction::switchInvert), s.invert);
-    addItem(menu, "Zoom filter", action(ViewerAction::switchZoomSmoothing), s.settings.filterZoom);
-    addItem(menu, "Smooth filter", action(ViewerAction::switchSmoothing), s.settings.filterSmooth);
-    if (s.screenCount > 1) {
-        addItem(menu, "_Next screen", action(ViewerAction::nextScreen), -1, actsNow(s, ViewerAction::nextScreen));
-        addItem(menu, "_Previous screen", action(ViewerAction::previousScreen), -1,
-                actsNow(s, ViewerAction::previousScreen));
-    }
+    ViewerMenuItem items[ViewerMenuCapacity];
+    const size_t count = viewerMenu(*v.state, shownFitted(v), items);
+    for (size_t i = 0; i < count; ++i) addItem(menu, w, items[i]);
     gtk_widget_show_all(menu);
     g_object_ref(w);  // until the menu is done: a command may come after the host closed the viewer
     g_signal_connect(menu, "selection-done", G_CALLBACK(menuDone), w);
@@ -240,43 +217,45 @@ void showMenu(Viewer& v, guint button, guint32 time) {
 
 // The keypad's arrows (Num Lock off) move the picture as the others do:
 // GTK names them apart, where Windows gives both the same key code.
-bool panKeyOf(guint keyval, PanKey& key) {
+NamedKey namedKeyOf(guint keyval) {
     switch (keyval) {
     case GDK_Left:
-    case GDK_KP_Left: key = PanKey::left; return true;
+    case GDK_KP_Left: return NamedKey::left;
     case GDK_Right:
-    case GDK_KP_Right: key = PanKey::right; return true;
+    case GDK_KP_Right: return NamedKey::right;
     case GDK_Up:
-    case GDK_KP_Up: key = PanKey::up; return true;
+    case GDK_KP_Up: return NamedKey::up;
     case GDK_Down:
-    case GDK_KP_Down: key = PanKey::down; return true;
+    case GDK_KP_Down: return NamedKey::down;
     case GDK_Home:
-    case GDK_KP_Home: key = PanKey::home; return true;
+    case GDK_KP_Home: return NamedKey::home;
     case GDK_End:
-    case GDK_KP_End: key = PanKey::end; return true;
-    default: return false;
+    case GDK_KP_End: return NamedKey::end;
+    case GDK_Menu: return NamedKey::menu;
+    case GDK_KP_Add: return NamedKey::keypadPlus;
+    case GDK_KP_Subtract: return NamedKey::keypadMinus;
+    default: return NamedKey::other;
     }
 }
 
 gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
     Viewer* v = viewerOf(widget);
     if (!v || v->state->frameState != frameReady) return FALSE;
-    PanKey key;
-    if (panKeyOf(event->keyval, key)) {
+    const KeyPress key{namedKeyOf(event->keyval), gdk_keyval_to_unicode(event->keyval),
+                       (event->state & GDK_CONTROL_MASK) != 0, (event->state & GDK_MOD1_MASK) != 0};
+    const KeyMeaning meaning = meaningOfKey(*v->state, key);
+    switch (meaning.role) {
+    case KeyRole::host: return FALSE;
+    case KeyRole::pan: {
         int32_t dx, dy;
-        panOfKey(key, dx, dy);
+        panOfKey(meaning.pan, dx, dy);
         return pan(*v, dx, dy);
     }
-    if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_c || event->keyval == GDK_C))
-        return copyPictureGtk(*v->state);
-    if (event->keyval == GDK_Menu) {
-        showMenu(*v, 0, event->time);
-        return TRUE;
+    case KeyRole::copy: return copyPictureGtk(*v->state);
+    case KeyRole::menu: showMenu(*v, 0, event->time); return TRUE;
+    case KeyRole::action: return act(*v, meaning.action);
     }
-    // The keypad's signs zoom as the others do.
-    const guint keyval = event->keyval == GDK_KP_Add ? GDK_plus : event->keyval == GDK_KP_Subtract ? GDK_minus : event->keyval;
-    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
-    return act(*v, actionOfCharacter(gdk_keyval_to_unicode(keyval)));
+    return FALSE;
 }
 
 gboolean onScroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
@@ -339,7 +318,7 @@ void setColour(cairo_t* cr, uint32_t colour) {
 // drawn on the widget only, never into the picture saved or copied.
 void drawScreenNumber(cairo_t* cr, const PaintGeometry& g, const ViewerState& state) {
     char text[32];
-    std::snprintf(text, sizeof text, "%u / %u", state.screenIndex + 1, state.screenCount);
+    screenNumberText(state, text);
     cairo_text_extents_t extents;
     cairo_set_font_size(cr, 13);
     cairo_text_extents(cr, text, &extents);
@@ -403,10 +382,7 @@ void onDestroy(GtkWidget* widget, gpointer) {
     g_object_set_data(G_OBJECT(widget), RecordKey, nullptr);
     if (v->flashTimer) g_source_remove(v->flashTimer);
     if (v->screenNumberTimer) g_source_remove(v->screenNumberTimer);
-    // The zoom and the smoothing chosen here are what new views start with,
-    // and are saved; a failed save is not told, as closing cannot wait on a box.
-    if (v->state->settingsDirty) publishSettingsTo(moduleConfigFiles(), v->state->settings, false, true);
-    releaseViewer(v->state, true);
+    closeListerView(v->state);
     g_free(v);
 }
 

@@ -25,6 +25,11 @@ bool writeKey(const char16_t* key, const char16_t* value, void* context, uint32_
 
 }  // namespace
 
+ConfigFiles& moduleConfigFiles() {
+    static ConfigFiles files;
+    return files;
+}
+
 ConfigFiles configFilesFor(const std::string& moduleFolder, const char* configHome, const char* home) {
     const std::string beside = moduleFolder + FileName;
     if (accessAt(moduleFolder.c_str(), W_OK) == 0) return {beside, beside};

@@ -15,6 +15,10 @@ struct ConfigFiles {
     std::string write;  // the file a save writes; its folder is made when missing
 };
 
+// The module's configuration files, found at the first view (a test may set
+// them before).
+ConfigFiles& moduleConfigFiles();
+
 // The files for a module in `moduleFolder`; configHome and home as the
 // environment gives them (null when unset).
 ConfigFiles configFilesFor(const std::string& moduleFolder, const char* configHome, const char* home);

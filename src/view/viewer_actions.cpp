@@ -1,7 +1,9 @@
 #include "view/viewer_actions.h"
 
 #include <climits>
+#include <cstdio>
 
+#include "settings/settings_store.h"
 #include "view/paint_geometry.h"
 
 ViewerAction actionOfCharacter(char32_t c) {
@@ -97,4 +99,15 @@ ActionOutcome applyAction(ViewerState& state, ViewerAction action) {
         return {Redo::frame, false, false};
     default: return {Redo::nothing, false, false};
     }
+}
+
+ActionOutcome previewSettings(ViewerState& state, const Settings& settings) {
+    if (settings.fitToWindow != state.settings.fitToWindow) fitOptionChanged(state);
+    copySettings(state.settings, settings);
+    viewerFormat(state)->applyPalette(settings);
+    return {Redo::picture, false, false};
+}
+
+void screenNumberText(const ViewerState& state, char (&text)[32]) {
+    std::snprintf(text, sizeof text, "%u / %u", unsigned(state.screenIndex + 1), unsigned(state.screenCount));
 }

@@ -53,3 +53,12 @@ struct ActionOutcome {
 
 // Applies an action that changes the record alone (not zooming or saving).
 ActionOutcome applyAction(ViewerState& state, ViewerAction action);
+
+// The options dialog's preview of settings (or of the settings back as they
+// were) in a view: what the door must do again.
+ActionOutcome previewSettings(ViewerState& state, const Settings& settings);
+
+// Which of a file's screens is shown ("3 / 13"), drawn over the picture by
+// the door while screenNumberShown is set.
+constexpr unsigned ScreenNumberMilliseconds = 1500;
+void screenNumberText(const ViewerState& state, char (&text)[32]);

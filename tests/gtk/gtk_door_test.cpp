@@ -8,10 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <dirent.h>
-#include <dlfcn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,10 +28,10 @@
 #include "foundation/guarded_heap.h"
 #include "lister_gtk/export_gtk.h"
 #include "lister_gtk/message_box_gtk.h"
-#include "lister_gtk/module_gtk.h"
 #include "lister_gtk/viewer_widget_gtk.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
+#include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
 #include "view/bmp.h"
 #include "view/paint_geometry.h"
@@ -242,67 +239,6 @@ TEST_F(GtkDoor, TheDetectStringFillsOnlyABufferThatHoldsItWhole) {
             EXPECT_EQ(buffer[0], '#') << c.size;
         }
     }
-}
-
-// Where the file is to be refused quietly: the faults seen, as bits of the
-// process's exit status.
-constexpr char WithoutGtk[] = "--without-gtk";
-
-int refusalFaults(const char* path) {
-    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) return 9;
-    auto* parent = static_cast<GtkWidget*>(page);
-    std::string copy = path;
-    int faults = ListLoad(parent, copy.data(), 2) ? 1 : 0;
-    failHeapAllocations(0, 1);
-    faults |= ListLoad(parent, copy.data(), 2) ? 2 : 0;
-    failHeapAllocations(0, 0);
-    faults |= boxes.empty() ? 0 : 4;
-    return faults;
-}
-
-void expectQuietRefusal(int status, const char* host) {
-    ASSERT_TRUE(WIFEXITED(status)) << host << " died of signal " << WTERMSIG(status);
-    const int faults = WEXITSTATUS(status);
-    EXPECT_FALSE(faults & 1) << "a picture was taken in " << host;
-    EXPECT_FALSE(faults & 2) << "no memory: refused in " << host;
-    EXPECT_FALSE(faults & 4) << "a box was shown in " << host;
-    EXPECT_NE(faults, 9) << host << " was not set up";
-}
-
-// In a Qt host (Qt's core library in the process) every file is refused
-// quietly and the parent, a QWidget there, is never read: here a page that
-// may not be read. No memory for the view, which a GTK host is told of,
-// shows no box either. Qt cannot be taken out of a process again, so the Qt
-// host is a child process; the file itself is shown here.
-TEST_F(GtkDoor, AQtHostGetsAQuietRefusalWithoutItsParentRead) {
-    const std::string path = writeFile("qt host.scr", randomBytes(6912, 920));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(dlopen(MIREL_QT_STAND_IN, RTLD_NOW | RTLD_GLOBAL) ? refusalFaults(path.c_str()) : 9);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    expectQuietRefusal(status, "the Qt host");
-    Host host;
-    GtkWidget* widget = load(host, path, 0);
-    EXPECT_NE(widget, nullptr) << "shown in a GTK process";
-    if (widget) ListCloseWindow(widget);
-    settle();
-}
-
-// A host that never started GTK (nor Qt) is refused quietly too: a box or a
-// widget would start GTK in it. This program itself again, before gtk_init.
-TEST_F(GtkDoor, AProcessThatNeverStartedGtkGetsAQuietRefusal) {
-    const std::string path = writeFile("no gtk.scr", randomBytes(6912, 921));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl("/proc/self/exe", "mirel_gtk_tests", WithoutGtk, path.c_str(), static_cast<char*>(nullptr));
-        _exit(9);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    expectQuietRefusal(status, "a process without GTK");
 }
 
 // A key as the host's window system delivers it to the focused widget.
@@ -1371,7 +1307,6 @@ int main(int argc, char** argv) {
     std::remove(config.c_str());
     moduleConfigFiles() = ConfigFiles{config, config};
     fillRowOffsetTable();  // the test's own decoding; the module fills its own table
-    if (argc == 3 && std::strcmp(argv[1], WithoutGtk) == 0) return refusalFaults(argv[2]);
     gtk_init(&argc, &argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -25,7 +25,7 @@ from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-import doublecmd_host_test as host_test  # noqa: E402
+import doublecmd_driver as host_test  # noqa: E402
 from checks import check, failures, finish  # noqa: E402
 
 MODULE, KIND_FILES, MIREL = (os.path.abspath(arg) for arg in sys.argv[1:4])
