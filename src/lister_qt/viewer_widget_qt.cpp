@@ -1,6 +1,7 @@
 #include "lister_qt/viewer_widget_qt.h"
 
 #include <QBasicTimer>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <vector>
@@ -42,10 +44,21 @@ public:
         liveViewers.push_back(this);
         updateFlashTimer();
     }
-    ~ViewerWidget() override {
+    // Also when the host deletes its container with the viewer still open.
+    ~ViewerWidget() override { closeView(); }
+
+    // The host closed the viewer, maybe from inside one of its event
+    // handlers (a key it was handed): the record goes now, the widget when
+    // the event loop has it again.
+    void closeView() {
+        if (!state_) return;
+        flashTimer_.stop();
+        screenNumberTimer_.stop();
         liveViewers.erase(std::find(liveViewers.begin(), liveViewers.end(), this));
         closeListerView(state_);
+        state_ = nullptr;
     }
+    bool open() const { return state_ != nullptr; }
     ViewerState& state() { return *state_; }
 
     // Redraws, and tells of a smoothing that failed for want of memory (once
@@ -78,6 +91,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -86,12 +100,13 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    bool ready() const { return state_->frameState == frameReady; }
+    bool ready() const { return state_ && state_->frameState == frameReady; }
     bool pan(int32_t dx, int32_t dy);
     void zoom(int32_t steps, int32_t x, int32_t y);
     void switchFit(bool on);
     bool shownFitted() const { return paintGeometry(width(), height(), *state_).fitted; }
     bool act(ViewerAction action);
+    bool answerKey(const QKeyEvent& event);
     void showMenu(const QPoint& globalPosition);
     void updateFlashTimer();
 
@@ -118,6 +133,7 @@ void ViewerWidget::updateFlashTimer() {
 }
 
 void ViewerWidget::timerEvent(QTimerEvent* event) {
+    if (!open()) return;
     if (event->timerId() == flashTimer_.timerId()) {
         if (!ready()) return;
         state_->flashPhase = !state_->flashPhase;
@@ -147,12 +163,16 @@ void ViewerWidget::switchFit(bool on) {
     redraw();
 }
 
-// The save dialog and an error box run an event loop, in which the host
-// may delete the viewer: it is looked up again after each.
+// Whether the viewer is still open after an event loop, in which the host
+// may have closed it.
+bool stillOpen(const QPointer<ViewerWidget>& v) { return v && v->open(); }
+
+// The save dialog and an error box run an event loop.
 void save(QPointer<ViewerWidget> v) {
     std::string path;
     ExportType type = ExportType::bmp;
-    if (askExportPathQt(v, v->state(), path, type) && v && writeExportAtQt(v, v->state(), path.c_str(), type) && v) {
+    if (askExportPathQt(v, v->state(), path, type) && stillOpen(v) &&
+        writeExportAtQt(v, v->state(), path.c_str(), type) && stillOpen(v)) {
         renderFrame(v->state(), true, true);
         v->redraw();
     }
@@ -196,7 +216,7 @@ void ViewerWidget::showMenu(const QPoint& globalPosition) {
     }
     QPointer<ViewerWidget> v = this;
     QAction* chosen = menu.exec(globalPosition);
-    if (!chosen || !v || !v->ready()) return;
+    if (!chosen || !stillOpen(v) || !v->ready()) return;
     const ViewerMenuItem& c = items[chosen->data().toInt()];
     switch (c.kind) {
     case MenuKind::copy: copyPictureQt(*v->state_); break;
@@ -230,33 +250,48 @@ char32_t characterOf(const QKeyEvent& event) {
     return text.size() == 1 ? char32_t(text[0]) : 0;
 }
 
-void ViewerWidget::keyPressEvent(QKeyEvent* event) {
-    event->ignore();  // the host's unless answered
-    if (!ready()) return;
-    const KeyPress key{namedKeyOf(*event), characterOf(*event), (event->modifiers() & Qt::ControlModifier) != 0,
-                       (event->modifiers() & Qt::AltModifier) != 0};
+// Whether the key was the viewer's; the rest stay the host's.
+bool ViewerWidget::answerKey(const QKeyEvent& event) {
+    if (!ready()) return false;
+    const KeyPress key{namedKeyOf(event), characterOf(event), (event.modifiers() & Qt::ControlModifier) != 0,
+                       (event.modifiers() & Qt::AltModifier) != 0};
     const KeyMeaning meaning = meaningOfKey(*state_, key);
     switch (meaning.role) {
-    case KeyRole::host: return;
+    case KeyRole::host: return false;
     case KeyRole::pan: {
         int32_t dx, dy;
         panOfKey(meaning.pan, dx, dy);
-        if (pan(dx, dy)) event->accept();
-        return;
+        return pan(dx, dy);
     }
-    case KeyRole::copy:
-        if (copyPictureQt(*state_)) event->accept();
-        return;
-    case KeyRole::menu:
-        event->accept();
-        showMenu(mapToGlobal(QPoint(width() / 2, height() / 2)));
-        return;
-    case KeyRole::action:
-        event->accept();
-        act(meaning.action);
-        return;
+    case KeyRole::copy: return copyPictureQt(*state_);
+    case KeyRole::menu: showMenu(mapToGlobal(QPoint(width() / 2, height() / 2))); return true;
+    case KeyRole::action: return act(meaning.action);
     }
+    return false;
 }
+
+// Double Commander's Qt build reads keys through LCL, which drops every key
+// Qt passes on from a child to its parent (such a key is not marked as the
+// window system's): the host's own keys (Escape, n, p) would never close or
+// step the viewer. They go, as the window system would have sent them, to
+// where the host's focus would be without the viewer: the container, or the
+// widget it hands its focus to (LCL's form area); and are not passed on again.
+void handKeyToHost(QWidget* container, QKeyEvent& event) {
+    QWidget* target = container;
+    while (target->focusProxy()) target = target->focusProxy();
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                   event.nativeModifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
+    QSpontaneKeyEvent::setSpontaneous(&copy);
+    event.accept();
+    QCoreApplication::instance()->notify(target, &copy);
+}
+
+// The host may close the viewer in its handling of the key.
+void ViewerWidget::keyPressEvent(QKeyEvent* event) {
+    if (!answerKey(*event)) handKeyToHost(parentWidget(), *event);
+}
+
+void ViewerWidget::keyReleaseEvent(QKeyEvent* event) { handKeyToHost(parentWidget(), *event); }
 
 void ViewerWidget::wheelEvent(QWheelEvent* event) {
     event->accept();
@@ -291,7 +326,7 @@ void ViewerWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewerWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !open()) return QWidget::mouseReleaseEvent(event);
     state_->dragging = false;
     state_->dragX = event->x();
     state_->dragY = event->y();
@@ -308,7 +343,7 @@ void ViewerWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ViewerWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!state_->dragging) return QWidget::mouseMoveEvent(event);
+    if (!open() || !state_->dragging) return QWidget::mouseMoveEvent(event);
     const int32_t x = event->x(), y = event->y();
     pan(x - state_->dragX, y - state_->dragY);  // the picture follows the pointer
     state_->dragX = x;
@@ -348,6 +383,7 @@ void drawScreenNumber(QPainter& painter, const PaintGeometry& g, const ViewerSta
 }
 
 void ViewerWidget::paintEvent(QPaintEvent*) {
+    if (!open()) return;
     ViewerState& s = *state_;
     if (s.frameState == frameNotCreated) {
         if (failed(createFrameMemory(s))) return;
@@ -377,6 +413,12 @@ QWidget* createViewerWidgetQt(QWidget* parent, ViewerState* state) {
 }
 
 QWidget* viewerWidgetQt(void* window) { return viewerOf(window); }
+
+void closeViewerWidgetQt(QWidget* viewer) {
+    static_cast<ViewerWidget*>(viewer)->closeView();
+    viewer->hide();
+    viewer->deleteLater();
+}
 
 ViewerState& viewerRecordQt(QWidget* viewer) { return static_cast<ViewerWidget*>(viewer)->state(); }
 
