@@ -27,9 +27,7 @@ MIREL_EXPORT void* ListLoad(void* parentWin, char* fileToLoad, int showFlags) {
     return nullptr;
 }
 
-MIREL_EXPORT void ListCloseWindow(void* listWin) {
-    if (QWidget* viewer = viewerWidgetQt(listWin)) closeViewerWidgetQt(viewer);
-}
+MIREL_EXPORT void ListCloseWindow(void* listWin) { delete viewerWidgetQt(listWin); }
 
 MIREL_EXPORT int ListSendCommand(void* listWin, int command, int parameter) {
     QWidget* viewer = viewerWidgetQt(listWin);

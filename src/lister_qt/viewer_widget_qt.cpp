@@ -44,21 +44,10 @@ public:
         liveViewers.push_back(this);
         updateFlashTimer();
     }
-    // Also when the host deletes its container with the viewer still open.
-    ~ViewerWidget() override { closeView(); }
-
-    // The host closed the viewer, maybe from inside one of its event
-    // handlers (a key it was handed): the record goes now, the widget when
-    // the event loop has it again.
-    void closeView() {
-        if (!state_) return;
-        flashTimer_.stop();
-        screenNumberTimer_.stop();
+    ~ViewerWidget() override {
         liveViewers.erase(std::find(liveViewers.begin(), liveViewers.end(), this));
         closeListerView(state_);
-        state_ = nullptr;
     }
-    bool open() const { return state_ != nullptr; }
     ViewerState& state() { return *state_; }
 
     // Redraws, and tells of a smoothing that failed for want of memory (once
@@ -100,7 +89,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    bool ready() const { return state_ && state_->frameState == frameReady; }
+    bool ready() const { return state_->frameState == frameReady; }
     bool pan(int32_t dx, int32_t dy);
     void zoom(int32_t steps, int32_t x, int32_t y);
     void switchFit(bool on);
@@ -133,7 +122,6 @@ void ViewerWidget::updateFlashTimer() {
 }
 
 void ViewerWidget::timerEvent(QTimerEvent* event) {
-    if (!open()) return;
     if (event->timerId() == flashTimer_.timerId()) {
         if (!ready()) return;
         state_->flashPhase = !state_->flashPhase;
@@ -163,16 +151,12 @@ void ViewerWidget::switchFit(bool on) {
     redraw();
 }
 
-// Whether the viewer is still open after an event loop, in which the host
-// may have closed it.
-bool stillOpen(const QPointer<ViewerWidget>& v) { return v && v->open(); }
-
-// The save dialog and an error box run an event loop.
+// The save dialog and an error box run an event loop, in which the host
+// may delete the viewer: it is looked for again after each.
 void save(QPointer<ViewerWidget> v) {
     std::string path;
     ExportType type = ExportType::bmp;
-    if (askExportPathQt(v, v->state(), path, type) && stillOpen(v) &&
-        writeExportAtQt(v, v->state(), path.c_str(), type) && stillOpen(v)) {
+    if (askExportPathQt(v, v->state(), path, type) && v && writeExportAtQt(v, v->state(), path.c_str(), type) && v) {
         renderFrame(v->state(), true, true);
         v->redraw();
     }
@@ -216,7 +200,7 @@ void ViewerWidget::showMenu(const QPoint& globalPosition) {
     }
     QPointer<ViewerWidget> v = this;
     QAction* chosen = menu.exec(globalPosition);
-    if (!chosen || !stillOpen(v) || !v->ready()) return;
+    if (!chosen || !v || !v->ready()) return;
     const ViewerMenuItem& c = items[chosen->data().toInt()];
     switch (c.kind) {
     case MenuKind::copy: copyPictureQt(*v->state_); break;
@@ -282,11 +266,11 @@ void handKeyToHost(QWidget* container, QKeyEvent& event) {
     QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                    event.nativeModifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
     QSpontaneKeyEvent::setSpontaneous(&copy);
-    event.accept();
     QCoreApplication::instance()->notify(target, &copy);
 }
 
-// The host may close the viewer in its handling of the key.
+// The host may delete the viewer in its handling of the key: nothing of the
+// viewer is used after it.
 void ViewerWidget::keyPressEvent(QKeyEvent* event) {
     if (!answerKey(*event)) handKeyToHost(parentWidget(), *event);
 }
@@ -326,7 +310,7 @@ void ViewerWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewerWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !open()) return QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     state_->dragging = false;
     state_->dragX = event->x();
     state_->dragY = event->y();
@@ -343,7 +327,7 @@ void ViewerWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ViewerWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!open() || !state_->dragging) return QWidget::mouseMoveEvent(event);
+    if (!state_->dragging) return QWidget::mouseMoveEvent(event);
     const int32_t x = event->x(), y = event->y();
     pan(x - state_->dragX, y - state_->dragY);  // the picture follows the pointer
     state_->dragX = x;
@@ -383,7 +367,6 @@ void drawScreenNumber(QPainter& painter, const PaintGeometry& g, const ViewerSta
 }
 
 void ViewerWidget::paintEvent(QPaintEvent*) {
-    if (!open()) return;
     ViewerState& s = *state_;
     if (s.frameState == frameNotCreated) {
         if (failed(createFrameMemory(s))) return;
@@ -413,12 +396,6 @@ QWidget* createViewerWidgetQt(QWidget* parent, ViewerState* state) {
 }
 
 QWidget* viewerWidgetQt(void* window) { return viewerOf(window); }
-
-void closeViewerWidgetQt(QWidget* viewer) {
-    static_cast<ViewerWidget*>(viewer)->closeView();
-    viewer->hide();
-    viewer->deleteLater();
-}
 
 ViewerState& viewerRecordQt(QWidget* viewer) { return static_cast<ViewerWidget*>(viewer)->state(); }
 

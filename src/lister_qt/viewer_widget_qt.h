@@ -5,17 +5,13 @@ class QWidget;
 
 // The viewer's widget for a record whose picture is selected, a child of the
 // host's container, shown. The widget owns the record from then on and frees
-// it when it is closed or deleted; null (the record still the caller's) when it cannot
+// it when it is deleted; null (the record still the caller's) when it cannot
 // be made.
 QWidget* createViewerWidgetQt(QWidget* parent, ViewerState* state);
 
 // The viewer widget `window` is, when it is one of ours and alive; null for
 // any other pointer, which is compared, never read.
 QWidget* viewerWidgetQt(void* window);
-
-// Closes a viewer widget: its record is saved and freed now, the widget
-// deleted when the event loop next runs.
-void closeViewerWidgetQt(QWidget* viewer);
 
 // The record a viewer widget shows.
 ViewerState& viewerRecordQt(QWidget* viewer);
