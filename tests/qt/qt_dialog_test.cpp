@@ -475,6 +475,33 @@ TEST_F(QtOptionsDialog, OpensOverTheViewerInsideTheFreeArea) {
     }
 }
 
+// The host may close the viewer's window while the dialog is up: the dialog
+// goes with it, and the earlier settings are previewed to no viewer.
+TEST_F(QtOptionsDialog, AViewerClosedUnderTheDialog) {
+    sharedSettings = startingSettings();
+    auto* host = new QWidget;
+    host->resize(800, 600);
+    auto* viewer = new QWidget(host);
+    viewer->resize(640, 480);
+    host->show();
+    bool found = false;
+    whenUp<QDialog>(
+        [&](QDialog* dialog) {
+            type(dialog, "attribute", "56");
+            delete host;
+        },
+        &found);
+    Settings earlier = startingSettings();
+    earlier.bwattr = 99;
+    showOptionsDialogQt(viewer, earlier, recordPreview);
+    ASSERT_TRUE(found);
+    ASSERT_GE(previews.size(), 2u);
+    EXPECT_EQ(previews.front().viewer, viewer) << "previewed while the viewer was there";
+    EXPECT_EQ(previews.back().viewer, nullptr);
+    EXPECT_EQ(described(previews.back().settings), described(earlier));
+    EXPECT_EQ(described(snapshotSettings()), described(startingSettings())) << "nothing published";
+}
+
 // The boxes a failure shows, each text in one box.
 TEST_F(QtOptionsDialog, TheBoxesOfAFailure) {
     const struct {
