@@ -459,6 +459,9 @@ TEST_F(QtOptionsDialog, OpensOverTheViewerInsideTheFreeArea) {
         auto* viewer = new QWidget(&host);
         viewer->setGeometry(c.atX, c.atY, 640, 480);
         host.show();
+        // Where a window manager keeps the host's window on the screen, the
+        // centre is the viewer's wherever it ended up.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         Drive drive{[](QDialog*) {}, false};
         runOptions(viewer, startingSettings(), drive);
         ASSERT_TRUE(drive.found);
@@ -526,8 +529,8 @@ TEST_F(QtOptionsDialog, TheBoxesOfAFailure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // No display is needed, nor used where one is set.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No display is needed; a run under a window manager asks for xcb.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     realBox = showErrorBoxQt;
     showErrorBoxQt = recordBox;
