@@ -221,6 +221,14 @@ QWidget* numberControls(OptionsDialog& d) {
     return box;
 }
 
+// Plain text: a folder's name is never taken for markup.
+QLabel* plainLabel(const char* text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void build(OptionsDialog& d) {
     d.dialog->setWindowTitle(QString::fromUtf8(OptionsTitle));
     auto* layout = new QVBoxLayout(d.dialog);
@@ -234,8 +242,8 @@ void build(OptionsDialog& d) {
     columns->addLayout(frames);
     layout->addLayout(columns);
     const std::string where = SettingsFileCaption + moduleConfigFiles().write;
-    layout->addWidget(new QLabel(QString::fromStdString(where), d.dialog));
-    layout->addWidget(new QLabel(QString::fromUtf8(AboutText), d.dialog));
+    layout->addWidget(plainLabel(where.c_str(), "settings-file", d.dialog));
+    layout->addWidget(plainLabel(AboutText, "about", d.dialog));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Save, d.dialog);
     buttons->setObjectName("buttons");
     QObject::connect(buttons, &QDialogButtonBox::accepted, d.dialog, &QDialog::accept);

@@ -4,6 +4,7 @@
 // where the dialog opens and which boxes it shows.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -35,6 +36,7 @@
 #include "lister_qt/options_dialog_qt.h"
 #include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
+#include "view/about_text.h"
 
 namespace {
 
@@ -348,6 +350,81 @@ TEST_F(QtOptionsDialog, EveryControlPreviewsItsChangeAndCancelRestores) {
         EXPECT_EQ(readText(config()), c.file) << "nothing saved";
         std::remove(config().c_str());
     }
+}
+
+// Escape and the window's close button cancel as the Cancel button does.
+TEST_F(QtOptionsDialog, EscapeOrClosingCancels) {
+    const std::function<void(QDialog*)> ways[] = {
+        [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); },
+        [](QDialog* d) { d->close(); },
+    };
+    QWidget viewer;
+    viewer.resize(320, 240);
+    viewer.show();
+    for (const auto& way : ways) {
+        previews.clear();
+        sharedSettings = startingSettings();
+        Settings earlier = startingSettings();
+        earlier.bwattr = 99;
+        bool found = false;
+        whenUp<QDialog>(
+            [&](QDialog* d) {
+                type(d, "attribute", "56");
+                way(d);
+            },
+            &found);
+        showOptionsDialogQt(&viewer, earlier, recordPreview);
+        ASSERT_TRUE(found);
+        ASSERT_GE(previews.size(), 2u);
+        EXPECT_EQ(previews[previews.size() - 2].settings.bwattr, 56);
+        EXPECT_EQ(described(previews.back().settings), described(earlier));
+        EXPECT_EQ(described(snapshotSettings()), described(startingSettings())) << "nothing published";
+    }
+}
+
+// Each control says what it changes, and the dialog where its settings go and
+// what Mirel is.
+TEST_F(QtOptionsDialog, TheControlsSayWhatTheyDo) {
+    const struct {
+        const char* name;
+        std::string text;
+    } captions[] = {
+        {"crisp-zoom", "Crisp zoom: whole multiples only"},
+        {"multicolour", "Multicolour pictures in colour"},
+        {"border-auto", "Automatic"},
+        {"border-palette", "Palette colour"},
+        {"border-specified", "Specified:"},
+        {"fit-lister", "Lister's setting"},
+        {"fit-off", "Off"},
+        {"fit-on", "Fit to window"},
+        {"fit-larger", "Fit larger pictures only"},
+        {"settings-file", "Settings file: " + config()},
+        {"about", AboutText},
+    };
+    std::ofstream(config()) << paletteSection("palette_grey <b>tones</b>", 0x11);
+    QWidget viewer;
+    viewer.resize(320, 240);
+    viewer.show();
+    std::vector<std::string> labels, items;
+    Drive drive{[&](QDialog* d) {
+                    for (const auto& c : captions) {
+                        QWidget* w = control<QWidget>(d, c.name);
+                        if (auto* button = qobject_cast<QAbstractButton*>(w)) EXPECT_EQ(button->text().toStdString(), c.text);
+                        if (auto* label = qobject_cast<QLabel*>(w)) {
+                            EXPECT_EQ(label->text().toStdString(), c.text);
+                            EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.name;
+                        }
+                    }
+                    for (QLabel* label : d->findChildren<QLabel*>()) labels.push_back(label->text().toStdString());
+                    auto* list = control<QComboBox>(d, "palette");
+                    for (int i = 0; list && i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+                },
+                false};
+    runOptions(&viewer, startingSettings(), drive);
+    ASSERT_TRUE(drive.found);
+    for (const char* label : {"Attribute without attributes (0-255):", "Flash period in ms (0 never):", "Palette:"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    EXPECT_EQ(items, (std::vector<std::string>{"[built-in]", "grey <b>tones</b>"}));
 }
 
 // Save publishes every option changed and writes them to the file, beside
