@@ -3,6 +3,7 @@
 // the viewer is asked to preview, what the settings file holds afterwards,
 // where the dialog opens and which boxes it shows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -611,7 +612,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     realBox = showErrorBoxQt;
     showErrorBoxQt = recordBox;
-    const std::string config = std::string(testing::TempDir()) + "mirel-qt-dialog.cfg";
+    // Of this process alone: ctest runs the offscreen and the X runs side by side.
+    const std::string config = std::string(testing::TempDir()) + "mirel-qt-dialog-" + std::to_string(getpid()) + ".cfg";
     moduleConfigFiles() = ConfigFiles{config, config};
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
