@@ -69,10 +69,14 @@ void readBorder(OptionsDialog& d) {
 // The picker opens on the colour "Specified:" stands for; a colour picked
 // counts only while that button is on, as the colour beside it.
 void pickColour(OptionsDialog& d) {
-    QColorDialog picker(qtColour(d.specifiedColour), d.dialog);
-    picker.setObjectName("border-colour-picker");
-    if (picker.exec() != QDialog::Accepted) return;
-    const QColor c = picker.selectedColor();
+    // Owned by the dialog, which the viewer's window may take with it while
+    // the picker runs; then nothing of the dialog is left to change.
+    QPointer<QColorDialog> picker = new QColorDialog(qtColour(d.specifiedColour), d.dialog);
+    const bool picked = picker->exec() == QDialog::Accepted;
+    if (!picker) return;
+    const QColor c = picker->selectedColor();
+    delete picker.data();
+    if (!picked) return;
     d.specifiedColour = uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | uint32_t(c.blue());
     paintSwatch(d);
     readBorder(d);

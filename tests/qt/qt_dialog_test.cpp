@@ -142,18 +142,21 @@ void whenUp(std::function<void(T*)> answer, bool* found) {
 }
 
 // The border colour button opens the colour picker; the user picks 0xRRGGBB
-// and OK; with AsItStarts, OK on the colour the picker opened with, which
-// the test records.
+// and OK (or Cancel); with AsItStarts, OK on the colour the picker opened
+// with, which the test records.
 constexpr uint32_t AsItStarts = 0xFFFFFFFF;
 uint32_t pickerStart = 0;
-void pickBorderColour(QDialog* dialog, uint32_t rgb) {
+void pickBorderColour(QDialog* dialog, uint32_t rgb, bool ok = true) {
     bool found = false;
     whenUp<QColorDialog>(
-        [rgb](QColorDialog* picker) {
+        [rgb, ok](QColorDialog* picker) {
             const QColor start = picker->currentColor();
             pickerStart = uint32_t(start.red()) << 16 | uint32_t(start.green()) << 8 | uint32_t(start.blue());
             if (rgb != AsItStarts) picker->setCurrentColor(QColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)));
-            picker->accept();
+            if (ok)
+                picker->accept();
+            else
+                picker->reject();
         },
         &found);
     click(dialog, "border-colour");
@@ -281,6 +284,13 @@ const ControlCase controlCases[] = {
      [](QDialog* d) {
          pickBorderColour(d, AsItStarts);
          EXPECT_EQ(pickerStart, 0x1256A4u);
+     },
+     [](Settings& s) { s.border = 0x1256A4; }, false},
+    {"a colour the picker was cancelled on counts for nothing", "", [](Settings& s) { s.border = 0x1256A4; },
+     [](QDialog* d) {
+         pickBorderColour(d, 0x12A4F0, false);
+         click(d, "border-auto");
+         click(d, "border-specified");
      },
      [](Settings& s) { s.border = 0x1256A4; }, false},
     {"a colour picked counts once the specified border is chosen", "", nullptr,
@@ -556,31 +566,39 @@ TEST_F(QtOptionsDialog, OpensOverTheViewerInsideTheFreeArea) {
     }
 }
 
-// The host may close the viewer's window while the dialog is up: the dialog
-// goes with it, and the earlier settings are previewed to no viewer.
+// The host may close the viewer's window while the dialog is up, or while
+// its colour picker is: the dialog goes with it, and the earlier settings
+// are previewed to no viewer.
 TEST_F(QtOptionsDialog, AViewerClosedUnderTheDialog) {
-    sharedSettings = startingSettings();
-    auto* host = new QWidget;
-    host->resize(800, 600);
-    auto* viewer = new QWidget(host);
-    viewer->resize(640, 480);
-    host->show();
-    bool found = false;
-    whenUp<QDialog>(
-        [&](QDialog* dialog) {
-            type(dialog, "attribute", "56");
-            delete host;
-        },
-        &found);
-    Settings earlier = startingSettings();
-    earlier.bwattr = 99;
-    showOptionsDialogQt(viewer, earlier, recordPreview);
-    ASSERT_TRUE(found);
-    ASSERT_GE(previews.size(), 2u);
-    EXPECT_EQ(previews.front().viewer, viewer) << "previewed while the viewer was there";
-    EXPECT_EQ(previews.back().viewer, nullptr);
-    EXPECT_EQ(described(previews.back().settings), described(earlier));
-    EXPECT_EQ(described(snapshotSettings()), described(startingSettings())) << "nothing published";
+    for (const bool inThePicker : {false, true}) {
+        SCOPED_TRACE(inThePicker ? "in the colour picker" : "in the dialog");
+        previews.clear();
+        sharedSettings = startingSettings();
+        auto* host = new QWidget;
+        host->resize(800, 600);
+        auto* viewer = new QWidget(host);
+        viewer->resize(640, 480);
+        host->show();
+        bool found = false, pickerFound = false;
+        whenUp<QDialog>(
+            [&](QDialog* dialog) {
+                type(dialog, "attribute", "56");
+                if (!inThePicker) return delete host;
+                whenUp<QColorDialog>([&](QColorDialog*) { delete host; }, &pickerFound);
+                click(dialog, "border-colour");
+            },
+            &found);
+        Settings earlier = startingSettings();
+        earlier.bwattr = 99;
+        showOptionsDialogQt(viewer, earlier, recordPreview);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(pickerFound, inThePicker);
+        ASSERT_GE(previews.size(), 2u);
+        EXPECT_EQ(previews.front().viewer, viewer) << "previewed while the viewer was there";
+        EXPECT_EQ(previews.back().viewer, nullptr);
+        EXPECT_EQ(described(previews.back().settings), described(earlier));
+        EXPECT_EQ(described(snapshotSettings()), described(startingSettings())) << "nothing published";
+    }
 }
 
 // The boxes a failure shows, each text in one box.
