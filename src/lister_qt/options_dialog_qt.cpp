@@ -69,10 +69,14 @@ void readBorder(OptionsDialog& d) {
 // The picker opens on the colour "Specified:" stands for; a colour picked
 // counts only while that button is on, as the colour beside it.
 void pickColour(OptionsDialog& d) {
-    QColorDialog picker(qtColour(d.specifiedColour), d.dialog);
-    picker.setObjectName("border-colour-picker");
-    if (picker.exec() != QDialog::Accepted) return;
-    const QColor c = picker.selectedColor();
+    // Owned by the dialog, which the viewer's window may take with it while
+    // the picker runs; then nothing of the dialog is left to change.
+    QPointer<QColorDialog> picker = new QColorDialog(qtColour(d.specifiedColour), d.dialog);
+    const bool picked = picker->exec() == QDialog::Accepted;
+    if (!picker) return;
+    const QColor c = picker->selectedColor();
+    delete picker.data();
+    if (!picked) return;
     d.specifiedColour = uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | uint32_t(c.blue());
     paintSwatch(d);
     readBorder(d);
@@ -221,6 +225,14 @@ QWidget* numberControls(OptionsDialog& d) {
     return box;
 }
 
+// Plain text: a folder's name is never taken for markup.
+QLabel* plainLabel(const char* text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void build(OptionsDialog& d) {
     d.dialog->setWindowTitle(QString::fromUtf8(OptionsTitle));
     auto* layout = new QVBoxLayout(d.dialog);
@@ -234,8 +246,8 @@ void build(OptionsDialog& d) {
     columns->addLayout(frames);
     layout->addLayout(columns);
     const std::string where = SettingsFileCaption + moduleConfigFiles().write;
-    layout->addWidget(new QLabel(QString::fromStdString(where), d.dialog));
-    layout->addWidget(new QLabel(QString::fromUtf8(AboutText), d.dialog));
+    layout->addWidget(plainLabel(where.c_str(), "settings-file", d.dialog));
+    layout->addWidget(plainLabel(AboutText, "about", d.dialog));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Save, d.dialog);
     buttons->setObjectName("buttons");
     QObject::connect(buttons, &QDialogButtonBox::accepted, d.dialog, &QDialog::accept);

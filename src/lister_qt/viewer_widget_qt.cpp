@@ -1,6 +1,7 @@
 #include "lister_qt/viewer_widget_qt.h"
 
 #include <QBasicTimer>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <vector>
@@ -78,6 +80,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -92,6 +95,7 @@ private:
     void switchFit(bool on);
     bool shownFitted() const { return paintGeometry(width(), height(), *state_).fitted; }
     bool act(ViewerAction action);
+    bool answerKey(const QKeyEvent& event);
     void showMenu(const QPoint& globalPosition);
     void updateFlashTimer();
 
@@ -148,7 +152,7 @@ void ViewerWidget::switchFit(bool on) {
 }
 
 // The save dialog and an error box run an event loop, in which the host
-// may delete the viewer: it is looked up again after each.
+// may delete the viewer: it is looked for again after each.
 void save(QPointer<ViewerWidget> v) {
     std::string path;
     ExportType type = ExportType::bmp;
@@ -230,33 +234,48 @@ char32_t characterOf(const QKeyEvent& event) {
     return text.size() == 1 ? char32_t(text[0]) : 0;
 }
 
-void ViewerWidget::keyPressEvent(QKeyEvent* event) {
-    event->ignore();  // the host's unless answered
-    if (!ready()) return;
-    const KeyPress key{namedKeyOf(*event), characterOf(*event), (event->modifiers() & Qt::ControlModifier) != 0,
-                       (event->modifiers() & Qt::AltModifier) != 0};
+// Whether the key was the viewer's; the rest stay the host's.
+bool ViewerWidget::answerKey(const QKeyEvent& event) {
+    if (!ready()) return false;
+    const KeyPress key{namedKeyOf(event), characterOf(event), (event.modifiers() & Qt::ControlModifier) != 0,
+                       (event.modifiers() & Qt::AltModifier) != 0};
     const KeyMeaning meaning = meaningOfKey(*state_, key);
     switch (meaning.role) {
-    case KeyRole::host: return;
+    case KeyRole::host: return false;
     case KeyRole::pan: {
         int32_t dx, dy;
         panOfKey(meaning.pan, dx, dy);
-        if (pan(dx, dy)) event->accept();
-        return;
+        return pan(dx, dy);
     }
-    case KeyRole::copy:
-        if (copyPictureQt(*state_)) event->accept();
-        return;
-    case KeyRole::menu:
-        event->accept();
-        showMenu(mapToGlobal(QPoint(width() / 2, height() / 2)));
-        return;
-    case KeyRole::action:
-        event->accept();
-        act(meaning.action);
-        return;
+    case KeyRole::copy: return copyPictureQt(*state_);
+    case KeyRole::menu: showMenu(mapToGlobal(QPoint(width() / 2, height() / 2))); return true;
+    case KeyRole::action: return act(meaning.action);
     }
+    return false;
 }
+
+// Double Commander's Qt build reads keys through LCL, which drops every key
+// Qt passes on from a child to its parent (such a key is not marked as the
+// window system's): the host's own keys (Escape, n, p) would never close or
+// step the viewer. They go, as the window system would have sent them, to
+// where the host's focus would be without the viewer: the container, or the
+// widget it hands its focus to (LCL's form area); and are not passed on again.
+void handKeyToHost(QWidget* container, QKeyEvent& event) {
+    QWidget* target = container;
+    while (target->focusProxy()) target = target->focusProxy();
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                   event.nativeModifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
+    QSpontaneKeyEvent::setSpontaneous(&copy);
+    QCoreApplication::instance()->notify(target, &copy);
+}
+
+// The host may delete the viewer in its handling of the key: nothing of the
+// viewer is used after it.
+void ViewerWidget::keyPressEvent(QKeyEvent* event) {
+    if (!answerKey(*event)) handKeyToHost(parentWidget(), *event);
+}
+
+void ViewerWidget::keyReleaseEvent(QKeyEvent* event) { handKeyToHost(parentWidget(), *event); }
 
 void ViewerWidget::wheelEvent(QWheelEvent* event) {
     event->accept();

@@ -3,7 +3,9 @@
 // the viewer is asked to preview, what the settings file holds afterwards,
 // where the dialog opens and which boxes it shows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -35,6 +37,7 @@
 #include "lister_qt/options_dialog_qt.h"
 #include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
+#include "view/about_text.h"
 
 namespace {
 
@@ -139,18 +142,21 @@ void whenUp(std::function<void(T*)> answer, bool* found) {
 }
 
 // The border colour button opens the colour picker; the user picks 0xRRGGBB
-// and OK; with AsItStarts, OK on the colour the picker opened with, which
-// the test records.
+// and OK (or Cancel); with AsItStarts, OK on the colour the picker opened
+// with, which the test records.
 constexpr uint32_t AsItStarts = 0xFFFFFFFF;
 uint32_t pickerStart = 0;
-void pickBorderColour(QDialog* dialog, uint32_t rgb) {
+void pickBorderColour(QDialog* dialog, uint32_t rgb, bool ok = true) {
     bool found = false;
     whenUp<QColorDialog>(
-        [rgb](QColorDialog* picker) {
+        [rgb, ok](QColorDialog* picker) {
             const QColor start = picker->currentColor();
             pickerStart = uint32_t(start.red()) << 16 | uint32_t(start.green()) << 8 | uint32_t(start.blue());
             if (rgb != AsItStarts) picker->setCurrentColor(QColor(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)));
-            picker->accept();
+            if (ok)
+                picker->accept();
+            else
+                picker->reject();
         },
         &found);
     click(dialog, "border-colour");
@@ -280,6 +286,13 @@ const ControlCase controlCases[] = {
          EXPECT_EQ(pickerStart, 0x1256A4u);
      },
      [](Settings& s) { s.border = 0x1256A4; }, false},
+    {"a colour the picker was cancelled on counts for nothing", "", [](Settings& s) { s.border = 0x1256A4; },
+     [](QDialog* d) {
+         pickBorderColour(d, 0x12A4F0, false);
+         click(d, "border-auto");
+         click(d, "border-specified");
+     },
+     [](Settings& s) { s.border = 0x1256A4; }, false},
     {"a colour picked counts once the specified border is chosen", "", nullptr,
      [](QDialog* d) {
          pickBorderColour(d, 0x12A4F0);
@@ -348,6 +361,81 @@ TEST_F(QtOptionsDialog, EveryControlPreviewsItsChangeAndCancelRestores) {
         EXPECT_EQ(readText(config()), c.file) << "nothing saved";
         std::remove(config().c_str());
     }
+}
+
+// Escape and the window's close button cancel as the Cancel button does.
+TEST_F(QtOptionsDialog, EscapeOrClosingCancels) {
+    const std::function<void(QDialog*)> ways[] = {
+        [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); },
+        [](QDialog* d) { d->close(); },
+    };
+    QWidget viewer;
+    viewer.resize(320, 240);
+    viewer.show();
+    for (const auto& way : ways) {
+        previews.clear();
+        sharedSettings = startingSettings();
+        Settings earlier = startingSettings();
+        earlier.bwattr = 99;
+        bool found = false;
+        whenUp<QDialog>(
+            [&](QDialog* d) {
+                type(d, "attribute", "56");
+                way(d);
+            },
+            &found);
+        showOptionsDialogQt(&viewer, earlier, recordPreview);
+        ASSERT_TRUE(found);
+        ASSERT_GE(previews.size(), 2u);
+        EXPECT_EQ(previews[previews.size() - 2].settings.bwattr, 56);
+        EXPECT_EQ(described(previews.back().settings), described(earlier));
+        EXPECT_EQ(described(snapshotSettings()), described(startingSettings())) << "nothing published";
+    }
+}
+
+// Each control says what it changes, and the dialog where its settings go and
+// what Mirel is.
+TEST_F(QtOptionsDialog, TheControlsSayWhatTheyDo) {
+    const struct {
+        const char* name;
+        std::string text;
+    } captions[] = {
+        {"crisp-zoom", "Crisp zoom: whole multiples only"},
+        {"multicolour", "Multicolour pictures in colour"},
+        {"border-auto", "Automatic"},
+        {"border-palette", "Palette colour"},
+        {"border-specified", "Specified:"},
+        {"fit-lister", "Lister's setting"},
+        {"fit-off", "Off"},
+        {"fit-on", "Fit to window"},
+        {"fit-larger", "Fit larger pictures only"},
+        {"settings-file", "Settings file: " + config()},
+        {"about", AboutText},
+    };
+    std::ofstream(config()) << paletteSection("palette_grey <b>tones</b>", 0x11);
+    QWidget viewer;
+    viewer.resize(320, 240);
+    viewer.show();
+    std::vector<std::string> labels, items;
+    Drive drive{[&](QDialog* d) {
+                    for (const auto& c : captions) {
+                        QWidget* w = control<QWidget>(d, c.name);
+                        if (auto* button = qobject_cast<QAbstractButton*>(w)) EXPECT_EQ(button->text().toStdString(), c.text);
+                        if (auto* label = qobject_cast<QLabel*>(w)) {
+                            EXPECT_EQ(label->text().toStdString(), c.text);
+                            EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.name;
+                        }
+                    }
+                    for (QLabel* label : d->findChildren<QLabel*>()) labels.push_back(label->text().toStdString());
+                    auto* list = control<QComboBox>(d, "palette");
+                    for (int i = 0; list && i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+                },
+                false};
+    runOptions(&viewer, startingSettings(), drive);
+    ASSERT_TRUE(drive.found);
+    for (const char* label : {"Attribute without attributes (0-255):", "Flash period in ms (0 never):", "Palette:"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    EXPECT_EQ(items, (std::vector<std::string>{"[built-in]", "grey <b>tones</b>"}));
 }
 
 // Save publishes every option changed and writes them to the file, beside
@@ -459,6 +547,9 @@ TEST_F(QtOptionsDialog, OpensOverTheViewerInsideTheFreeArea) {
         auto* viewer = new QWidget(&host);
         viewer->setGeometry(c.atX, c.atY, 640, 480);
         host.show();
+        // Where a window manager keeps the host's window on the screen, the
+        // centre is the viewer's wherever it ended up.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         Drive drive{[](QDialog*) {}, false};
         runOptions(viewer, startingSettings(), drive);
         ASSERT_TRUE(drive.found);
@@ -472,6 +563,41 @@ TEST_F(QtOptionsDialog, OpensOverTheViewerInsideTheFreeArea) {
         EXPECT_NEAR(at.x(), std::clamp(centredX, area.x(), area.x() + area.width() - at.width()), 1 + frameX);
         EXPECT_NEAR(at.y(), std::clamp(centredY, area.y(), area.y() + area.height() - at.height()), 1 + frameY);
         EXPECT_TRUE(area.contains(at)) << "inside the free area";
+    }
+}
+
+// The host may close the viewer's window while the dialog is up, or while
+// its colour picker is: the dialog goes with it, and the earlier settings
+// are previewed to no viewer.
+TEST_F(QtOptionsDialog, AViewerClosedUnderTheDialog) {
+    for (const bool inThePicker : {false, true}) {
+        SCOPED_TRACE(inThePicker ? "in the colour picker" : "in the dialog");
+        previews.clear();
+        sharedSettings = startingSettings();
+        auto* host = new QWidget;
+        host->resize(800, 600);
+        auto* viewer = new QWidget(host);
+        viewer->resize(640, 480);
+        host->show();
+        bool found = false, pickerFound = false;
+        whenUp<QDialog>(
+            [&](QDialog* dialog) {
+                type(dialog, "attribute", "56");
+                if (!inThePicker) return delete host;
+                whenUp<QColorDialog>([&](QColorDialog*) { delete host; }, &pickerFound);
+                click(dialog, "border-colour");
+            },
+            &found);
+        Settings earlier = startingSettings();
+        earlier.bwattr = 99;
+        showOptionsDialogQt(viewer, earlier, recordPreview);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(pickerFound, inThePicker);
+        ASSERT_GE(previews.size(), 2u);
+        EXPECT_EQ(previews.front().viewer, viewer) << "previewed while the viewer was there";
+        EXPECT_EQ(previews.back().viewer, nullptr);
+        EXPECT_EQ(described(previews.back().settings), described(earlier));
+        EXPECT_EQ(described(snapshotSettings()), described(startingSettings())) << "nothing published";
     }
 }
 
@@ -499,12 +625,13 @@ TEST_F(QtOptionsDialog, TheBoxesOfAFailure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // No display is needed, nor used where one is set.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No display is needed; a run under a window manager asks for xcb.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     realBox = showErrorBoxQt;
     showErrorBoxQt = recordBox;
-    const std::string config = std::string(testing::TempDir()) + "mirel-qt-dialog.cfg";
+    // Of this process alone: ctest runs the offscreen and the X runs side by side.
+    const std::string config = std::string(testing::TempDir()) + "mirel-qt-dialog-" + std::to_string(getpid()) + ".cfg";
     moduleConfigFiles() = ConfigFiles{config, config};
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -81,14 +82,36 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-// The host's viewer form: a window around the container it hands plug-ins
-// (LCL's central widget of the form).
+// The host's viewer form as LCL builds it: a window, its form area (a
+// scroll area, where the form's keys are read) and the area's viewport, the
+// container the host hands plug-ins, which gives its focus to the area. LCL
+// reads only keys marked as the window system's; those are the host's.
+struct FormArea : QWidget {
+    using QWidget::QWidget;
+    std::vector<int> keys;         // the window system's
+    int keysPassedOn = 0;          // dropped by LCL
+    std::function<void(int)> onKey;  // the host's own handling
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->spontaneous()) {
+            ++keysPassedOn;
+            return;
+        }
+        keys.push_back(event->key());
+        event->accept();
+        if (onKey) onKey(event->key());
+    }
+};
+
 struct Host {
     QWidget window;
-    QWidget* container = new QWidget(&window);
+    FormArea* area = new FormArea(&window);
+    QWidget* container = new QWidget(area);
     explicit Host(int width = 1000, int height = 800) {
         window.resize(width, height);
+        area->setGeometry(0, 0, width, height);
+        area->setFocusPolicy(Qt::TabFocus);
         container->setGeometry(0, 0, width, height);
+        container->setFocusProxy(area);
         window.show();
         settle();
     }
@@ -143,6 +166,10 @@ TEST_F(QtDoor, DrawsTheScreenAtItsZoom) {
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget(), host.container);
     EXPECT_TRUE(widget->isVisible());
+    // The host's focus call gives the viewer the keys.
+    QApplication::setActiveWindow(&host.window);
+    widget->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), widget);
     EXPECT_EQ(host.children(), 1u);
     int w, h;
     const std::vector<uint32_t> got = painted(widget, w, h);
@@ -296,13 +323,14 @@ TEST_F(QtDoor, AProcessThatIsNoQtWidgetsHostGetsAQuietRefusal) {
     }
 }
 
-// A key as Qt delivers it to the focused widget (and on to its parents
-// while unanswered): whether it was answered.
-bool press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(widget, &event);
+// A key as the window system delivers it to the focus, the viewer: whether
+// the viewer answered it, leaving the host nothing.
+bool press(QWidget* viewer, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+    auto* area = static_cast<FormArea*>(viewer->parentWidget()->parentWidget());
+    area->keys.clear();
+    QTest::simulateEvent(viewer, true, key, modifiers, text, false);
     settle();
-    return event.isAccepted();
+    return area->keys.empty();
 }
 
 bool pressText(QWidget* widget, const char* text) {
@@ -672,6 +700,26 @@ TEST_F(QtDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
         ListCloseWindow(widget);
         settle();
     }
+    // The keys left reach the host once, as the window system's, and the
+    // host may close the viewer in its handling of one (Escape).
+    QWidget* widget = load(host, path, 0, 320, 240);
+    ASSERT_NE(widget, nullptr);
+    int w, h;
+    painted(widget, w, h);
+    host.area->keysPassedOn = 0;
+    EXPECT_FALSE(press(widget, Qt::Key_F3));
+    EXPECT_EQ(host.area->keys, std::vector<int>{Qt::Key_F3});
+    EXPECT_EQ(host.area->keysPassedOn, 0) << "passed on again";
+    host.area->onKey = [&](int key) {
+        if (key == Qt::Key_Escape) ListCloseWindow(widget);
+    };
+    QPointer<QWidget> viewer = widget;
+    EXPECT_FALSE(press(widget, Qt::Key_Escape));
+    host.area->onKey = nullptr;
+    EXPECT_EQ(ListSendCommand(widget, 2, 0), 1) << "closed";
+    settle();
+    EXPECT_TRUE(viewer.isNull());
+    EXPECT_EQ(host.children(), 0u);
     askExportPathQt = dialog;
     sharedSettings = kept;
 }
