@@ -1303,7 +1303,8 @@ TEST_F(GtkDoor, SoakOfViewersLeavesNothingBehind) {
 int main(int argc, char** argv) {
     showErrorBox = recordBox;
     // The settings come from, and are saved to, a file of the tests' own.
-    const std::string config = std::string(testing::TempDir()) + "mirel-door.cfg";
+    // Per process: gtk_door and gtk_dialogs_desktop run this program side by side.
+    const std::string config = std::string(testing::TempDir()) + "mirel-door-" + std::to_string(getpid()) + ".cfg";
     std::remove(config.c_str());
     moduleConfigFiles() = ConfigFiles{config, config};
     fillRowOffsetTable();  // the test's own decoding; the module fills its own table
