@@ -19,8 +19,11 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     printFailuresWithoutTheDebugger(testing::UnitTest::GetInstance()->listeners());
 #endif
+    // A limit of 0 starts no watchdog: the process then has one thread, which
+    // tells whether a fault under the emulator needs the second.
     const char* limit = std::getenv("MIREL_TEST_LIMIT");
-    startTestWatchdog(testing::UnitTest::GetInstance()->listeners(), limit ? std::atoi(limit) : 600);
+    const int limitSeconds = limit ? std::atoi(limit) : 600;
+    if (limitSeconds > 0) startTestWatchdog(testing::UnitTest::GetInstance()->listeners(), limitSeconds);
 #ifdef _WIN32
     failOnUnexpectedBoxes(testing::UnitTest::GetInstance()->listeners());
 #endif

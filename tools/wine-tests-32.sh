@@ -5,24 +5,28 @@
 # test that loads the module a user gets.
 #
 # A CI run once spent ctest's whole limit in this emulated process and left
-# no line to say where. Each test is now bounded (the test program's
-# watchdog names a test that overruns) and so is the run (1150 s: a fresh
-# machine with both cores busy took 720 s; two runs fit ctest's 2400 s); a
-# run that stalls is started once more, and the entry fails if it stalls again.
+# no line to say where. Each test is now bounded and so is the run (1150 s:
+# a fresh machine with both cores busy took 720 s; two runs fit ctest's
+# 2400 s); a run that stalls is started once more, and the entry fails if it
+# stalls again. The bound on each test is kept from outside (test-bound.py
+# names a test that overruns): qemu keeps one table of thread segments for
+# all threads, so the test program's own watchdog thread took over the main
+# thread's thread block at the main thread's next signal, and the run ended
+# in a crash or hung with it. MIREL_TEST_LIMIT=0 starts no watchdog thread.
 set -euo pipefail
 release=$1 root=$2 version=$3 program=$4 filter=$5
 tools=$(dirname "$0")
 "$tools/release.sh" "$release" --from "$root" >/dev/null
 rm -rf "$release/unpacked"
 /usr/bin/python3 -m zipfile -e "$release/Mirel-$version.zip" "$release/unpacked"
-export MIREL_TEST_LIMIT=${MIREL_TEST_LIMIT:-300}
+limit=${MIREL_TEST_LIMIT:-300}
+export MIREL_TEST_LIMIT=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for attempt in 1 2; do
   status=0
-  timeout -k 30 1150 "$tools/wine-run.sh" 32 "$program" --gtest_filter="$filter" | tee "$log" || status=${PIPESTATUS[0]}
-  # The watchdog ends the process from another thread; under qemu the end
-  # can come out as a crash, so its line on screen is what tells a stall.
+  timeout -k 30 1150 /usr/bin/python3 "$tools/test-bound.py" "$limit" "$tools/wine-run.sh" 32 "$program" \
+    --gtest_filter="$filter" | tee "$log" || status=${PIPESTATUS[0]}
   if [ "$status" != 124 ] && ! grep -q '^watchdog: ' "$log"; then exit "$status"; fi
   echo "wine-tests-32: run $attempt stalled (status $status)" >&2
 done

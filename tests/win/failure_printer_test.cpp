@@ -1,9 +1,15 @@
 // A failure is told on screen without an exception: in the emulated 32-bit
-// process one raised beside the watchdog's thread ends the run.
+// process one raised beside the watchdog's thread ends the run. And that
+// run keeps to one thread of the test program's own: under qemu, a second
+// one takes over the main thread's thread block at its next signal.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "win/failure_printer.h"
 
@@ -31,6 +37,41 @@ TEST(TestOutput, AFailureIsPrintedWithoutRaisingAnException) {
     printer->OnTestPartResult(madeUp);
     RemoveVectoredExceptionHandler(handler);
     EXPECT_EQ(printExceptions.load(), 0);
+}
+
+// Threads of this process, other than the calling one, that the program or
+// a library it calls started: Wine's own workers start in ntdll.
+int otherThreadsOfTheProgram() {
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    constexpr int StartAddress = 9;  // ThreadQuerySetWin32StartAddress
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query =
+        reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationThread")));
+    const auto* image = reinterpret_cast<const unsigned char*>(ntdll);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    const uintptr_t begin = uintptr_t(image), end = begin + nt->OptionalHeader.SizeOfImage;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (!query || snapshot == INVALID_HANDLE_VALUE) return -1;
+    int found = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
+        const HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        void* start = nullptr;
+        const bool known = thread && query(thread, StartAddress, &start, sizeof start, nullptr) == 0;
+        if (thread) CloseHandle(thread);
+        if (!known || uintptr_t(start) < begin || uintptr_t(start) >= end) ++found;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+TEST(TestOutput, WithoutTheWatchdogTheProgramStartsNoOtherThread) {
+    const char* limit = std::getenv("MIREL_TEST_LIMIT");
+    if (!limit || std::strcmp(limit, "0") != 0) GTEST_SKIP() << "the watchdog's thread runs in this run";
+    EXPECT_EQ(otherThreadsOfTheProgram(), 0);
 }
 
 }  // namespace
