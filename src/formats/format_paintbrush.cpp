@@ -6,6 +6,7 @@
 #include "formats/bit_expansion.h"
 #include "formats/cell_colours.h"
 #include "formats/g3r3b2_colour.h"
+#include "foundation/cpu_features.h"
 
 namespace {
 
@@ -91,31 +92,109 @@ uint8_t hexByte(const Line& line, size_t i) {
     return uint8_t(digitValue(line.text[3 * i]) << 4 | digitValue(line.text[3 * i + 1]));
 }
 
-// Whether every character of a bitmap row is 0, 1 or *, 16 at a time.
-bool pixelCharacters(const Line& row) {
-    const __m128i zero = _mm_set1_epi8('0'), one = _mm_set1_epi8('1'), star = _mm_set1_epi8('*');
-    size_t i = 0;
-    for (; i + 16 <= row.length; i += 16) {
-        const __m128i c = loadBytes(row.text + i);
-        const __m128i fits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(c, one)),
-                                          _mm_cmpeq_epi8(c, star));
-        if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
+// 0xFF where a character is 0, 1 or *.
+__m128i pixelCharacters(__m128i c) {
+    return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(1)), _mm_set1_epi8('1')),
+                        _mm_cmpeq_epi8(c, _mm_set1_epi8('*')));
+}
+
+// Whether every character of a bitmap row is 0, 1 or *, 16 at a time, the
+// last 16 overlapping the ones before.
+bool pixelRow(const uint8_t* text, size_t length) {
+    if (length < 16) {
+        for (size_t i = 0; i < length; ++i)
+            if ((text[i] | 1) != '1' && text[i] != '*') return false;
+        return true;
     }
-    for (; i < row.length; ++i)
-        if (row.text[i] != '0' && row.text[i] != '1' && row.text[i] != '*') return false;
-    return true;
+    __m128i fits = pixelCharacters(loadBytes(text + length - 16));
+    for (size_t i = 0; i + 16 <= length; i += 16) fits = _mm_and_si128(fits, pixelCharacters(loadBytes(text + i)));
+    return _mm_movemask_epi8(fits) == 0xFFFF;
+}
+
+// The length of the line end at `at` (LF or CR LF), or 0 when none starts there.
+size_t lineEndAt(const uint8_t* at, const uint8_t* end) {
+    if (at < end && *at == '\n') return 1;
+    return end - at >= 2 && at[0] == '\r' && at[1] == '\n' ? 2 : 0;
+}
+
+// Each pixel's ink and paper, 256 pixels a RowColours.
+struct RowInks {
+    RowColours part[(PaintbrushMaxSide + 255) / 256];
+};
+
+// Whether the kernels below may run: SSSE3's byte shuffles and AVX2 come together.
+bool wideKernels() { return cpuHasAvx2(); }
+
+// The value of each hex digit among 16 characters (other characters give junk).
+__attribute__((target("ssse3"))) __m128i digitValues(__m128i c) {
+    const __m128i letter = _mm_cmpeq_epi8(_mm_and_si128(c, _mm_set1_epi8(0x40)), _mm_set1_epi8(0x40));
+    return _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(15)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+}
+
+// Shuffles taking, of the 47 characters of 16 hex bytes (read as 16 from
+// 0, 16 from 16 and 16 from 31), the high digits (3i) or the low (3i + 1).
+struct DigitShuffles {
+    uint8_t of[2][3][16];  // [low][vector][byte]
+    constexpr DigitShuffles() : of() {
+        const int starts[3] = {0, 16, 31};
+        for (int low = 0; low < 2; ++low)
+            for (int v = 0; v < 3; ++v)
+                for (int i = 0; i < 16; ++i) {
+                    const int at = 3 * i + low - starts[v];
+                    const bool here = at >= 0 && at < 16 && (v == 2 || 3 * i + low < starts[v + 1]);
+                    of[low][v][i] = here ? uint8_t(at) : 0x80;
+                }
+    }
+};
+constexpr DigitShuffles digitShuffles;
+
+// Sixteen hex bytes from their 47 characters.
+__attribute__((target("ssse3"))) __m128i sixteenHexBytes(const uint8_t* text) {
+    const __m128i values[3] = {digitValues(loadBytes(text)), digitValues(loadBytes(text + 16)),
+                               digitValues(loadBytes(text + 31))};
+    __m128i digits[2];
+    for (int low = 0; low < 2; ++low) {
+        digits[low] = _mm_setzero_si128();
+        for (int v = 0; v < 3; ++v)
+            digits[low] = _mm_or_si128(digits[low], _mm_shuffle_epi8(values[v], loadBytes(digitShuffles.of[low][v])));
+    }
+    return _mm_or_si128(_mm_slli_epi16(digits[0], 4), digits[1]);
+}
+
+// The `count` bytes of a hex line already checked, 16 at a time where the
+// kernels run, the last 16 overlapping the ones before.
+void hexLine(const uint8_t* text, size_t count, bool wide, uint8_t* out) {
+    if (!wide || count < 16) {
+        for (size_t i = 0; i < count; ++i) out[i] = uint8_t(digitValue(text[3 * i]) << 4 | digitValue(text[3 * i + 1]));
+        return;
+    }
+    for (size_t i = 0; i + 16 <= count; i += 16) storeBytes(out + i, sixteenHexBytes(text + 3 * i));
+    storeBytes(out + count - 16, sixteenHexBytes(text + 3 * (count - 16)));
 }
 
 // One row's pixels: ink where the character is 1, paper elsewhere.
-void drawRow(const uint8_t* text, uint32_t width, const uint8_t* inks, const uint8_t* papers, uint8_t* out) {
+void drawRowSse2(const uint8_t* text, uint32_t width, const RowInks& inks, uint8_t* out) {
     const __m128i one = _mm_set1_epi8('1');
     uint32_t x = 0;
     for (; x + 16 <= width; x += 16) {
+        const RowColours& part = inks.part[x / 256];
         const __m128i ink = _mm_cmpeq_epi8(loadBytes(text + x), one);
-        const __m128i paper = loadBytes(papers + x);
-        storeBytes(out + x, _mm_xor_si128(paper, _mm_and_si128(ink, _mm_xor_si128(loadBytes(inks + x), paper))));
+        const __m128i paper = loadBytes(part.paper + x % 256);
+        storeBytes(out + x, _mm_xor_si128(paper, _mm_and_si128(ink, _mm_xor_si128(loadBytes(part.ink + x % 256), paper))));
     }
-    for (; x < width; ++x) out[x] = text[x] == '1' ? inks[x] : papers[x];
+    for (; x < width; ++x) out[x] = text[x] == '1' ? inks.part[x / 256].ink[x % 256] : inks.part[x / 256].paper[x % 256];
+}
+
+__attribute__((target("avx2"))) void drawRowAvx2(const uint8_t* text, uint32_t width, const RowInks& inks,
+                                                 uint8_t* out) {
+    const __m256i one = _mm256_set1_epi8('1');
+    uint32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const RowColours& part = inks.part[x / 256];
+        const __m256i ink = _mm256_cmpeq_epi8(loadBytes32(text + x), one);
+        storeBytes32(out + x, _mm256_blendv_epi8(loadBytes32(part.paper + x % 256), loadBytes32(part.ink + x % 256), ink));
+    }
+    for (; x < width; ++x) out[x] = text[x] == '1' ? inks.part[x / 256].ink[x % 256] : inks.part[x / 256].paper[x % 256];
 }
 
 bool same(const Line& line, const char* text) {
@@ -139,23 +218,25 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
     const Line gap = nextLine(at, end);
     if (gap.length != 0 || !gap.ended) return statusOk;
     bitmapAt = uint32_t(at - data);
-    width = height = 0;
-    for (;;) {
-        const Line row = nextLine(at, end);
-        if (!row.ended) return statusOk;
-        if (row.length == 0) break;
-        if ((height != 0 && row.length != width) || row.length > PaintbrushMaxSide || ++height > PaintbrushMaxSide)
-            return statusOk;
-        width = uint32_t(row.length);
-        if (!pixelCharacters(row)) return statusOk;
+    const Line first = nextLine(at, end);
+    if (!first.ended || first.length == 0 || first.length > PaintbrushMaxSide) return statusOk;
+    width = uint32_t(first.length);
+    at = first.text;
+    // Every row is as wide as the first: its characters, then a line end.
+    for (height = 0; !lineEndAt(at, end); ++height) {
+        if (height == PaintbrushMaxSide || size_t(end - at) <= width || !pixelRow(at, width)) return statusOk;
+        const size_t lineEnd = lineEndAt(at + width, end);
+        if (!lineEnd) return statusOk;
+        at += width + lineEnd;
     }
-    if (height == 0) return statusOk;
+    at += lineEndAt(at, end);
     attributesAt = uint32_t(at - data);
     paletteAt = 0;
+    const size_t lineLength = 3 * size_t((width + 7) / 8) - 1;
     uint32_t lines = 0;
     while (at < end) {
-        const Line attributes = nextLine(at, end);
-        if (attributes.length == 0) {
+        if (const size_t gap = lineEndAt(at, end)) {
+            at += gap;
             // An empty line last of all ends the file as well as none would.
             if (at == end) break;
             paletteAt = uint32_t(at - data);
@@ -163,7 +244,12 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
             if (!hexBytes(palette, PaletteBytes) || !palette.ended || at != end) return statusOk;
             break;
         }
-        if (!hexBytes(attributes, (width + 7) / 8)) return statusOk;
+        // The last line may end the file without a line end.
+        if (size_t(end - at) < lineLength || !hexBytes(Line{at, lineLength, true}, (width + 7) / 8)) return statusOk;
+        at += lineLength;
+        const size_t lineEnd = lineEndAt(at, end);
+        if (!lineEnd && at != end) return statusOk;
+        at += lineEnd;
         ++lines;
     }
     cellAttributes = lines != height;
@@ -203,33 +289,42 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
     } else {
         copyPaletteColours(settings, colours, colourCount, borderColours);
     }
-    // Each attribute's ink and paper after the view switches, looked up below.
+    // With the palette, each group's inks are entries 0-7, its papers 8-15, and neither blinks.
     uint8_t inkOf[256], paperOf[256];
-    for (unsigned attribute = 0; attribute < 256; ++attribute) {
-        CellColours cell = cellColours(uint8_t(attribute), options, settings.bwattr);
-        if (ownPalette) {
-            // Each group's inks are entries 0-7, its papers 8-15; neither blinks.
-            const uint8_t group = uint8_t((attribute >> 6) * 16);
-            cell = {uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
-            if (options.invert) cell = {cell.paper, cell.ink};
-        }
-        inkOf[attribute] = cell.ink;
-        paperOf[attribute] = cell.paper;
+    for (unsigned attribute = 0; ownPalette && attribute < 256; ++attribute) {
+        const uint8_t group = uint8_t((attribute >> 6) * 16);
+        const CellColours cell{uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
+        inkOf[attribute] = options.invert ? cell.paper : cell.ink;
+        paperOf[attribute] = options.invert ? cell.ink : cell.paper;
     }
-    const uint8_t *rows = data + bitmapAt, *attributeLines = data + attributesAt, *const end = data + size;
-    // Each pixel's ink and paper, eight alike for each attribute, rounded up to whole attributes.
-    uint8_t inks[PaintbrushMaxSide + 8], papers[PaintbrushMaxSide + 8];
+    const bool wide = wideKernels();
+    const AttributeKernels& kernels = bestAttributeKernels();
+    const uint32_t count = (width + 7) / 8;
+    const size_t lineLength = 3 * size_t(count) - 1;
+    const uint8_t *row = data + bitmapAt, *attributeLine = data + attributesAt, *const end = data + size;
+    // Past the line's attributes the kernels read zeros, whose pixels no row reaches.
+    alignas(32) uint8_t attributes[PaintbrushMaxSide / 8] = {};
+    RowInks inks;
     for (uint32_t y = 0; y < height; ++y) {
-        const Line row = nextLine(rows, end);
         if (!cellAttributes || y % 8 == 0) {
-            const Line attributes = nextLine(attributeLines, end);
-            for (uint32_t x = 0; x < width; x += 8) {
-                const uint8_t attribute = hexByte(attributes, x / 8);
-                const uint64_t ink = eightOf(inkOf[attribute]), paper = eightOf(paperOf[attribute]);
-                std::memcpy(inks + x, &ink, 8);
-                std::memcpy(papers + x, &paper, 8);
+            if (options.showAttributes) hexLine(attributeLine, count, wide, attributes);
+            else std::memset(attributes, settings.bwattr, count);
+            attributeLine += lineLength + lineEndAt(attributeLine + lineLength, end);
+            for (uint32_t x = 0; x < width; x += 256) {
+                RowColours& part = inks.part[x / 256];
+                if (!ownPalette) {
+                    kernels.expandAttributes(attributes + x / 8, options, 0, part);
+                    continue;
+                }
+                for (uint32_t c = x / 8; c < count && c < x / 8 + 32; ++c) {
+                    std::memset(part.ink + 8 * c % 256, inkOf[attributes[c]], 8);
+                    std::memset(part.paper + 8 * c % 256, paperOf[attributes[c]], 8);
+                }
             }
         }
-        drawRow(row.text, width, inks, papers, indexPixels + size_t(y) * width);
+        uint8_t* out = indexPixels + size_t(y) * width;
+        if (wide) drawRowAvx2(row, width, inks, out);
+        else drawRowSse2(row, width, inks, out);
+        row += width + lineEndAt(row + width, end);
     }
 }
