@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "cpu_level_limit.h"
 #include "formats/format_chx.h"
 #include "formats/format_gigascreen.h"
 #include "formats/format_hlr.h"
@@ -295,8 +296,13 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"8x8 with a palette, CR LF", 40, 20, true, true, "\r\n", true},
         {"one pixel", 1, 1, false, false, "\n", false},
         {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
+        {"256 wide, as a screen, 8x1", 256, 9, false, false, "\n", false},
+        {"264 wide, 8x8, CR LF", 264, 17, true, false, "\r\n", true},
     };
+    // The kernels of every level, each its widths' loops and their last overlapping vectors.
+    for (CpuLevel level : cpuLevelsOfThisProcessor())
     for (const PaintbrushCase& c : cases) {
+        CpuLevelLimit limit(level);
         const std::vector<std::string> rows = paintbrushRows(c.width, c.height, uint32_t(c.width));
         const auto attributes = paintbrushAttributes(c.cells ? (c.height + 7) / 8 : c.height, (c.width + 7) / 8, 9);
         const std::vector<uint8_t> palette = c.palette ? randomBytes(64, 64) : std::vector<uint8_t>();
@@ -312,7 +318,7 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
                 if (!c.palette) return colourOf(ink, a, options);
                 const bool showsInk = ink != options.invert;
                 return rgbOfG3R3B2(palette[(a >> 6) * 16 + (showsInk ? a & 7 : 8 + ((a >> 3) & 7))]);
-            }, c.what + named(options));
+            }, c.what + named(options) + ", level " + std::to_string(int(level)));
             // With a palette, border n is its group 0's paper n, as on a ULAplus screen.
             for (int n = 0; c.palette && n < 8; ++n)
                 EXPECT_EQ(got.borderColours[n], rgbOfG3R3B2(palette[8 + n])) << c.what << ", border " << n;
@@ -367,12 +373,27 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     std::string wideSeparator = wide;
     wideSeparator[attributesAt + 32] = '0';
     strays.push_back(wideSeparator);
+    // Rows of 264 characters and lines of 33 attributes (98 characters):
+    // a stray in a row or a line in the first vectors, later ones, or the last.
+    const std::string wider = text(paintbrushFile(paintbrushRows(264, 2, 12), paintbrushAttributes(2, 33, 13), {}));
+    const size_t rowAt = wider.find("\n\n") + 2, lineAt = wider.rfind('\n', wider.size() - 2) + 1;
+    for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, lineAt + 7, lineAt + 40,
+                      lineAt + 70, lineAt + 96, lineAt + 97})
+        for (char c : {at < lineAt ? '2' : 'g', ':', '\n'}) {
+            std::string stray = wider;
+            stray[at] = c;
+            strays.push_back(stray);
+        }
     for (const std::string& s : strays) refused.push_back(bytesOf(s));
-    Format_Paintbrush wideFormat;
-    EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
-    for (const std::vector<uint8_t>& bytes : refused) {
-        Format_Paintbrush format;
-        EXPECT_EQ(scoreOf(format, bytes), 0) << text(bytes);
+    for (CpuLevel level : cpuLevelsOfThisProcessor()) {
+        CpuLevelLimit limit(level);
+        Format_Paintbrush wideFormat, widerFormat;
+        EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
+        EXPECT_GT(scoreOf(widerFormat, bytesOf(wider)), 0);
+        for (const std::vector<uint8_t>& bytes : refused) {
+            Format_Paintbrush format;
+            EXPECT_EQ(scoreOf(format, bytes), 0) << "level " << int(level) << ": " << text(bytes);
+        }
     }
     // The smallest picture, an empty line after the attributes with nothing
     // after it, and the widest and tallest pictures.
