@@ -150,28 +150,38 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
     const uint32_t count = (width + 7) / 8;
     const size_t lineLength = 3 * size_t(count) - 1;
     const uint8_t *row = data + bitmapAt, *attributeLine = data + attributesAt, *const end = data + size;
-    // Past the line's attributes the kernels read zeros, whose pixels no row reaches.
-    alignas(32) uint8_t attributes[PaintbrushMaxSide / 8] = {};
-    RowInks inks;
+    // A row as a screen's: its bitmap bytes and attributes, 256 pixels a
+    // kernel call. Past the row the kernels read zeros, into pixels no row keeps.
+    alignas(64) uint8_t bits[PaintbrushMaxSide / 8] = {}, attributes[PaintbrushMaxSide / 8] = {};
+    RowColours parts[PaintbrushMaxSide / 256];
+    // Only a row of the file's attributes without the palette has colours of its own.
+    const bool ownRowColours = !cellAttributes && !ownPalette;
     for (uint32_t y = 0; y < height; ++y) {
         if (!cellAttributes || y % 8 == 0) {
             if (options.showAttributes) kernels.readHexLine(attributeLine, count, attributes);
             else std::memset(attributes, settings.bwattr, count);
             attributeLine += lineLength + lineEndAt(attributeLine + lineLength, end);
-            for (uint32_t x = 0; x < width; x += 256) {
-                RowColours& part = inks.part[x / 256];
+            for (uint32_t c = 0; !ownRowColours && c < count; c += 32) {
+                RowColours& part = parts[c / 32];
                 if (!ownPalette) {
-                    attributeKernels.expandAttributes(attributes + x / 8, options, 0, part);
+                    attributeKernels.expandAttributes(attributes + c, options, 0, part);
                     continue;
                 }
-                for (uint32_t c = x / 8; c < count && c < x / 8 + 32; ++c) {
-                    std::memset(part.ink + 8 * c % 256, inkOf[attributes[c]], 8);
-                    std::memset(part.paper + 8 * c % 256, paperOf[attributes[c]], 8);
+                for (uint32_t i = c; i < count && i < c + 32; ++i) {
+                    std::memset(part.ink + 8 * (i - c), inkOf[attributes[i]], 8);
+                    std::memset(part.paper + 8 * (i - c), paperOf[attributes[i]], 8);
                 }
             }
         }
-        uint8_t* out = indexPixels + size_t(y) * width;
-        kernels.drawRow(row, width, inks, out);
+        kernels.pixelBytes(row, width, bits);
         row += width + lineEndAt(row + width, end);
+        uint8_t* out = indexPixels + size_t(y) * width;
+        for (uint32_t x = 0; x < width; x += 256) {
+            uint8_t whole[256];
+            uint8_t* to = x + 256 <= width ? out + x : whole;
+            if (ownRowColours) attributeKernels.decodeRowOwnAttributes(bits + x / 8, attributes + x / 8, options, 0, to);
+            else attributeKernels.decodeRow(bits + x / 8, parts[x / 256], false, to);
+            if (to == whole) std::memcpy(out + x, whole, width - x);
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "formats/paintbrush_text.h"
 
+#include <cstring>
+
 #include "formats/bit_expansion.h"
 #include "foundation/cpu_features.h"
 
@@ -54,11 +56,24 @@ void readHexLineOneByOne(const uint8_t* text, size_t count, uint8_t* out) {
     for (size_t i = 0; i < count; ++i) out[i] = uint8_t(digitValue(text[3 * i]) << 4 | digitValue(text[3 * i + 1]));
 }
 
-// The pixels from `x` to the row's end one by one.
-void drawTail(const uint8_t* text, uint32_t x, uint32_t width, const RowInks& inks, uint8_t* out) {
-    for (; x < width; ++x) {
-        const RowColours& part = inks.part[x / 256];
-        out[x] = text[x] == '1' ? part.ink[x % 256] : part.paper[x % 256];
+// Each byte's bits in the other order.
+struct ReversedBits {
+    uint8_t of[256];
+    constexpr ReversedBits() : of() {
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned bit = 0; bit < 8; ++bit)
+                if (byte & (1u << bit)) of[byte] |= uint8_t(0x80 >> bit);
+    }
+};
+constexpr ReversedBits reversedBits;
+
+// The pixels from `x` (a multiple of 8) to the row's end one by one, the
+// last byte's bits past the row clear.
+void pixelBytesFrom(const uint8_t* text, uint32_t x, uint32_t width, uint8_t* out) {
+    for (; x < width; x += 8) {
+        uint8_t byte = 0;
+        for (uint32_t i = x; i < x + 8 && i < width; ++i) byte = uint8_t(byte | (text[i] == '1') << (7 - i % 8));
+        out[x / 8] = byte;
     }
 }
 
@@ -113,16 +128,15 @@ bool hexLineSse2(const uint8_t* text, size_t count) {
     return hexWindow(text + last) && hexTail(text, last + 48, length);
 }
 
-void drawRowSse2(const uint8_t* text, uint32_t width, const RowInks& inks, uint8_t* out) {
-    const __m128i one = _mm_set1_epi8('1');
+// A compare's mask holds the leftmost character in its lowest bit.
+void pixelBytesSse2(const uint8_t* text, uint32_t width, uint8_t* out) {
     uint32_t x = 0;
     for (; x + 16 <= width; x += 16) {
-        const RowColours& part = inks.part[x / 256];
-        const __m128i ink = _mm_cmpeq_epi8(loadBytes(text + x), one);
-        const __m128i paper = loadBytes(part.paper + x % 256);
-        storeBytes(out + x, _mm_xor_si128(paper, _mm_and_si128(ink, _mm_xor_si128(loadBytes(part.ink + x % 256), paper))));
+        const unsigned ink = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(loadBytes(text + x), _mm_set1_epi8('1'))));
+        out[x / 8] = reversedBits.of[ink & 0xFF];
+        out[x / 8 + 1] = reversedBits.of[ink >> 8];
     }
-    drawTail(text, x, width, inks, out);
+    pixelBytesFrom(text, x, width, out);
 }
 
 // AVX2 (and SSSE3's shuffles): 32 characters a vector.
@@ -204,16 +218,18 @@ __attribute__((target("avx2"))) void readHexLineAvx2(const uint8_t* text, size_t
     if (count % 16) storeBytes(out + count - 16, sixteenHexBytes(text + 3 * (count - 16)));
 }
 
-__attribute__((target("avx2"))) void drawRowAvx2(const uint8_t* text, uint32_t width, const RowInks& inks,
-                                                 uint8_t* out) {
-    const __m256i one = _mm256_set1_epi8('1');
+// Each 8 characters turned end to end first, so that the compare's mask
+// holds each byte's leftmost character in its highest bit.
+alignas(16) constexpr uint8_t EndToEnd[16] = {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8};
+
+__attribute__((target("avx2"))) void pixelBytesAvx2(const uint8_t* text, uint32_t width, uint8_t* out) {
+    const __m256i endToEnd = bothLanes(EndToEnd), one = _mm256_set1_epi8('1');
     uint32_t x = 0;
     for (; x + 32 <= width; x += 32) {
-        const RowColours& part = inks.part[x / 256];
-        const __m256i ink = _mm256_cmpeq_epi8(loadBytes32(text + x), one);
-        storeBytes32(out + x, _mm256_blendv_epi8(loadBytes32(part.paper + x % 256), loadBytes32(part.ink + x % 256), ink));
+        const int32_t ink = _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(loadBytes32(text + x), endToEnd), one));
+        std::memcpy(out + x / 8, &ink, 4);
     }
-    drawTail(text, x, width, inks, out);
+    pixelBytesFrom(text, x, width, out);
 }
 
 // AVX-512 Byte/Word: 64 characters a vector.
@@ -252,25 +268,59 @@ __attribute__((target("avx512f,avx512bw"))) bool hexLineAvx512(const uint8_t* te
     return _mm512_testn_epi8_mask(all, all) == 0;
 }
 
-__attribute__((target("avx512f,avx512bw"))) void drawRowAvx512(const uint8_t* text, uint32_t width,
-                                                               const RowInks& inks, uint8_t* out) {
-    const __m512i one = _mm512_set1_epi8('1');
+__attribute__((target("avx512f,avx512bw"))) void pixelBytesAvx512(const uint8_t* text, uint32_t width,
+                                                                  uint8_t* out) {
+    const __m512i endToEnd = allLanes(EndToEnd), one = _mm512_set1_epi8('1');
     uint32_t x = 0;
     for (; x + 64 <= width; x += 64) {
-        const RowColours& part = inks.part[x / 256];
-        const __mmask64 ink = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(text + x), one);
-        _mm512_storeu_si512(out + x, _mm512_mask_blend_epi8(ink, _mm512_loadu_si512(part.paper + x % 256),
-                                                            _mm512_loadu_si512(part.ink + x % 256)));
+        const uint64_t ink = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(_mm512_loadu_si512(text + x), endToEnd), one);
+        std::memcpy(out + x / 8, &ink, 8);
     }
-    drawTail(text, x, width, inks, out);
+    pixelBytesFrom(text, x, width, out);
+}
+
+// AVX-512 VBMI: a line's 32 high digits and 32 low digits gathered from
+// its 95 characters by one permute, the loads and the store masked to the line.
+struct DigitPlaces {
+    uint8_t of[64];  // the high digit of byte j at 3j, its low digit (from 32) at 3j + 1
+    constexpr DigitPlaces() : of() {
+        for (int j = 0; j < 32; ++j) of[j] = uint8_t(3 * j), of[32 + j] = uint8_t(3 * j + 1);
+    }
+};
+alignas(64) constexpr DigitPlaces digitPlaces;
+
+// A mask of the first `count` bytes of a vector.
+__mmask64 firstBytes(size_t count) { return count >= 64 ? ~__mmask64(0) : (__mmask64(1) << count) - 1; }
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void readHexLineVbmi(const uint8_t* text, size_t count,
+                                                                           uint8_t* out) {
+    const __m512i places = _mm512_load_si512(digitPlaces.of);
+    for (size_t i = 0; i < count; i += 32) {
+        const size_t bytes = count - i < 32 ? count - i : 32, characters = 3 * bytes - 1;
+        const uint8_t* at = text + 3 * i;
+        const __m512i first = _mm512_maskz_loadu_epi8(firstBytes(characters), at);
+        const __m512i second = _mm512_maskz_loadu_epi8(characters > 64 ? firstBytes(characters - 64) : 0, at + 64);
+        const __m512i c = _mm512_permutex2var_epi8(first, places, second);
+        const __mmask64 letter = _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x40));
+        const __m512i digits = _mm512_mask_add_epi8(_mm512_and_si512(c, _mm512_set1_epi8(15)), letter,
+                                                    _mm512_and_si512(c, _mm512_set1_epi8(15)), _mm512_set1_epi8(9));
+        const __m256i value = _mm256_or_si256(_mm256_slli_epi16(_mm512_castsi512_si256(digits), 4),
+                                              _mm512_extracti64x4_epi64(digits, 1));
+        _mm512_mask_storeu_epi8(out + i, firstBytes(bytes), _mm512_castsi256_si512(value));
+    }
 }
 
 }  // namespace
 
-const PaintbrushKernels sse2PaintbrushKernels = {pixelRowSse2, hexLineSse2, readHexLineOneByOne, drawRowSse2};
-const PaintbrushKernels avx2PaintbrushKernels = {pixelRowAvx2, hexLineAvx2, readHexLineAvx2, drawRowAvx2};
-const PaintbrushKernels avx512PaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineAvx2, drawRowAvx512};
+const PaintbrushKernels sse2PaintbrushKernels = {pixelRowSse2, hexLineSse2, readHexLineOneByOne, pixelBytesSse2};
+const PaintbrushKernels avx2PaintbrushKernels = {pixelRowAvx2, hexLineAvx2, readHexLineAvx2, pixelBytesAvx2};
+const PaintbrushKernels avx512PaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineAvx2, pixelBytesAvx512};
+const PaintbrushKernels avx512VbmiPaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineVbmi,
+                                                       pixelBytesAvx512};
 
 const PaintbrushKernels& bestPaintbrushKernels() {
-    return cpuHasAvx512Bw() ? avx512PaintbrushKernels : cpuHasAvx2() ? avx2PaintbrushKernels : sse2PaintbrushKernels;
+    return cpuHasAvx512Vbmi() ? avx512VbmiPaintbrushKernels
+           : cpuHasAvx512Bw() ? avx512PaintbrushKernels
+           : cpuHasAvx2()     ? avx2PaintbrushKernels
+                              : sse2PaintbrushKernels;
 }
