@@ -24,9 +24,18 @@ namespace {
 
 const RenderOptions plain{false, false, true}, inverted{true, false, true}, flashing{false, true, true};
 const RenderOptions everyView[] = {plain, inverted, flashing};
+// The file's attributes off: every cell takes bwattr (here bright cyan paper, yellow ink).
+const RenderOptions noAttributes{false, false, false};
+const RenderOptions everyViewAndNoAttributes[] = {plain, inverted, flashing, noAttributes};
+
+Settings bwattrSettings() {
+    Settings settings = testSettings();
+    settings.bwattr = 0x6E;
+    return settings;
+}
 
 std::string named(RenderOptions options) {
-    return options.invert ? " inverted" : options.flashPhase ? " flash phase" : "";
+    return !options.showAttributes ? " attributes off" : options.invert ? " inverted" : options.flashPhase ? " flash phase" : "";
 }
 
 int32_t scoreOf(Format& format, const std::vector<uint8_t>& bytes) {
@@ -60,10 +69,11 @@ uint32_t rgbOfG3R3B2(uint8_t c) {
 TEST(HlrPictures, OnePatternUnderTwoAttributeScreens) {
     const std::vector<uint8_t> bytes = hlrFile(1628);
     Format_Hlr format;
-    for (RenderOptions options : everyView) {
-        expectPixels(renderRgb(format, bytes, options, testSettings()), [&](int x, int y) {
+    for (RenderOptions options : everyViewAndNoAttributes) {
+        expectPixels(renderRgb(format, bytes, options, bwattrSettings()), [&](int x, int y) {
             const bool bit = bitOf(bytes[84 + y % 8], x);
             const size_t cell = size_t(y / 8) * 32 + x / 8;
+            if (!options.showAttributes) return mixColours(colourOf(bit, 0x6E, options), colourOf(bit, 0x6E, options));
             return mixColours(colourOf(bit, bytes[92 + cell], options), colourOf(bit, bytes[860 + cell], options));
         }, "hlr" + named(options));
     }
@@ -225,8 +235,8 @@ TEST(ChxPictures, TilesInAGridOfSlots) {
     const std::vector<ChxTile> tiles = {{0, 0, 3, 2}, {5, 1, 2, 3}, {17, 0, 1, 1}, {255, 0, 3, 3}};
     const std::vector<uint8_t> bytes = chxFile(tiles, 77);
     Format_Chx format;
-    for (RenderOptions options : everyView) {
-        const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+    for (RenderOptions options : everyViewAndNoAttributes) {
+        const RgbPicture got = renderRgb(format, bytes, options, bwattrSettings());
         ASSERT_EQ(got.width, 3 * 8 * 16);
         ASSERT_EQ(got.height, 3 * 8 * 16);
         expectPixels(got, [&](int x, int y) {
@@ -236,9 +246,10 @@ TEST(ChxPictures, TilesInAGridOfSlots) {
             if (at && sx / 8 < bytes[at + 1] && sy / 8 < bytes[at + 2]) {
                 const unsigned cellBytes = 9 - bytes[at];
                 const size_t cell = at + 3 + (size_t(sy / 8) * bytes[at + 1] + sx / 8) * cellBytes;
-                return colourOf(bitOf(bytes[cell + sy % 8], sx), cellBytes == 9 ? bytes[cell + 8] : 0x38, options);
+                const uint8_t attribute = cellBytes == 9 ? bytes[cell + 8] : 0x38;
+                return colourOf(bitOf(bytes[cell + sy % 8], sx), options.showAttributes ? attribute : 0x6E, options);
             }
-            return colourOf((x + y) % 2 == 1, 0x38, options);
+            return colourOf((x + y) % 2 == 1, options.showAttributes ? 0x38 : 0x6E, options);
         }, "chx" + named(options));
     }
     EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Chx));
@@ -308,19 +319,19 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         const std::vector<uint8_t> palette = c.palette ? randomBytes(64, 64) : std::vector<uint8_t>();
         const std::vector<uint8_t> bytes = paintbrushFile(rows, attributes, palette, c.end, c.upper);
         Format_Paintbrush format;
-        for (RenderOptions options : everyView) {
-            const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+        for (RenderOptions options : everyViewAndNoAttributes) {
+            const RgbPicture got = renderRgb(format, bytes, options, bwattrSettings());
             ASSERT_EQ(size_t(got.width), c.width) << c.what;
             ASSERT_EQ(size_t(got.height), c.height) << c.what;
             expectPixels(got, [&](int x, int y) {
                 const bool ink = rows[y][x] == '1';
-                const uint8_t a = attributes[c.cells ? y / 8 : y][x / 8];
-                if (!c.palette) return colourOf(ink, a, options);
+                const uint8_t a = options.showAttributes ? attributes[c.cells ? y / 8 : y][x / 8] : 0x6E;
+                if (!c.palette || !options.showAttributes) return colourOf(ink, a, options);
                 const bool showsInk = ink != options.invert;
                 return rgbOfG3R3B2(palette[(a >> 6) * 16 + (showsInk ? a & 7 : 8 + ((a >> 3) & 7))]);
             }, c.what + named(options) + ", level " + std::to_string(int(level)));
             // With a palette, border n is its group 0's paper n, as on a ULAplus screen.
-            for (int n = 0; c.palette && n < 8; ++n)
+            for (int n = 0; c.palette && options.showAttributes && n < 8; ++n)
                 EXPECT_EQ(got.borderColours[n], rgbOfG3R3B2(palette[8 + n])) << c.what << ", border " << n;
         }
         EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Paintbrush)) << c.what;
@@ -396,10 +407,11 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         }
     }
     // The smallest picture, an empty line after the attributes with nothing
-    // after it, and the widest and tallest pictures.
+    // after it, a last line that the file's end ends, and the widest and tallest pictures.
     const std::string widest = text(paintbrushFile(paintbrushRows(2048, 1, 8), paintbrushAttributes(1, 256, 8), {}));
     const std::string tallest = text(paintbrushFile(paintbrushRows(1, 2048, 9), paintbrushAttributes(256, 1, 9), {}));
-    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n", widest, tallest}) {
+    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n", good.substr(0, good.size() - 1),
+                                 widest, tallest}) {
         Format_Paintbrush format;
         EXPECT_GT(scoreOf(format, bytesOf(s)), 0) << s;
     }
