@@ -73,11 +73,14 @@ void gatherSheetRow(const Tile tiles[16], uint32_t r, uint32_t slotColumns, uint
         const uint32_t covered = tile.cells && r < tile.rows ? tile.columns : 0;
         const uint8_t* cell = covered ? tile.cells + size_t(r) * tile.columns * tile.cellBytes : nullptr;
         const bool attributed = ownAttributes && tile.cellBytes == 9;
-        for (uint32_t c = 0; c < slotColumns; ++c, ++column) {
-            const bool own = c < covered;
-            cells[column % 8] = own ? cell : CheckerCell;
-            out.attributes[column] = own && attributed ? cell[8] : plain;
-            if (own) cell += tile.cellBytes;
+        for (uint32_t c = 0; c < covered; ++c, ++column, cell += tile.cellBytes) {
+            cells[column % 8] = cell;
+            out.attributes[column] = attributed ? cell[8] : plain;
+            if (column % 8 == 7) turnEightCells(cells, out.lines, column - 7);
+        }
+        for (uint32_t c = covered; c < slotColumns; ++c, ++column) {
+            cells[column % 8] = CheckerCell;
+            out.attributes[column] = plain;
             if (column % 8 == 7) turnEightCells(cells, out.lines, column - 7);
         }
     }
