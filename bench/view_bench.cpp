@@ -108,9 +108,10 @@ std::vector<uint8_t> sxg(uint8_t kind, uint16_t width, uint16_t height) {
                        uint8_t(height >> 8), 2, 0, 0, 2});
 }
 
-// A screen and ink mask 15 or 255 with its entries (and the fallback colour).
+// A screen and an ink mask with its inks and papers (and, for 255, the fallback colour).
 std::vector<uint8_t> ulaNext(uint8_t mask) {
-    std::vector<uint8_t> bytes = sampleOf(mask == 255 ? 7426 : 6977, 14);
+    const size_t entries = mask + 1u + 256u / (mask + 1u) - (mask == 255 ? 1 : 0);
+    std::vector<uint8_t> bytes = sampleOf(6913 + 2 * entries + (mask == 255 ? 1 : 0), 14);
     bytes[6912] = mask;
     for (size_t i = 6914; i < bytes.size() - (mask == 255 ? 1 : 0); i += 2) bytes[i] &= 0x81;
     return bytes;
@@ -177,14 +178,27 @@ const std::vector<LayoutSample>& layoutSamples() {
         {"CHR$ 32x24 cells", withHeader(sampleOf(7 + 32 * 24 * 9, 1), {'c', 'h', 'r', '$', 32, 24, 9}), ""},
         {"CHR$ 32x24 cells, two screens", withHeader(sampleOf(7 + 32 * 24 * 18, 1), {'c', 'h', 'r', '$', 32, 24, 18}), ""},
         {"bsp in its border", bspBordered(), ""},
+        {"ULANext, ink mask 1", ulaNext(1), ""},
+        {"ULANext, ink mask 3", ulaNext(3), ""},
+        {"ULANext, ink mask 7", ulaNext(7), ""},
         {"ULANext, ink mask 15", ulaNext(15), ""},
+        {"ULANext, ink mask 31", ulaNext(31), ""},
+        {"ULANext, ink mask 63", ulaNext(63), ""},
+        {"ULANext, ink mask 127", ulaNext(127), ""},
         {"ULANext, ink mask 255", ulaNext(255), ""},
         {"NEX Layer 2 256x192", nexFile({0x01, '2'}).bytes, ""},
         {"NEX LoRes", nexFile({0x04, '2'}).bytes, ""},
         {"NEX Layer 2 320x256", nexFile({0x40, '3', 5, 0, 1}).bytes, ""},
         {"NEX Layer 2 640x256", nexFile({0x40, '3', 5, 0, 2}).bytes, ""},
         {"NEX ULA screen", nexFile({0x02, '2'}).bytes, ""},
+        {"NEX Timex hi-res", nexFile({0x08, '2'}).bytes, ""},
+        {"NEX Timex hi-colour", nexFile({0x10, '2'}).bytes, ""},
+        {"NEX Layer 2 256x192, no palette", nexFile({0x81, '2'}).bytes, ""},
+        {"NEX LoRes, no palette", nexFile({0x84, '2'}).bytes, ""},
+        {"NEX Layer 2 320x256, no palette", nexFile({0xC0, '3', 5, 0, 1}).bytes, ""},
         {"font of 256 characters", sampleOf(2048, 1), "ch8"},
+        {"font of 96 characters, ch6", sampleOf(768, 1), "ch6"},
+        {"font of 96 characters, ch4", sampleOf(768, 1), "ch4"},
         {"SAM mode 1", sampleOf(6928, 1), "ssx"},
         {"SAM mode 2", sampleOf(12304, 1), "ssx"},
         {"SAM mode 3", sampleOf(24580, 1), "ssx"},

@@ -78,6 +78,9 @@ def odd_kind_seeds(standard):
         "chx": formats_seed(bytes(chx + body), 0, switches=3),
         "paintbrush-8x1": formats_seed(paintbrush_text(19, 11, False, False, "\n"), 0, switches=7),
         "paintbrush-8x8-palette": formats_seed(paintbrush_text(24, 20, True, True, "\r\n"), 0, switches=1),
+        # Rows and lines long enough for the widest kernels' loops and their last overlapping vectors.
+        "paintbrush-wide-8x1": formats_seed(paintbrush_text(264, 9, False, False, "\n"), 0, switches=3),
+        "paintbrush-wide-8x8-palette": formats_seed(paintbrush_text(200, 17, True, True, "\r\n"), 0, switches=7),
     }
 
 

@@ -4,7 +4,6 @@
 
 #include "formats/attribute_decoding.h"
 #include "formats/bit_expansion.h"
-#include "formats/cell_colours.h"
 
 namespace {
 
@@ -32,6 +31,81 @@ Tile tileOf(const uint8_t* data, size_t size, unsigned t, bool& valid) {
 
 // x + y odd: ink. Eight pixels of a line starting at an even x.
 constexpr uint8_t CheckerEven = 0x55, CheckerOdd = 0xAA;
+
+// Line-major bitmap bytes of one character row of the sheet: eight cells
+// at a time turned from eight bytes a cell into eight bytes a line.
+void turnEightCells(const uint8_t* const cells[8], uint8_t lines[8][256], size_t column) {
+    __m128i pairs[4], quads[4];
+    for (int i = 0; i < 4; ++i)
+        pairs[i] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells[2 * i])),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells[2 * i + 1])));
+    for (int half = 0; half < 2; ++half) {
+        quads[2 * half] = half ? _mm_unpackhi_epi16(pairs[0], pairs[1]) : _mm_unpacklo_epi16(pairs[0], pairs[1]);
+        quads[2 * half + 1] = half ? _mm_unpackhi_epi16(pairs[2], pairs[3]) : _mm_unpacklo_epi16(pairs[2], pairs[3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const __m128i low = quads[2 * (i / 2)], high = quads[2 * (i / 2) + 1];
+        const __m128i twoLines = i % 2 ? _mm_unpackhi_epi32(low, high) : _mm_unpacklo_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lines[2 * i] + column), twoLines);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lines[2 * i + 1] + column), _mm_unpackhi_epi64(twoLines, twoLines));
+    }
+}
+
+// One character row of the sheet, its columns laid out as a screen's: the
+// bitmap line-major, an attribute a column (past the columns, zeros).
+struct alignas(64) SheetRow {
+    uint8_t lines[8][256];
+    uint8_t attributes[256];
+};
+
+// Slots start at multiples of 8, so every uncovered cell is this one.
+constexpr uint8_t CheckerCell[8] = {CheckerEven, CheckerOdd, CheckerEven, CheckerOdd,
+                                    CheckerEven, CheckerOdd, CheckerEven, CheckerOdd};
+
+// Character row r of a row of 16 slots: each tile's cells of that row, then
+// the checkerboard to its slot's edge.
+void gatherSheetRow(const Tile tiles[16], uint32_t r, uint32_t slotColumns, uint8_t plain, bool ownAttributes,
+                    SheetRow& out) {
+    const uint8_t* cells[8];
+    size_t column = 0;
+    for (int s = 0; s < 16; ++s) {
+        const Tile& tile = tiles[s];
+        const uint32_t covered = tile.cells && r < tile.rows ? tile.columns : 0;
+        const uint8_t* cell = covered ? tile.cells + size_t(r) * tile.columns * tile.cellBytes : nullptr;
+        const bool attributed = ownAttributes && tile.cellBytes == 9;
+        for (uint32_t c = 0; c < covered; ++c, ++column, cell += tile.cellBytes) {
+            cells[column % 8] = cell;
+            out.attributes[column] = attributed ? cell[8] : plain;
+            if (column % 8 == 7) turnEightCells(cells, out.lines, column - 7);
+        }
+        for (uint32_t c = covered; c < slotColumns; ++c, ++column) {
+            cells[column % 8] = CheckerCell;
+            out.attributes[column] = plain;
+            if (column % 8 == 7) turnEightCells(cells, out.lines, column - 7);
+        }
+    }
+}
+
+// A sheet row's eight pixel rows, 256 pixels a kernel call (the last call
+// of a sheet 16 columns past a multiple of 32 keeps half of its pixels).
+void drawSheetRow(const AttributeKernels& kernels, const SheetRow& sheetRow, size_t columns, RenderOptions options,
+                  uint8_t* out) {
+    const size_t width = columns * 8;
+    RowColours row;
+    for (size_t chunk = 0; chunk < columns; chunk += 32) {
+        kernels.expandAttributes(sheetRow.attributes + chunk, options, 0, row);
+        for (int line = 0; line < 8; ++line) {
+            uint8_t* at = out + line * width + chunk * 8;
+            if (chunk + 32 <= columns) {
+                kernels.decodeRow(sheetRow.lines[line] + chunk, row, false, at);
+            } else {
+                uint8_t whole[256];
+                kernels.decodeRow(sheetRow.lines[line] + chunk, row, false, whole);
+                std::memcpy(at, whole, 128);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -78,28 +152,25 @@ bool Format_Chx::hasFlash(RenderOptions options, const Settings& settings) const
 void Format_Chx::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                         RenderOptions options, const Settings& settings) const {
     copyPaletteColours(settings, colours, colourCount, borderColours);
-    const size_t width = size_t(slotColumns) * 8 * 16, slotWidth = size_t(slotColumns) * 8;
-    // A slot's two lines of checkerboard (even and odd y): slots start at
-    // multiples of 8, so every slot's lines are these.
-    const CellColours plain = cellColours(PlainAttribute, options, settings.bwattr);
-    uint8_t checker[2][ChxMaxSlotSide * 8];
-    for (size_t x = 0; x < slotWidth; x += 8)
-        for (size_t odd = 0; odd < 2; ++odd)
-            expandByte<false>(odd ? CheckerOdd : CheckerEven, eightOf(plain.ink), eightOf(plain.paper), checker[odd] + x);
-    for (unsigned t = 0; t < Tiles; ++t) {
-        bool valid;
-        const Tile tile = tileOf(data, size, t, valid);
-        uint8_t* slot = indexPixels + (t / 16) * slotRows * 8 * width + (t % 16) * slotWidth;
-        // Only where the tile leaves some of its slot uncovered.
-        if (tile.columns != slotColumns || tile.rows != slotRows)
-            for (size_t y = 0; y < size_t(slotRows) * 8; ++y)
-                std::memcpy(slot + y * width, checker[y % 2], slotWidth);
-        for (uint32_t i = 0; i < tile.columns * tile.rows; ++i) {
-            const uint8_t* cell = tile.cells + size_t(i) * tile.cellBytes;
-            const CellColours colour = tile.cellBytes == 9 ? cellColours(cell[8], options, settings.bwattr) : plain;
-            const uint64_t inks = eightOf(colour.ink), papers = eightOf(colour.paper);
-            uint8_t* at = slot + (i / tile.columns) * 8 * width + (i % tile.columns) * 8;
-            for (size_t line = 0; line < 8; ++line) expandByte<false>(cell[line], inks, papers, at + line * width);
+    const AttributeKernels& kernels = bestAttributeKernels();
+    const size_t columns = size_t(slotColumns) * 16;
+    const uint8_t plain = options.showAttributes ? PlainAttribute : settings.bwattr;
+    // Each sheet row is gathered a row before it is drawn, so that the
+    // kernels' wide loads do not wait on the gathering's narrow stores.
+    SheetRow sheetRows[2] = {};
+    Tile tiles[16];
+    const uint32_t characterRows = 16 * slotRows;
+    for (uint32_t k = 0; k <= characterRows; ++k) {
+        if (k < characterRows) {
+            const uint32_t slotRow = k / slotRows, r = k % slotRows;
+            for (unsigned s = 0; r == 0 && s < 16; ++s) {
+                bool valid;
+                tiles[s] = tileOf(data, size, slotRow * 16 + s, valid);
+            }
+            gatherSheetRow(tiles, r, slotColumns, plain, options.showAttributes, sheetRows[k % 2]);
         }
+        if (k > 0)
+            drawSheetRow(kernels, sheetRows[(k - 1) % 2], columns, options,
+                         indexPixels + size_t(k - 1) * 8 * columns * 8);
     }
 }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "formats/attribute_decoding.h"
-#include "formats/cell_colours.h"
 #include "formats/format_gigascreen.h"
 #include "foundation/cpu_features.h"
 
@@ -36,18 +35,21 @@ void Format_Hlr::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colour
     const AttributeKernels& kernels = cpuHasAvx512Bw() ? avx512AttributeKernels
                                       : cpuHasAvx2()   ? avx2AttributeKernels
                                                        : sse2AttributeKernels;
-    RowColours row;
+    // Without the file's attributes both screens take bwattr.
+    uint8_t sameEverywhere[32];
+    std::memset(sameEverywhere, settings.bwattr, sizeof sameEverywhere);
+    RowColours row, second;
     for (int cellRow = 0; cellRow < 24; ++cellRow) {
-        for (int c = 0; c < 32; ++c) {
-            uint8_t ink = 0, paper = 0;
-            for (unsigned screen = 0; screen < 2; ++screen) {
-                const uint8_t* attributes = data + AttributesAt + screen * CellAttributeBytes;
-                const CellColours cell = cellColours(attributes[cellRow * 32 + c], options, settings.bwattr);
-                ink = uint8_t(ink + (cell.ink << (4 * screen)));
-                paper = uint8_t(paper + (cell.paper << (4 * screen)));
-            }
-            std::memset(row.ink + 8 * c, ink, 8);
-            std::memset(row.paper + 8 * c, paper, 8);
+        for (unsigned screen = 0; screen < 2; ++screen) {
+            const uint8_t* attributes = options.showAttributes
+                                            ? data + AttributesAt + screen * CellAttributeBytes + cellRow * 32
+                                            : sameEverywhere;
+            kernels.expandAttributes(attributes, options, 4 * screen, screen ? second : row);
+        }
+        // The second screen's indexes sit above the first's four bits.
+        for (size_t i = 0; i < sizeof row.ink; ++i) {
+            row.ink[i] |= second.ink[i];
+            row.paper[i] |= second.paper[i];
         }
         for (int line = 0; line < 8; ++line) {
             uint8_t pattern[32];

@@ -68,6 +68,39 @@ __attribute__((target("avx2"))) void turnColumnsAvx2Kernel(const NextLayout& lay
     }
 }
 
+// Four 16 x 16 blocks at once, side by side, one in each quarter of the
+// registers, so that each row of the four goes out in one 64-byte store
+// (the picture's stores, scattered over its lines, cost more than its
+// loads). 4-bit pictures, and widths of other multiples, go as AVX2 does.
+__attribute__((target("avx512f,avx512bw"))) void turnColumnsAvx512Kernel(const NextLayout& layout,
+                                                                        const uint8_t* pixels, uint8_t* indexPixels) {
+    const int32_t columns = layout.width * int32_t(layout.bitsPerPixel) / 8;
+    if (layout.bitsPerPixel != 8 || columns % 64 || layout.height % 32)
+        return turnColumnsAvx2Kernel(layout, pixels, indexPixels);
+    const size_t lineBytes = size_t(layout.width) * layout.scaleY;
+    for (int32_t x = 0; x < columns; x += 64) {
+        for (int32_t y = 0; y < layout.height; y += 16) {
+            __m512i rows[16];
+            for (int i = 0; i < 16; ++i) {
+                const uint8_t* column = pixels + size_t(x + i) * layout.height + y;
+                const size_t block = size_t(16) * layout.height;
+                const __m512i two = _mm512_inserti32x4(_mm512_castsi128_si512(loadBytes(column)), loadBytes(column + block), 1);
+                const __m512i three = _mm512_inserti32x4(two, loadBytes(column + 2 * block), 2);
+                rows[i] = _mm512_inserti32x4(three, loadBytes(column + 3 * block), 3);
+            }
+            for (int round = 0; round < 4; ++round) {
+                __m512i next[16];
+                for (int i = 0; i < 8; ++i) {
+                    next[2 * i] = _mm512_unpacklo_epi8(rows[i], rows[i + 8]);
+                    next[2 * i + 1] = _mm512_unpackhi_epi8(rows[i], rows[i + 8]);
+                }
+                for (int i = 0; i < 16; ++i) rows[i] = next[i];
+            }
+            for (int i = 0; i < 16; ++i) _mm512_storeu_si512(indexPixels + size_t(y + i) * lineBytes + x, rows[i]);
+        }
+    }
+}
+
 void turnColumnsSse2Kernel(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
     const int32_t columns = layout.width * int32_t(layout.bitsPerPixel) / 8;
     for (int32_t x = 0; x < columns; x += 16)
@@ -82,7 +115,8 @@ void turnColumnsSse2Kernel(const NextLayout& layout, const uint8_t* pixels, uint
 // Columns of `height` bytes turned into rows of pixels, each row shown
 // `scaleY` times.
 void decodeColumns(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels) {
-    (cpuHasAvx2() ? turnColumnsAvx2 : turnColumnsSse2)(layout, pixels, indexPixels);
+    (cpuHasAvx512Bw() ? turnColumnsAvx512 : cpuHasAvx2() ? turnColumnsAvx2 : turnColumnsSse2)(layout, pixels,
+                                                                                             indexPixels);
     const size_t shownWidth = size_t(layout.width);
     for (int32_t y = 0; y < layout.height; ++y)
         for (int32_t copy = 1; copy < layout.scaleY; ++copy) {
@@ -115,6 +149,7 @@ void decodePixels(const NextLayout& layout, const uint8_t* pixels, uint8_t* inde
 
 const ColumnTurner turnColumnsSse2 = turnColumnsSse2Kernel;
 const ColumnTurner turnColumnsAvx2 = turnColumnsAvx2Kernel;
+const ColumnTurner turnColumnsAvx512 = turnColumnsAvx512Kernel;
 
 uint32_t nextColourOf8Bits(uint8_t value) { return colourOf9Bits(value << 1 | ((value | value >> 1) & 1)); }
 

@@ -22,7 +22,8 @@ struct NextLayout {
 // at y * scaleY lines; the copies of a row are not made).
 using ColumnTurner = void (*)(const NextLayout& layout, const uint8_t* pixels, uint8_t* indexPixels);
 extern const ColumnTurner turnColumnsSse2;
-extern const ColumnTurner turnColumnsAvx2;  // only where cpuHasAvx2()
+extern const ColumnTurner turnColumnsAvx2;    // only where cpuHasAvx2()
+extern const ColumnTurner turnColumnsAvx512;  // only where cpuHasAvx512Bw()
 
 // The 8-bit colour of the Next's default Layer 2 palette entry `value` (RRRGGGBB) as 0x00RRGGBB.
 uint32_t nextColourOf8Bits(uint8_t value);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "formats/attribute_decoding.h"
-#include "formats/bit_expansion.h"
 #include "formats/cell_colours.h"
 #include "formats/g3r3b2_colour.h"
+#include "formats/paintbrush_text.h"
 
 namespace {
 
@@ -31,91 +31,10 @@ Line nextLine(const uint8_t*& at, const uint8_t* end) {
     return line;
 }
 
-bool hexCharacter(uint8_t c) {
-    const uint8_t letter = uint8_t(c | 0x20);
-    return (c >= '0' && c <= '9') || (letter >= 'a' && letter <= 'f');
-}
-
-// 0xFF where a character is a hex digit.
-__m128i hexCharacters(__m128i c) {
-    const __m128i letter = _mm_or_si128(c, _mm_set1_epi8(0x20));
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
-    return _mm_or_si128(digit, _mm_and_si128(_mm_cmpgt_epi8(letter, _mm_set1_epi8('a' - 1)),
-                                             _mm_cmplt_epi8(letter, _mm_set1_epi8('f' + 1))));
-}
-
-// Where the spaces between hex bytes fall in each 16 of 48 characters (every third from the third).
-struct SpacePlaces {
-    uint8_t at[48];
-    constexpr SpacePlaces() : at() {
-        for (int i = 0; i < 48; ++i) at[i] = i % 3 == 2 ? 0xFF : 0;
-    }
-};
-constexpr SpacePlaces spacePlaces;
-
-// Whether 48 characters from a multiple of 3 are hex pairs and their spaces.
-bool hexWindow(const uint8_t* text) {
-    for (int part = 0; part < 3; ++part) {
-        const __m128i c = loadBytes(text + 16 * part);
-        const __m128i space = loadBytes(spacePlaces.at + 16 * part);
-        const __m128i fits = _mm_or_si128(_mm_and_si128(space, _mm_cmpeq_epi8(c, _mm_set1_epi8(' '))),
-                                          _mm_andnot_si128(space, hexCharacters(c)));
-        if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
-    }
-    return true;
-}
-
-bool hexTail(const Line& line, size_t from) {
-    for (size_t i = from; i < line.length; ++i)
-        if (i % 3 == 2 ? line.text[i] != ' ' : !hexCharacter(line.text[i])) return false;
-    return true;
-}
-
-// Whether the line is `count` two-digit hex bytes separated by single
-// spaces: 48 characters (16 bytes) at a time, the last 48 overlapping the
-// ones before (their start a multiple of 3, which leaves the last two
-// characters), the rest one by one.
-bool hexBytes(const Line& line, size_t count) {
-    if (count == 0 || line.length != 3 * count - 1) return false;
-    if (line.length < 48) return hexTail(line, 0);
-    for (size_t i = 0; i + 48 <= line.length; i += 48)
-        if (!hexWindow(line.text + i)) return false;
-    const size_t last = (line.length - 48) / 3 * 3;
-    return hexWindow(line.text + last) && hexTail(line, last + 48);
-}
-
-// A hex digit already known to be one: '0'-'9' keep their low nibble, letters add 9 to theirs.
-uint8_t digitValue(uint8_t c) { return uint8_t((c & 15) + 9 * ((c >> 6) & 1)); }
-
-uint8_t hexByte(const Line& line, size_t i) {
-    return uint8_t(digitValue(line.text[3 * i]) << 4 | digitValue(line.text[3 * i + 1]));
-}
-
-// Whether every character of a bitmap row is 0, 1 or *, 16 at a time.
-bool pixelCharacters(const Line& row) {
-    const __m128i zero = _mm_set1_epi8('0'), one = _mm_set1_epi8('1'), star = _mm_set1_epi8('*');
-    size_t i = 0;
-    for (; i + 16 <= row.length; i += 16) {
-        const __m128i c = loadBytes(row.text + i);
-        const __m128i fits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(c, one)),
-                                          _mm_cmpeq_epi8(c, star));
-        if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
-    }
-    for (; i < row.length; ++i)
-        if (row.text[i] != '0' && row.text[i] != '1' && row.text[i] != '*') return false;
-    return true;
-}
-
-// One row's pixels: ink where the character is 1, paper elsewhere.
-void drawRow(const uint8_t* text, uint32_t width, const uint8_t* inks, const uint8_t* papers, uint8_t* out) {
-    const __m128i one = _mm_set1_epi8('1');
-    uint32_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i ink = _mm_cmpeq_epi8(loadBytes(text + x), one);
-        const __m128i paper = loadBytes(papers + x);
-        storeBytes(out + x, _mm_xor_si128(paper, _mm_and_si128(ink, _mm_xor_si128(loadBytes(inks + x), paper))));
-    }
-    for (; x < width; ++x) out[x] = text[x] == '1' ? inks[x] : papers[x];
+// The length of the line end at `at` (LF or CR LF), or 0 when none starts there.
+size_t lineEndAt(const uint8_t* at, const uint8_t* end) {
+    if (at < end && *at == '\n') return 1;
+    return end - at >= 2 && at[0] == '\r' && at[1] == '\n' ? 2 : 0;
 }
 
 bool same(const Line& line, const char* text) {
@@ -138,32 +57,42 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
     if (!(same(kind, "image") || same(kind, "extended image")) || !head.ended) return statusOk;
     const Line gap = nextLine(at, end);
     if (gap.length != 0 || !gap.ended) return statusOk;
+    const PaintbrushKernels& kernels = bestPaintbrushKernels();
     bitmapAt = uint32_t(at - data);
-    width = height = 0;
-    for (;;) {
-        const Line row = nextLine(at, end);
-        if (!row.ended) return statusOk;
-        if (row.length == 0) break;
-        if ((height != 0 && row.length != width) || row.length > PaintbrushMaxSide || ++height > PaintbrushMaxSide)
-            return statusOk;
-        width = uint32_t(row.length);
-        if (!pixelCharacters(row)) return statusOk;
+    const Line first = nextLine(at, end);
+    if (!first.ended || first.length == 0 || first.length > PaintbrushMaxSide) return statusOk;
+    width = uint32_t(first.length);
+    at = first.text;
+    // Every row is as wide as the first: its characters, then a line end.
+    for (height = 0; !lineEndAt(at, end); ++height) {
+        if (height == PaintbrushMaxSide || size_t(end - at) <= width || !kernels.pixelRow(at, width)) return statusOk;
+        const size_t lineEnd = lineEndAt(at + width, end);
+        if (!lineEnd) return statusOk;
+        at += width + lineEnd;
     }
-    if (height == 0) return statusOk;
+    at += lineEndAt(at, end);
     attributesAt = uint32_t(at - data);
     paletteAt = 0;
+    const size_t lineLength = 3 * size_t((width + 7) / 8) - 1;
     uint32_t lines = 0;
     while (at < end) {
-        const Line attributes = nextLine(at, end);
-        if (attributes.length == 0) {
+        if (const size_t gap = lineEndAt(at, end)) {
+            at += gap;
             // An empty line last of all ends the file as well as none would.
             if (at == end) break;
             paletteAt = uint32_t(at - data);
             const Line palette = nextLine(at, end);
-            if (!hexBytes(palette, PaletteBytes) || !palette.ended || at != end) return statusOk;
+            if (palette.length != 3 * PaletteBytes - 1 || !kernels.hexLine(palette.text, PaletteBytes) || !palette.ended ||
+                at != end)
+                return statusOk;
             break;
         }
-        if (!hexBytes(attributes, (width + 7) / 8)) return statusOk;
+        // The last line may end the file without a line end.
+        if (size_t(end - at) < lineLength || !kernels.hexLine(at, (width + 7) / 8)) return statusOk;
+        at += lineLength;
+        const size_t lineEnd = lineEndAt(at, end);
+        if (!lineEnd && at != end) return statusOk;
+        at += lineEnd;
         ++lines;
     }
     cellAttributes = lines != height;
@@ -182,54 +111,77 @@ int32_t Format_Paintbrush::borderHint() const { return paletteAt ? BorderHintPla
 bool Format_Paintbrush::hasFlash(RenderOptions options, const Settings& settings) const {
     if (!options.showAttributes) return (settings.bwattr & 0x80) != 0;
     if (paletteAt) return false;
+    const PaintbrushKernels& kernels = bestPaintbrushKernels();
+    const uint32_t count = (width + 7) / 8;
+    const size_t lineLength = 3 * size_t(count) - 1;
     const uint8_t *at = data + attributesAt, *const end = data + size;
-    for (;;) {
-        const Line line = nextLine(at, end);
-        if (line.length == 0) return false;
-        for (size_t i = 0; i < (width + 7) / 8; ++i)
-            if (hexByte(line, i) & 0x80) return true;
+    uint8_t attributes[PaintbrushMaxSide / 8];
+    // The lines end where an empty line or the file does.
+    while (size_t(end - at) >= lineLength && !lineEndAt(at, end)) {
+        kernels.readHexLine(at, count, attributes);
+        if (anyFlashBit(attributes, int(count))) return true;
+        at += lineLength + lineEndAt(at + lineLength, end);
     }
+    return false;
 }
 
 void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t& colourCount, uint32_t* borderColours,
                                RenderOptions options, const Settings& settings) const {
     const bool ownPalette = paletteAt != 0 && options.showAttributes;
     if (ownPalette) {
-        const uint8_t* at = data + paletteAt;
-        const Line palette = nextLine(at, data + size);
+        uint8_t palette[PaletteBytes];
+        sse2PaintbrushKernels.readHexLine(data + paletteAt, PaletteBytes, palette);
         colourCount = PaletteBytes;
-        for (size_t i = 0; i < PaletteBytes; ++i) colours[i] = g3r3b2Colour(hexByte(palette, i));
+        for (size_t i = 0; i < PaletteBytes; ++i) colours[i] = g3r3b2Colour(palette[i]);
         for (int i = 0; i < 8; ++i) borderColours[i] = colours[8 + i];
     } else {
         copyPaletteColours(settings, colours, colourCount, borderColours);
     }
-    // Each attribute's ink and paper after the view switches, looked up below.
+    // With the palette, each group's inks are entries 0-7, its papers 8-15, and neither blinks.
     uint8_t inkOf[256], paperOf[256];
-    for (unsigned attribute = 0; attribute < 256; ++attribute) {
-        CellColours cell = cellColours(uint8_t(attribute), options, settings.bwattr);
-        if (ownPalette) {
-            // Each group's inks are entries 0-7, its papers 8-15; neither blinks.
-            const uint8_t group = uint8_t((attribute >> 6) * 16);
-            cell = {uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
-            if (options.invert) cell = {cell.paper, cell.ink};
-        }
-        inkOf[attribute] = cell.ink;
-        paperOf[attribute] = cell.paper;
+    for (unsigned attribute = 0; ownPalette && attribute < 256; ++attribute) {
+        const uint8_t group = uint8_t((attribute >> 6) * 16);
+        const CellColours cell{uint8_t(group + (attribute & 7)), uint8_t(group + 8 + ((attribute >> 3) & 7))};
+        inkOf[attribute] = options.invert ? cell.paper : cell.ink;
+        paperOf[attribute] = options.invert ? cell.ink : cell.paper;
     }
-    const uint8_t *rows = data + bitmapAt, *attributeLines = data + attributesAt, *const end = data + size;
-    // Each pixel's ink and paper, eight alike for each attribute, rounded up to whole attributes.
-    uint8_t inks[PaintbrushMaxSide + 8], papers[PaintbrushMaxSide + 8];
+    const PaintbrushKernels& kernels = bestPaintbrushKernels();
+    const AttributeKernels& attributeKernels = bestAttributeKernels();
+    const uint32_t count = (width + 7) / 8;
+    const size_t lineLength = 3 * size_t(count) - 1;
+    const uint8_t *row = data + bitmapAt, *attributeLine = data + attributesAt, *const end = data + size;
+    // A row as a screen's: its bitmap bytes and attributes, 256 pixels a
+    // kernel call. Past the row the kernels read zeros, into pixels no row keeps.
+    alignas(64) uint8_t bits[PaintbrushMaxSide / 8] = {}, attributes[PaintbrushMaxSide / 8] = {};
+    RowColours parts[PaintbrushMaxSide / 256];
+    // Only a row of the file's attributes without the palette has colours of its own.
+    const bool ownRowColours = !cellAttributes && !ownPalette;
     for (uint32_t y = 0; y < height; ++y) {
-        const Line row = nextLine(rows, end);
         if (!cellAttributes || y % 8 == 0) {
-            const Line attributes = nextLine(attributeLines, end);
-            for (uint32_t x = 0; x < width; x += 8) {
-                const uint8_t attribute = hexByte(attributes, x / 8);
-                const uint64_t ink = eightOf(inkOf[attribute]), paper = eightOf(paperOf[attribute]);
-                std::memcpy(inks + x, &ink, 8);
-                std::memcpy(papers + x, &paper, 8);
+            if (options.showAttributes) kernels.readHexLine(attributeLine, count, attributes);
+            else std::memset(attributes, settings.bwattr, count);
+            attributeLine += lineLength + lineEndAt(attributeLine + lineLength, end);
+            for (uint32_t c = 0; !ownRowColours && c < count; c += 32) {
+                RowColours& part = parts[c / 32];
+                if (!ownPalette) {
+                    attributeKernels.expandAttributes(attributes + c, options, 0, part);
+                    continue;
+                }
+                for (uint32_t i = c; i < count && i < c + 32; ++i) {
+                    std::memset(part.ink + 8 * (i - c), inkOf[attributes[i]], 8);
+                    std::memset(part.paper + 8 * (i - c), paperOf[attributes[i]], 8);
+                }
             }
         }
-        drawRow(row.text, width, inks, papers, indexPixels + size_t(y) * width);
+        kernels.pixelBytes(row, width, bits);
+        row += width + lineEndAt(row + width, end);
+        uint8_t* out = indexPixels + size_t(y) * width;
+        for (uint32_t x = 0; x < width; x += 256) {
+            uint8_t whole[256];
+            uint8_t* to = x + 256 <= width ? out + x : whole;
+            if (ownRowColours) attributeKernels.decodeRowOwnAttributes(bits + x / 8, attributes + x / 8, options, 0, to);
+            else attributeKernels.decodeRow(bits + x / 8, parts[x / 256], false, to);
+            if (to == whole) std::memcpy(out + x, whole, width - x);
+        }
     }
 }

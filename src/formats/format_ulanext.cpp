@@ -1,8 +1,10 @@
 #include "formats/format_ulanext.h"
 
 #include <cstring>
+#include <utility>
 
 #include "formats/attribute_decoding.h"
+#include "formats/bit_expansion.h"
 #include "formats/format_next.h"
 #include "formats/row_offset_table.h"
 
@@ -102,19 +104,27 @@ void Format_UlaNext::render(uint8_t* indexPixels, uint32_t* colours, int32_t& co
                                            : settings.paletteColours[b];
 
     const AttributeKernels& kernels = bestAttributeKernels();
+    // A cell's ink is its attribute's ink bits, its paper the bits above them
+    // past the papers' first entry (or the fallback's slot): 16 cells a vector.
+    const __m128i inkMask = _mm_set1_epi8(char(mask)), paperBits = _mm_set1_epi8(char(0xFF >> shift));
+    const __m128i shiftCount = _mm_cvtsi32_si128(int(shift));
     RowColours row;
     for (unsigned cellRow = 0; cellRow < 24; ++cellRow) {
-        for (unsigned c = 0; c < 32; ++c) {
-            const uint8_t attribute = attributes ? attributes[cellRow * 32 + c] : settings.bwattr;
-            uint8_t ink = attribute & mask;
-            uint8_t paper = mask == FullInk ? fallback : uint8_t(PapersAt + (attribute >> shift));
-            if (options.invert) {
-                const uint8_t swap = ink;
-                ink = paper;
-                paper = swap;
+        for (unsigned half = 0; half < 2; ++half) {
+            const __m128i attribute = attributes ? loadBytes(attributes + cellRow * 32 + 16 * half)
+                                                 : _mm_set1_epi8(char(settings.bwattr));
+            __m128i ink = _mm_and_si128(attribute, inkMask);
+            __m128i paper = mask == FullInk ? _mm_set1_epi8(char(fallback))
+                                            : _mm_add_epi8(_mm_set1_epi8(char(PapersAt)),
+                                                           _mm_and_si128(_mm_srl_epi16(attribute, shiftCount), paperBits));
+            if (options.invert) std::swap(ink, paper);
+            __m128i inks[8], papers[8];
+            repeatEachByteEightTimes(ink, inks);
+            repeatEachByteEightTimes(paper, papers);
+            for (int i = 0; i < 8; ++i) {
+                storeBytes(row.ink + 128 * half + 16 * i, inks[i]);
+                storeBytes(row.paper + 128 * half + 16 * i, papers[i]);
             }
-            std::memset(row.ink + 8 * c, ink, 8);
-            std::memset(row.paper + 8 * c, paper, 8);
         }
         for (unsigned line = 0; line < 8; ++line) {
             const unsigned y = 8 * cellRow + line;

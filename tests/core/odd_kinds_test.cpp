@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "cpu_level_limit.h"
 #include "formats/format_chx.h"
 #include "formats/format_gigascreen.h"
 #include "formats/format_hlr.h"
@@ -23,9 +24,18 @@ namespace {
 
 const RenderOptions plain{false, false, true}, inverted{true, false, true}, flashing{false, true, true};
 const RenderOptions everyView[] = {plain, inverted, flashing};
+// The file's attributes off: every cell takes bwattr (here bright cyan paper, yellow ink).
+const RenderOptions noAttributes{false, false, false};
+const RenderOptions everyViewAndNoAttributes[] = {plain, inverted, flashing, noAttributes};
+
+Settings bwattrSettings() {
+    Settings settings = testSettings();
+    settings.bwattr = 0x6E;
+    return settings;
+}
 
 std::string named(RenderOptions options) {
-    return options.invert ? " inverted" : options.flashPhase ? " flash phase" : "";
+    return !options.showAttributes ? " attributes off" : options.invert ? " inverted" : options.flashPhase ? " flash phase" : "";
 }
 
 int32_t scoreOf(Format& format, const std::vector<uint8_t>& bytes) {
@@ -59,10 +69,11 @@ uint32_t rgbOfG3R3B2(uint8_t c) {
 TEST(HlrPictures, OnePatternUnderTwoAttributeScreens) {
     const std::vector<uint8_t> bytes = hlrFile(1628);
     Format_Hlr format;
-    for (RenderOptions options : everyView) {
-        expectPixels(renderRgb(format, bytes, options, testSettings()), [&](int x, int y) {
+    for (RenderOptions options : everyViewAndNoAttributes) {
+        expectPixels(renderRgb(format, bytes, options, bwattrSettings()), [&](int x, int y) {
             const bool bit = bitOf(bytes[84 + y % 8], x);
             const size_t cell = size_t(y / 8) * 32 + x / 8;
+            if (!options.showAttributes) return mixColours(colourOf(bit, 0x6E, options), colourOf(bit, 0x6E, options));
             return mixColours(colourOf(bit, bytes[92 + cell], options), colourOf(bit, bytes[860 + cell], options));
         }, "hlr" + named(options));
     }
@@ -224,8 +235,8 @@ TEST(ChxPictures, TilesInAGridOfSlots) {
     const std::vector<ChxTile> tiles = {{0, 0, 3, 2}, {5, 1, 2, 3}, {17, 0, 1, 1}, {255, 0, 3, 3}};
     const std::vector<uint8_t> bytes = chxFile(tiles, 77);
     Format_Chx format;
-    for (RenderOptions options : everyView) {
-        const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+    for (RenderOptions options : everyViewAndNoAttributes) {
+        const RgbPicture got = renderRgb(format, bytes, options, bwattrSettings());
         ASSERT_EQ(got.width, 3 * 8 * 16);
         ASSERT_EQ(got.height, 3 * 8 * 16);
         expectPixels(got, [&](int x, int y) {
@@ -235,9 +246,10 @@ TEST(ChxPictures, TilesInAGridOfSlots) {
             if (at && sx / 8 < bytes[at + 1] && sy / 8 < bytes[at + 2]) {
                 const unsigned cellBytes = 9 - bytes[at];
                 const size_t cell = at + 3 + (size_t(sy / 8) * bytes[at + 1] + sx / 8) * cellBytes;
-                return colourOf(bitOf(bytes[cell + sy % 8], sx), cellBytes == 9 ? bytes[cell + 8] : 0x38, options);
+                const uint8_t attribute = cellBytes == 9 ? bytes[cell + 8] : 0x38;
+                return colourOf(bitOf(bytes[cell + sy % 8], sx), options.showAttributes ? attribute : 0x6E, options);
             }
-            return colourOf((x + y) % 2 == 1, 0x38, options);
+            return colourOf((x + y) % 2 == 1, options.showAttributes ? 0x38 : 0x6E, options);
         }, "chx" + named(options));
     }
     EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Chx));
@@ -295,26 +307,31 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"8x8 with a palette, CR LF", 40, 20, true, true, "\r\n", true},
         {"one pixel", 1, 1, false, false, "\n", false},
         {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
+        {"256 wide, as a screen, 8x1", 256, 9, false, false, "\n", false},
+        {"264 wide, 8x8, CR LF", 264, 17, true, false, "\r\n", true},
     };
+    // The kernels of every level, each its widths' loops and their last overlapping vectors.
+    for (CpuLevel level : cpuLevelsOfThisProcessor())
     for (const PaintbrushCase& c : cases) {
+        CpuLevelLimit limit(level);
         const std::vector<std::string> rows = paintbrushRows(c.width, c.height, uint32_t(c.width));
         const auto attributes = paintbrushAttributes(c.cells ? (c.height + 7) / 8 : c.height, (c.width + 7) / 8, 9);
         const std::vector<uint8_t> palette = c.palette ? randomBytes(64, 64) : std::vector<uint8_t>();
         const std::vector<uint8_t> bytes = paintbrushFile(rows, attributes, palette, c.end, c.upper);
         Format_Paintbrush format;
-        for (RenderOptions options : everyView) {
-            const RgbPicture got = renderRgb(format, bytes, options, testSettings());
+        for (RenderOptions options : everyViewAndNoAttributes) {
+            const RgbPicture got = renderRgb(format, bytes, options, bwattrSettings());
             ASSERT_EQ(size_t(got.width), c.width) << c.what;
             ASSERT_EQ(size_t(got.height), c.height) << c.what;
             expectPixels(got, [&](int x, int y) {
                 const bool ink = rows[y][x] == '1';
-                const uint8_t a = attributes[c.cells ? y / 8 : y][x / 8];
-                if (!c.palette) return colourOf(ink, a, options);
+                const uint8_t a = options.showAttributes ? attributes[c.cells ? y / 8 : y][x / 8] : 0x6E;
+                if (!c.palette || !options.showAttributes) return colourOf(ink, a, options);
                 const bool showsInk = ink != options.invert;
                 return rgbOfG3R3B2(palette[(a >> 6) * 16 + (showsInk ? a & 7 : 8 + ((a >> 3) & 7))]);
-            }, c.what + named(options));
+            }, c.what + named(options) + ", level " + std::to_string(int(level)));
             // With a palette, border n is its group 0's paper n, as on a ULAplus screen.
-            for (int n = 0; c.palette && n < 8; ++n)
+            for (int n = 0; c.palette && options.showAttributes && n < 8; ++n)
                 EXPECT_EQ(got.borderColours[n], rgbOfG3R3B2(palette[8 + n])) << c.what << ", border " << n;
         }
         EXPECT_EQ(chosen(bytes, ""), &typeid(Format_Paintbrush)) << c.what;
@@ -367,18 +384,34 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     std::string wideSeparator = wide;
     wideSeparator[attributesAt + 32] = '0';
     strays.push_back(wideSeparator);
+    // Rows of 264 characters and lines of 33 attributes (98 characters):
+    // a stray in a row or a line in the first vectors, later ones, or the last.
+    const std::string wider = text(paintbrushFile(paintbrushRows(264, 2, 12), paintbrushAttributes(2, 33, 13), {}));
+    const size_t rowAt = wider.find("\n\n") + 2, lineAt = wider.rfind('\n', wider.size() - 2) + 1;
+    for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, lineAt + 7, lineAt + 40,
+                      lineAt + 70, lineAt + 96, lineAt + 97})
+        for (char c : {at < lineAt ? '2' : 'g', ':', '\n'}) {
+            std::string stray = wider;
+            stray[at] = c;
+            strays.push_back(stray);
+        }
     for (const std::string& s : strays) refused.push_back(bytesOf(s));
-    Format_Paintbrush wideFormat;
-    EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
-    for (const std::vector<uint8_t>& bytes : refused) {
-        Format_Paintbrush format;
-        EXPECT_EQ(scoreOf(format, bytes), 0) << text(bytes);
+    for (CpuLevel level : cpuLevelsOfThisProcessor()) {
+        CpuLevelLimit limit(level);
+        Format_Paintbrush wideFormat, widerFormat;
+        EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
+        EXPECT_GT(scoreOf(widerFormat, bytesOf(wider)), 0);
+        for (const std::vector<uint8_t>& bytes : refused) {
+            Format_Paintbrush format;
+            EXPECT_EQ(scoreOf(format, bytes), 0) << "level " << int(level) << ": " << text(bytes);
+        }
     }
     // The smallest picture, an empty line after the attributes with nothing
-    // after it, and the widest and tallest pictures.
+    // after it, a last line that the file's end ends, and the widest and tallest pictures.
     const std::string widest = text(paintbrushFile(paintbrushRows(2048, 1, 8), paintbrushAttributes(1, 256, 8), {}));
     const std::string tallest = text(paintbrushFile(paintbrushRows(1, 2048, 9), paintbrushAttributes(256, 1, 9), {}));
-    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n", widest, tallest}) {
+    for (const std::string& s : {std::string("ZX-Paintbrush image\n\n1\n\n07\n"), good + "\n", good.substr(0, good.size() - 1),
+                                 widest, tallest}) {
         Format_Paintbrush format;
         EXPECT_GT(scoreOf(format, bytesOf(s)), 0) << s;
     }

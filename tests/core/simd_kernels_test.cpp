@@ -213,7 +213,9 @@ TEST(SimdKernels, ColumnsTurnedIntoRows) {
     for (const NextLayout* layout : {&Next320, &Next640Palette8}) {
         const std::vector<uint8_t> bytes = randomBytes(layout->bytes, 47);
         const size_t shown = size_t(layout->width) * layout->height * layout->scaleY;
-        for (ColumnTurner turn : kernelsOfThisProcessor(turnColumnsSse2, turnColumnsAvx2)) {
+        std::vector<ColumnTurner> turners = kernelsOfThisProcessor(turnColumnsSse2, turnColumnsAvx2);
+        if (cpuHasAvx512Bw()) turners.push_back(turnColumnsAvx512);
+        for (ColumnTurner turn : turners) {
             std::vector<uint8_t> out(shown, 0xEE);
             turn(*layout, bytes.data(), out.data());
             int wrong = 0;

@@ -1,0 +1,27 @@
+#pragma once
+// The loops over a ZX-Paintbrush picture's text: checking its characters,
+// reading its hex lines and its rows' bits, at each processor level.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/format_paintbrush.h"
+
+struct PaintbrushKernels {
+    // Whether all `length` characters are 0, 1 or *.
+    bool (*pixelRow)(const uint8_t* text, size_t length);
+    // Whether the 3 * count - 1 characters are `count` (1 or more) two-digit
+    // hex bytes separated by single spaces.
+    bool (*hexLine)(const uint8_t* text, size_t count);
+    // The bytes of such a line.
+    void (*readHexLine)(const uint8_t* text, size_t count, uint8_t* out);
+    // A row of `width` pixels as a screen's bitmap bytes (bit 7 leftmost):
+    // ink where the character is 1. The last byte's bits past the row are clear.
+    void (*pixelBytes)(const uint8_t* text, uint32_t width, uint8_t* out);
+};
+extern const PaintbrushKernels sse2PaintbrushKernels;
+extern const PaintbrushKernels avx2PaintbrushKernels;    // only where cpuHasAvx2()
+extern const PaintbrushKernels avx512PaintbrushKernels;      // only where cpuHasAvx512Bw()
+extern const PaintbrushKernels avx512VbmiPaintbrushKernels;  // only where cpuHasAvx512Vbmi()
+
+// The fastest kernels the processor runs.
+const PaintbrushKernels& bestPaintbrushKernels();
