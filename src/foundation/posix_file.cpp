@@ -96,17 +96,6 @@ bool isRegularFileAt(const char* path) {
     return fd >= 0;
 }
 
-Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
-    const int fd = openAt(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) return osErrorFailure(uint32_t(errno));
-    int error = writeAll(fd, block, bytes);
-    // A full disk may first show when the file is closed.
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) return statusOk;
-    removeFileAt(path);
-    return osErrorFailure(uint32_t(error));
-}
-
 Status replaceWholeFileAt(const char* path, const uint8_t* block, size_t bytes) {
     std::string temporary;
     const int fd = openTemporaryBeside(path, temporary);

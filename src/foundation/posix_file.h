@@ -28,13 +28,10 @@ int writeAll(int fd, const uint8_t* block, size_t bytes);
 // Whether the path names a regular file one may read.
 bool isRegularFileAt(const char* path);
 
-// Writes the whole block to the file, made anew or replaced; a file not
-// written whole is deleted again. Fails with the system's error.
-Status writeWholeFileAt(const char* path, const uint8_t* block, size_t bytes);
-
 // Writes the whole block to a new file beside the target and renames it into
 // the target's place: a failure (a full disk) removes the new file and
-// leaves the target as it was. Fails with the system's error.
+// leaves the target as it was; a link at the target is replaced, never
+// written through. Fails with the system's error.
 Status replaceWholeFileAt(const char* path, const uint8_t* block, size_t bytes);
 
 // What ends a folder's name in a path: Windows takes both slashes (and a

@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "foundation/guarded_heap.h"
 #include "foundation/posix_file.h"
 #include "lister_qt/message_box_qt.h"
 #include "view/export_picture.h"
@@ -56,11 +55,7 @@ bool runSaveDialog(QWidget* owner, const ViewerState& state, std::string& path, 
 ExportPathAskerQt askExportPathQt = runSaveDialog;
 
 bool writeExportAtQt(QWidget* owner, const ViewerState& state, const char* path, ExportType type) {
-    uint8_t* block = nullptr;
-    size_t bytes = 0;
-    Status result = encodeExport(state, type, block, bytes);
-    if (!failed(result)) result = writeWholeFileAt(path, block, bytes);
-    guardedFree(block);
+    const Status result = exportToFile(state, type, path, replaceWholeFileAt);
     showStatusQt(result, owner);
     return !failed(result);
 }

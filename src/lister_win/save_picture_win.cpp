@@ -3,26 +3,10 @@
 #include <cstring>
 
 #include "foundation/file_handle.h"
-#include "foundation/guarded_heap.h"
 #include "foundation/report_status.h"
 #include "view/export_picture.h"
 
 SaveFileDialog saveFileDialog = GetSaveFileNameW;
-
-namespace {
-
-// Writes the whole block to a new file; a file that was not written whole is
-// closed and deleted again.
-Status writeWholeFile(const char16_t* path, const uint8_t* block, size_t bytes) {
-    FileHandle f;
-    Status result = openFile(f, path, true, CREATE_ALWAYS, UINT64_MAX, statusQuietFailure, true);
-    if (failed(result)) return result;
-    if (!writeFully(f, block, bytes)) result = osErrorFailure(f.lastError);
-    const Status closed = closeFile(f, !failed(result));
-    return failed(result) ? result : closed;
-}
-
-}  // namespace
 
 bool askExportName(HWND window, const ViewerState& state, char16_t (&name)[FileNameUnits], ExportType& type) {
     std::memcpy(name, state.fileName, sizeof name);
@@ -43,10 +27,5 @@ bool askExportName(HWND window, const ViewerState& state, char16_t (&name)[FileN
 }
 
 void writeExport(HWND window, const ViewerState& state, const char16_t* name, ExportType type) {
-    uint8_t* block = nullptr;
-    size_t bytes = 0;
-    Status result = encodeExport(state, type, block, bytes);
-    if (!failed(result)) result = writeWholeFile(name, block, bytes);
-    guardedFree(block);
-    reportStatus(result, window);
+    reportStatus(exportToFile(state, type, name, replaceWholeFile), window);
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/guarded_heap.h"
 #include "foundation/status.h"
 #include "view/export_name.h"
 #include "view/png_deflate.h"
@@ -12,3 +13,16 @@
 // `pngLevel` as encodePng takes it.
 Status encodeExport(const ViewerState& state, ExportType type, uint8_t*& block, size_t& bytes,
                     int pngLevel = PngLevelDefault);
+
+// encodeExport written whole to `name` by the system's whole-file writer
+// (which leaves no half-written file); the block is freed either way.
+template <typename Name>
+Status exportToFile(const ViewerState& state, ExportType type, Name name,
+                    Status (*writeWhole)(Name, const uint8_t*, size_t)) {
+    uint8_t* block = nullptr;
+    size_t bytes = 0;
+    Status result = encodeExport(state, type, block, bytes);
+    if (!failed(result)) result = writeWhole(name, block, bytes);
+    guardedFree(block);
+    return result;
+}

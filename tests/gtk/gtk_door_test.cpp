@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "container_files.h"
+#include "door_test_files.h"
 #include "kinds_of_files.h"
 #include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
@@ -83,14 +84,6 @@ void settle() {
     for (int i = 0; i < 50 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
     gdk_window_process_all_updates();
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-std::string writeFile(const char* name, const std::vector<uint8_t>& bytes) {
-    const std::string path = std::string(testing::TempDir()) + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
 }
 
 GtkWidget* load(Host& host, const std::string& path, int flags, int width = 640, int height = 480) {
@@ -691,37 +684,6 @@ bool answerSave(GtkWidget*, const ViewerState&, char* path, size_t capacity, Exp
     return true;
 }
 
-// What the encoders make of the screen as the viewer first shows it.
-std::vector<uint8_t> encoded(const std::vector<uint8_t>& screen, ExportType type) {
-    Settings settings = defaultSettings();
-    std::memcpy(settings.paletteColours, builtInPalette, sizeof builtInPalette);
-    FormatStorage storage;
-    EXPECT_FALSE(failed(selectFormat(screen.data(), screen.size(), settings, storage)));
-    std::vector<uint8_t> indexes(PicturePixels);
-    uint32_t colours[256], border[8];
-    int32_t count = 0;
-    formatIn(storage)->render(indexes.data(), colours, count, border, RenderOptions{false, false, true}, settings);
-    formatIn(storage)->detach();
-    uint8_t* block = nullptr;
-    size_t bytes = 0;
-    const Status made = type == ExportType::png
-                            ? encodePng(indexes.data(), colours, count, PictureWidth, PictureHeight, block, bytes)
-                            : encodeBmp(indexes.data(), colours, count, PictureWidth, PictureHeight, block, bytes);
-    EXPECT_FALSE(failed(made));
-    std::vector<uint8_t> file(block, block + bytes);
-    guardedFree(block);
-    return file;
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
-
 // 'b' writes what the encoders make of the shown picture, of the chosen
 // type; a cancel writes nothing, a failure is told in a box and leaves no
 // file, and a viewer closed while the dialog was open writes nothing.
@@ -772,6 +734,50 @@ TEST_F(GtkDoor, SaveWritesTheChosenTypeOrTellsWhy) {
         EXPECT_EQ(host.children(), 0u) << c.what;
     }
     askExportPath = dialog;
+}
+
+// Saving over what is at the chosen name: a write that fails (a full disk)
+// leaves the old file as it was, and a link there is replaced by the
+// picture, its target untouched.
+TEST_F(GtkDoor, SavingOverAFileNeverLosesIt) {
+    const std::vector<uint8_t> screen = randomBytes(6912, 906);
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const std::string full = "/tmp/mirel-full/door-old-" + std::to_string(getpid()) + ".bmp";
+    const std::string link = std::string(testing::TempDir()) + "linked.bmp";
+    const std::string target = writeFile("link-target.txt", old);
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    FILE* f = std::fopen(full.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << "run tools/setup.sh to make the full disk";
+    std::fwrite(old.data(), 1, old.size(), f);
+    std::fclose(f);
+    const struct {
+        std::string path;
+        const char* box;
+    } cases[] = {{full, "No space left on device"}, {link, nullptr}};
+    Host host;
+    const ExportPathAsker dialog = askExportPath;
+    askExportPath = answerSave;
+    for (const auto& c : cases) {
+        GtkWidget* widget = load(host, writeFile("save.scr", screen), 0);
+        ASSERT_NE(widget, nullptr);
+        answer = {c.path, ExportType::bmp, true, nullptr};
+        boxes.clear();
+        EXPECT_TRUE(press(widget, GDK_b)) << c.path;
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.path;
+        boxes.clear();
+        ListCloseWindow(widget);
+        settle();
+    }
+    askExportPath = dialog;
+    EXPECT_EQ(readFile(full), old) << "the old file lost to a write that failed";
+    struct stat at{};
+    EXPECT_EQ(lstat(link.c_str(), &at), 0);
+    EXPECT_TRUE(S_ISREG(at.st_mode)) << "the link itself is replaced";
+    EXPECT_EQ(readFile(link), encoded(screen, ExportType::bmp));
+    EXPECT_EQ(readFile(target), old) << "written through a link";
+    std::remove(full.c_str());
+    std::remove(link.c_str());
 }
 
 // The real save dialog, answered from inside its own main loop: the name

@@ -235,6 +235,13 @@ TEST_F(SaveBmp, FailedWriteLeavesNoFileBehind) {
         EXPECT_EQ(boxes[0].text, systemText(ERROR_DISK_FULL)) << name;
         EXPECT_FALSE(fileExists(dialog.chosen)) << name;
     }
+    // A file already there, chosen to be replaced, is kept as it was.
+    dialog.chosen = L"Z:\\tmp\\mirel-full\\kept.bmp";
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    writeBytes(dialog.chosen, old);
+    EXPECT_EQ(save().size(), 1u);
+    EXPECT_EQ(readBytes(dialog.chosen), old) << "the old file lost to a write that failed";
+    DeleteFileW(dialog.chosen.c_str());
 }
 
 }  // namespace
