@@ -3,6 +3,9 @@
 // GTK and the Qt door are held to the same files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,9 +17,21 @@
 #include "view/bmp.h"
 #include "view/export_name.h"
 #include "view/png.h"
+#include "screen_builder.h"
+
+// A folder of this process's own: the GTK and the Qt door's tests run side
+// by side and write files of the same names.
+inline const std::string& filesFolder() {
+    static const std::string folder = [] {
+        const std::string made = std::string(testing::TempDir()) + "mirel-door-" + std::to_string(getpid()) + "/";
+        mkdir(made.c_str(), 0700);
+        return made;
+    }();
+    return folder;
+}
 
 inline std::string writeFile(const char* name, const std::vector<uint8_t>& bytes) {
-    const std::string path = std::string(testing::TempDir()) + name;
+    const std::string path = filesFolder() + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -52,4 +67,24 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
     for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
     std::fclose(f);
     return bytes;
+}
+
+// Paths a lister refuses quietly: no layout, empty, missing, a folder, and
+// a FIFO it must never wait for (made here under `fifoName`); none when the
+// FIFO cannot be made.
+struct RefusedFile {
+    const char* what;
+    std::string path;
+};
+inline std::vector<RefusedFile> filesNoViewerShows(const char* fifoName) {
+    const std::string fifo = std::string(testing::TempDir()) + fifoName;
+    unlink(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0666) != 0) return {};
+    return {
+        {"no layout", writeFile("door.bin", randomBytes(5000, 902))},
+        {"empty", writeFile("door.empty", {})},
+        {"missing", filesFolder() + "no such file.scr"},
+        {"a folder", testing::TempDir()},
+        {"a FIFO, never waited for", fifo},
+    };
 }

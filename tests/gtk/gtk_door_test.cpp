@@ -190,19 +190,8 @@ TEST_F(GtkDoor, EveryKindIsShownAsTheCoreShowsIt) {
 
 TEST_F(GtkDoor, RefusesWhatItCannotShow) {
     Host host;
-    const std::string fifo = std::string(testing::TempDir()) + "door-fifo.scr";
-    unlink(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-    const struct {
-        const char* what;
-        std::string path;
-    } cases[] = {
-        {"no layout", writeFile("door.bin", randomBytes(5000, 902))},
-        {"empty", writeFile("door.empty", {})},
-        {"missing", std::string(testing::TempDir()) + "no such file.scr"},
-        {"a folder", testing::TempDir()},
-        {"a FIFO, never waited for", fifo},
-    };
+    const std::vector<RefusedFile> cases = filesNoViewerShows("door-fifo.scr");
+    ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
         const size_t bytes = __sanitizer_get_current_allocated_bytes();
         for (int i = 0; i < 20; ++i) EXPECT_EQ(load(host, c.path, 0), nullptr) << c.what;
