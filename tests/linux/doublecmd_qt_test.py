@@ -34,7 +34,7 @@ from checks import check  # noqa: E402
 HOST = os.environ.get('MIREL_DC_QT', '/opt/doublecmd-qt/doublecmd')
 dc.DISPLAY = os.environ.get('MIREL_DC_QT_DISPLAY', ':95')
 dc.env = dict(os.environ, DISPLAY=dc.DISPLAY, HOME=tempfile.mkdtemp(prefix='mirel-dcqt-home-'))
-dc.CLOSE_KEY = 'q'
+dc.CLOSE_KEY = 'Escape'
 # What the host prints when something went wrong in it or in the module.
 SIGNS = ('Gtk-', 'GLib-', 'GdkPixbuf', 'Segmentation', 'Access violation', 'Mirel:')
 
