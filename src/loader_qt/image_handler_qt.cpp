@@ -137,7 +137,9 @@ bool ZxImageHandler::canRead() const {
 }
 
 // The next frame (its flash phase) as `mirel convert` writes it; asked for
-// smaller, the thumbnail `mirel thumbnail` makes at that size.
+// smaller, the thumbnail `mirel thumbnail` makes at that size; asked for any
+// other size, the frame with each pixel repeated to fill it, as Qt takes a
+// handler that scales at its word and scales nothing after it.
 bool ZxImageHandler::readFrame(QImage& image) {
     const uint32_t width = state->width, height = state->height;
     const uint32_t w = uint32_t(scaledSize.width()), h = uint32_t(scaledSize.height());
@@ -154,7 +156,9 @@ bool ZxImageHandler::readFrame(QImage& image) {
             std::memcpy(image.scanLine(int(y)), state->rgbPixels + size_t(y) * width, size_t(width) * 4);
     }
     setOpaque(image);
-    return true;
+    if (!smaller && scaledSize.isValid() && !scaledSize.isEmpty() && scaledSize != image.size())
+        image = image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return !image.isNull();
 }
 
 bool ZxImageHandler::read(QImage* image) {
