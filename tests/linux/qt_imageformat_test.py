@@ -251,6 +251,13 @@ def thumbnail_check(work, client):
     doubled = b''.join(b''.join(bytes(row[x:x + 3]) * 2 for x in range(0, len(row), 3)) * 2 for row in decode(data))
     got = client.ask(way='name', path=f'{work}/large.scr', scaled=[512, 384])
     check(got == [512, 384, doubled.hex()], f'asked at 512 x 384, each pixel twice each way: {shown(got)}')
+    # Smaller one way only is still a thumbnail: each pixel the average of the two rows it covers.
+    got = client.ask(way='name', path=f'{work}/large.scr', scaled=[256, 96])
+    rows = decode(data)
+    averaged = [(a + b) / 2 for y in range(0, 192, 2) for a, b in zip(rows[y], rows[y + 1])]
+    check(isinstance(got, list) and got[:2] == [256, 96] and
+          max(abs(g - w) for g, w in zip(bytes.fromhex(got[2]), averaged)) <= 1,
+          f'asked at 256 x 96, the thumbnail: each pixel the mean of the two rows it covers ({shown(got)})')
     for odd in ([300, 100], [256, 400], [100, 300]):
         got = client.ask(way='name', path=f'{work}/large.scr', scaled=odd)
         check(isinstance(got, list) and got[:2] == odd, f'asked at {odd[0]} x {odd[1]}: that size ({shown(got)})')
