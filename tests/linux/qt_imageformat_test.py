@@ -81,7 +81,6 @@ def picture(reader):
     return [image.width(), image.height(), rgb(image)] if not image.isNull() else 'error ' + reader.errorString()
 
 
-app = QGuiApplication([])  # a QMovie draws its frames as pixmaps
 keep = []
 print(json.dumps({'formats': [bytes(f).decode() for f in QImageReader.supportedImageFormats()],
                   'types': [bytes(t).decode() for t in QImageReader.supportedMimeTypes()]}), flush=True)
@@ -136,6 +135,8 @@ for line in sys.stdin:
         facts.append(reader.currentImageNumber())
         reader = QImageReader(path)
         facts += [reader.jumpToNextImage(), picture(reader)[2:]]
+        # A QMovie draws its frames as pixmaps: the requests before it run with no application, as a tool's may.
+        keep.append(QGuiApplication.instance() or QGuiApplication([]))
         movie = QMovie(path)
         facts += [movie.isValid(), movie.frameCount()]
         print(json.dumps([facts, frames]), flush=True)
