@@ -72,6 +72,20 @@ ViewerState* pictureIn(QByteArray& bytes, const QByteArray& name) {
     return state;
 }
 
+// Whether the bytes open as a picture of Qt's own formats does: a PNG,
+// JPEG, GIF or BMP (its size field the byte count). Asked by content (KDE's
+// thumbnailer asks so), the plug-in is asked before Qt's own readers, and
+// a photo of a screen's or a snapshot's size would otherwise read as one.
+bool otherFormatsSignature(const QByteArray& bytes) {
+    const auto bmpSize = [&bytes] {
+        uint32_t size = 0;
+        for (int i = 5; i >= 2; --i) size = size << 8 | uint8_t(bytes[i]);
+        return size;
+    };
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff") || bytes.startsWith("GIF87a") ||
+           bytes.startsWith("GIF89a") || (bytes.size() >= 6 && bytes.startsWith("BM") && bmpSize() == uint32_t(bytes.size()));
+}
+
 // Qt's RGB32 keeps 0xffRRGGBB; the frame's pixels have no alpha byte.
 void setOpaque(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
@@ -101,6 +115,7 @@ bool ZxImageHandler::canRead(QIODevice* device, const QByteArray& format) {
         if (!device || !device->isReadable()) return false;
         QByteArray head;
         if (!lookAhead(device, head)) return false;
+        if (format.isEmpty() && otherFormatsSignature(head)) return false;
         ViewerState* state = pictureIn(head, layoutName(device, format));
         releaseViewer(state, true);
         // A device that gives its bytes as they come shows only some before

@@ -274,6 +274,27 @@ def png_of(size):
     return head + chunk(b'tEXt', b'c\0' + b'x' * (size - len(head) - len(tail) - 14)) + tail
 
 
+def others_of(size):
+    """A 7 x 5 JPEG, GIF and BMP of `size` bytes (a comment, a comment
+    extension, padding after the rows that the size field counts)."""
+    import io
+    from PIL import Image
+    picture = Image.new('RGB', (7, 5), (10, 200, 30))
+    made = {}
+    for kind in ('JPEG', 'GIF'):
+        for length in range(size, 0, -1):
+            out = io.BytesIO()
+            picture.save(out, kind, comment=b'x' * length)
+            if len(out.getvalue()) == size:
+                made[kind.lower()] = out.getvalue()
+                break
+    out = io.BytesIO()
+    picture.save(out, 'BMP')
+    bmp = out.getvalue().ljust(size, b'\0')
+    made['bmp'] = bmp[:2] + size.to_bytes(4, 'little') + bmp[6:]
+    return made
+
+
 def refusals_check(work, client):
     data = screen(44, False)
     open(f'{work}/whole.scr', 'wb').write(data)
@@ -306,6 +327,19 @@ def refusals_check(work, client):
     open(f'{work}/mark.png', 'wb').write(png)
     got = client.ask(way='name', path=f'{work}/mark.png')
     check(len(png) == 6912 and got == [3, 2, '102030' * 6], f'a PNG of 6912 bytes stays Qt\'s PNG: {shown(got)}')
+    # A screen's first bitmap bytes may spell a BMP's mark; its size field then counts no such file.
+    marked = b'BM' + data[2:]
+    open(f'{work}/marked', 'wb').write(marked)
+    got = client.ask(way='content', path=f'{work}/marked')
+    check(got == [256, 192, b''.join(decode(marked)).hex()], f'a screen that starts "BM" by content: the screen ({shown(got)})')
+    # Read by content, as KDE's thumbnailer reads, the plug-in is asked before Qt's own readers.
+    for size in (6912, 49179):
+        others = dict(others_of(size), png=png_of(size))
+        for kind, body in others.items():
+            open(f'{work}/other.{kind}', 'wb').write(body)
+            got = client.ask(way='content', path=f'{work}/other.{kind}')
+            check(len(body) == size and isinstance(got, list) and got[:2] == ([3, 2] if kind == 'png' else [7, 5]),
+                  f'a {kind.upper()} of {size} bytes read by content stays Qt\'s {kind.upper()}: {shown(got)}')
 
 
 def lists_check(client):
