@@ -73,9 +73,10 @@ ViewerState* pictureIn(QByteArray& bytes, const QByteArray& name) {
 }
 
 // Whether the bytes open as a picture of Qt's own formats does: a PNG,
-// JPEG, GIF or BMP (its size field the byte count). Asked by content (KDE's
-// thumbnailer asks so), the plug-in is asked before Qt's own readers, and
-// a photo of a screen's or a snapshot's size would otherwise read as one.
+// JPEG, GIF or BMP (its size field the byte count). Asked by content (any
+// Qt program's bytes given with no format, as QImage::fromData takes them),
+// the plug-in is asked before Qt's own readers, and a PNG of a screen's or
+// a snapshot's size would otherwise read as one in every Qt program.
 bool otherFormatsSignature(const QByteArray& bytes) {
     const auto bmpSize = [&bytes] {
         uint32_t size = 0;

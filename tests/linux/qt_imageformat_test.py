@@ -332,7 +332,7 @@ def refusals_check(work, client):
     open(f'{work}/marked', 'wb').write(marked)
     got = client.ask(way='content', path=f'{work}/marked')
     check(got == [256, 192, b''.join(decode(marked)).hex()], f'a screen that starts "BM" by content: the screen ({shown(got)})')
-    # Read by content, as KDE's thumbnailer reads, the plug-in is asked before Qt's own readers.
+    # Read by content (as QImage::fromData reads bytes with no format), the plug-in is asked before Qt's own readers.
     for size in (6912, 49179):
         others = dict(others_of(size), png=png_of(size))
         for kind, body in others.items():
