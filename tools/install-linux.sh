@@ -131,6 +131,10 @@ exec_argument() {
   entry_string "$word"
 }
 
+# A value in environment.d: systemd reads \\ as \ and $$ as $, and expands
+# any other $; the plug-in path keeps one the session had before.
+environment_value() { local value=${1//\\/\\\\}; printf '%s' "${value//\$/\$\$}"; }
+
 if $remove; then
   created=''
   if [ -n "$record" ] && [ -f "$record" ]; then created=$(cat "$record"); rm -f "$record"; fi
@@ -188,7 +192,8 @@ if [ -n "$record" ]; then
 fi
 if [ "$scope" = user ]; then
   mkdir -p "$(dirname "$environment")"
-  printf 'GDK_PIXBUF_MODULE_FILE=%s\nQT_PLUGIN_PATH=%s\n' "$cache" "$qt_plugins" >"$environment"
+  printf 'GDK_PIXBUF_MODULE_FILE=%s\nQT_PLUGIN_PATH=%s${QT_PLUGIN_PATH:+:$QT_PLUGIN_PATH}\n' \
+    "$(environment_value "$cache")" "$(environment_value "$qt_plugins")" >"$environment"
 fi
 refresh_caches
 echo "Mirel installed ($scope): $bin/mirel"

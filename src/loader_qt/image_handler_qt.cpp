@@ -72,6 +72,21 @@ ViewerState* pictureIn(QByteArray& bytes, const QByteArray& name) {
     return state;
 }
 
+// Whether the bytes open as a picture of Qt's own formats does: a PNG,
+// JPEG, GIF or BMP (its size field the byte count). Asked by content (any
+// Qt program's bytes given with no format, as QImage::fromData takes them),
+// the plug-in is asked before Qt's own readers, and a PNG of a screen's or
+// a snapshot's size would otherwise read as one in every Qt program.
+bool otherFormatsSignature(const QByteArray& bytes) {
+    const auto bmpSize = [&bytes] {
+        uint32_t size = 0;
+        for (int i = 5; i >= 2; --i) size = size << 8 | uint8_t(bytes[i]);
+        return size;
+    };
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff") || bytes.startsWith("GIF87a") ||
+           bytes.startsWith("GIF89a") || (bytes.size() >= 6 && bytes.startsWith("BM") && bmpSize() == uint32_t(bytes.size()));
+}
+
 // Qt's RGB32 keeps 0xffRRGGBB; the frame's pixels have no alpha byte.
 void setOpaque(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
@@ -101,6 +116,7 @@ bool ZxImageHandler::canRead(QIODevice* device, const QByteArray& format) {
         if (!device || !device->isReadable()) return false;
         QByteArray head;
         if (!lookAhead(device, head)) return false;
+        if (format.isEmpty() && otherFormatsSignature(head)) return false;
         ViewerState* state = pictureIn(head, layoutName(device, format));
         releaseViewer(state, true);
         // A device that gives its bytes as they come shows only some before
@@ -137,7 +153,9 @@ bool ZxImageHandler::canRead() const {
 }
 
 // The next frame (its flash phase) as `mirel convert` writes it; asked for
-// smaller, the thumbnail `mirel thumbnail` makes at that size.
+// smaller, the thumbnail `mirel thumbnail` makes at that size; asked for any
+// other size, the frame with each pixel repeated to fill it, as Qt takes a
+// handler that scales at its word and scales nothing after it.
 bool ZxImageHandler::readFrame(QImage& image) {
     const uint32_t width = state->width, height = state->height;
     const uint32_t w = uint32_t(scaledSize.width()), h = uint32_t(scaledSize.height());
@@ -154,7 +172,9 @@ bool ZxImageHandler::readFrame(QImage& image) {
             std::memcpy(image.scanLine(int(y)), state->rgbPixels + size_t(y) * width, size_t(width) * 4);
     }
     setOpaque(image);
-    return true;
+    if (!smaller && scaledSize.isValid() && !scaledSize.isEmpty() && scaledSize != image.size())
+        image = image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return !image.isNull();
 }
 
 bool ZxImageHandler::read(QImage* image) {

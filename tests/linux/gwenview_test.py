@@ -2,7 +2,8 @@
 """Gwenview, KDE's image viewer (no one here wrote it), opens ZX files
 through the Qt plug-in (a private plug-in path and MIME data, nothing
 installed) under an Xvfb of its own: a screen is shown pixel for pixel,
-and a flashing screen shows both its phases in turn.
+a flashing screen shows both its phases in turn, and in a folder of a
+screen, a tape and a disk its arrow key goes from one to the next.
 
     gwenview_test.py PLUGIN
 
@@ -19,7 +20,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from zx_pictures import decode, screen  # noqa: E402
+from zx_pictures import decode, scl, screen, tap_code  # noqa: E402
 from checks import check, finish  # noqa: E402
 
 PLUGIN = os.path.abspath(sys.argv[1])
@@ -55,12 +56,13 @@ def where(shot, rows):
     return None
 
 
-def watch(work, env, path, wanted, seconds):
+def watch(work, env, path, wanted, seconds, arrows=False):
     """Gwenview opened on `path`: which of the `wanted` pictures (name: rows)
-    its window showed within `seconds`, each where it was first found."""
+    its window showed within `seconds`, each where it was first found; with
+    `arrows`, each found in the order given, the Right key pressed after each."""
     viewer = subprocess.Popen(['dbus-run-session', '--', 'gwenview', path], env=env, stdout=subprocess.DEVNULL,
                               stderr=open(f'{work}/gwenview.log', 'a'), start_new_session=True)
-    found = {}
+    found, pressed = {}, 0
     try:
         deadline = time.monotonic() + seconds
         while len(found) < len(wanted) and viewer.poll() is None and time.monotonic() < deadline:
@@ -69,10 +71,18 @@ def watch(work, env, path, wanted, seconds):
             with Image.open(f'{work}/shot.png') as shot:
                 shot = shot.convert('RGB')
                 for name, rows in wanted.items():
-                    if name not in found:
+                    if name not in found and (not arrows or name == list(wanted)[len(found)]):
                         spot = where(shot, rows)
                         if spot is not None:
                             found[name] = spot
+            if arrows and len(found) > pressed and len(found) < len(wanted):
+                pressed = len(found)
+                time.sleep(0.5)  # the folder listed before the key
+                windows = subprocess.run(['xdotool', 'search', '--onlyvisible', '--class', 'gwenview'], env=env,
+                                         capture_output=True, text=True, timeout=30).stdout.split()
+                if windows:
+                    subprocess.run(['xdotool', 'key', '--window', windows[-1], 'Right'], env=env, capture_output=True,
+                                   timeout=30)
     finally:
         os.killpg(viewer.pid, signal.SIGTERM)
         viewer.wait(timeout=30)
@@ -102,6 +112,15 @@ def main():
         found = watch(work, env, f'{work}/flashing.scr', phases, 60)
         check(len(found) == 2 and len(set(found.values())) == 1,
               f'and a flashing screen in both its phases, in one place: {found}')
+        folder = f'{work}/folder'
+        os.makedirs(folder)
+        kinds = {'a.scr': screen(53, False), 'b.tap': tap_code('b', screen(54, False)),
+                 'c.scl': scl([('c', 'C', screen(55, False))])}
+        for name, data in kinds.items():
+            open(f'{folder}/{name}', 'wb').write(data)
+        pictures = {name: decode(screen(seed, False)) for name, seed in (('a.scr', 53), ('b.tap', 54), ('c.scl', 55))}
+        found = watch(work, env, f'{folder}/a.scr', pictures, 60, arrows=True)
+        check(list(found) == list(pictures), f'in a folder, the arrow key shows the tape\'s and the disk\'s screens in turn: {found}')
     finally:
         xvfb.terminate()
         xvfb.wait(timeout=30)

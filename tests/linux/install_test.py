@@ -2,7 +2,7 @@
 """tools/install-linux.sh as a user runs it, in homes of their own (one
 named with a space and an ampersand, as desktop entries must quote): the
 command line, its manual page and completions, the loader (through the cache the session's environment
-names), Qt's image-format plug-in (through the plug-in path it names), the thumbnailer entry (run as the desktop's thumbnailers read it)
+names), Qt's image-format plug-in (through the plug-in path it names, as systemd reads it, a path the session had kept), the thumbnailer entry (run as the desktop's thumbnailers read it)
 and the file types all work once installed, every loader of the system
 still loads, a second install changes nothing, and --remove takes back
 what it put, folders and a file-type database it started too, nothing else. --system is run into a
@@ -11,6 +11,7 @@ DESTDIR tree: the same files in the system's places, no cache written there.
     install_test.py
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -71,14 +72,22 @@ def install(env, *words):
     return subprocess.run(['bash', SCRIPT, *words], env=env, capture_output=True, text=True, timeout=600)
 
 
+# systemd's reader of environment.d, as a login runs it; a plug-in path the
+# session had before (a desktop's own plug-ins) must stay on it.
+GENERATOR = '/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator'
+OTHER_PLUGINS = '/opt/desktop/plugins'
+
+
 def session_env(home):
-    """The environment a login gives: the variables environment.d sets."""
+    """The environment a login gives: the variables environment.d sets, as systemd reads them."""
     env = {'PATH': '/usr/bin:/bin', 'HOME': home}
-    conf = f'{home}/.config/environment.d/60-mirel.conf'
-    if os.path.exists(conf):
-        for line in open(conf).read().splitlines():
-            key, value = line.split('=', 1)
-            env[key] = value
+    out = subprocess.run([GENERATOR], env={'HOME': home, 'QT_PLUGIN_PATH': OTHER_PLUGINS}, capture_output=True,
+                         text=True, timeout=60, check=True).stdout
+    for line in out.splitlines():
+        key, value = line.split('=', 1)
+        if key in ('GDK_PIXBUF_MODULE_FILE', 'QT_PLUGIN_PATH'):
+            # Printed in double quotes where needed, " ` $ \\ escaped inside.
+            env[key] = re.sub(r'\\(.)', r'\1', value[1:-1]) if value.startswith('"') else value
     return env
 
 
@@ -194,6 +203,10 @@ def user_install_check(work, home):
     check(shown.get('mark.png') == ['image/png', '102030' * 6], 'and still reads the system\'s types')
     check(shown['formats'][0] == ','.join(sorted(system_formats.split(',') + ['mirel'])),
           f'every loader of the system, and Mirel\'s: {shown["formats"][0]} against {system_formats}')
+    session = session_env(home)
+    check(session.get('QT_PLUGIN_PATH') == f'{home}/.local/lib/mirel/qt5:{OTHER_PLUGINS}' and
+          session.get('GDK_PIXBUF_MODULE_FILE') == f'{home}/.local/lib/mirel/loaders.cache',
+          f'the session\'s plug-in path and loaders\' cache, as systemd reads them, the path before kept: {session}')
     qt = qt_seen(home, work)
     check(qt.get('a.scr') == b''.join(decode(first)).hex() and {'png', 'jpg', 'scr', 'tap'} <= set(qt['formats'].split(',')),
           f'a Qt program of the next session reads the picture, and the system\'s formats still: {qt.get("formats")}')

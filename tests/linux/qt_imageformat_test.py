@@ -35,20 +35,24 @@ DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dis
 CLIENT = r'''
 import json, sys
 from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QSize
-from PyQt5.QtGui import QImage, QImageIOHandler, QImageReader
+from PyQt5.QtGui import QGuiApplication, QImage, QImageIOHandler, QImageReader, QMovie
 
 
 class Lying(QIODevice):
     """A device that says it holds `claims` bytes and gives `data`, in pieces."""
-    def __init__(self, data, claims, sequential):
+    def __init__(self, data, claims, sequential, endless=False):
         super().__init__()
         self.data, self.claims, self.sequential, self.at = data, claims, sequential, 0
+        self.endless, self.given = endless, 0  # the farthest it was read
         self.open(QIODevice.ReadOnly)
     def isSequential(self): return self.sequential
     def size(self): return self.claims
     def readData(self, most):
         piece = self.data[self.at:self.at + min(most, 1000)]
+        if self.endless and not piece:
+            piece = bytes(min(most, 1 << 16))
         self.at += len(piece)
+        self.given = max(self.given, self.at)
         return piece
     def seek(self, at):
         super().seek(at)
@@ -102,6 +106,18 @@ for line in sys.stdin:
         if reader.supportsOption(QImageIOHandler.Size) and not reader.size().isValid():
             print(json.dumps('no size'), flush=True)
             continue
+    elif way == 'size':
+        # What a program lays out, or KDE's thumbnailer weighs, before any picture is read.
+        reader = QImageReader(path)
+        size = reader.size()
+        print(json.dumps([size.width(), size.height(), reader.imageFormat() == QImage.Format_RGB32]), flush=True)
+        continue
+    elif way == 'endless':
+        device = Lying(open(path, 'rb').read(), 100, ask['sequential'], endless=True)
+        reader = QImageReader(device, b'tap')
+        asked = reader.canRead()
+        print(json.dumps([asked, picture(reader), device.given]), flush=True)
+        continue
     elif way == 'lying':
         device = Lying(open(path, 'rb').read(), ask['claims'], ask['sequential'])
         keep.append(device)
@@ -113,6 +129,16 @@ for line in sys.stdin:
         frames = [[first.width(), first.height(), rgb(first)] if not first.isNull() else 'error', picture(reader)]
         facts.append(opaque(first))
         facts += [reader.canRead(), reader.jumpToImage(0), picture(reader)[2:], reader.jumpToImage(1), picture(reader)[2:]]
+        # A program that steps through the frames itself, as a movie player does.
+        facts += [reader.jumpToImage(2), reader.jumpToImage(0), reader.currentImageNumber()]
+        reader.read()
+        facts.append(reader.currentImageNumber())
+        reader = QImageReader(path)
+        facts += [reader.jumpToNextImage(), picture(reader)[2:]]
+        # A QMovie draws its frames as pixmaps: the requests before it run with no application, as a tool's may.
+        keep.append(QGuiApplication.instance() or QGuiApplication([]))
+        movie = QMovie(path)
+        facts += [movie.isValid(), movie.frameCount()]
         print(json.dumps([facts, frames]), flush=True)
         continue
     if 'scaled' in ask:
@@ -133,7 +159,7 @@ class Client:
         self.process.stdin.write(json.dumps(request) + '\n')
         self.process.stdin.flush()
         line = self.process.stdout.readline()
-        return json.loads(line) if line else 'the client ended'
+        return json.loads(line) if line else "the client ended: " + self.process.stderr.read()[-1500:]
 
     def close(self):
         self.process.stdin.close()
@@ -178,6 +204,8 @@ def every_kind_check(work, client):
         suffix = os.path.splitext(name)[1][1:].lower()
         got = client.ask(way='name', path=path)
         check(got == want, f'{name} by its name: {shown(got)} as the command line')
+        got = client.ask(way='size', path=path)
+        check(got == want[:2] + [True], f'{name}: its size and RGB32 told before it is read: {got}')
         got = client.ask(way='content', path=path)
         check(got == want, f'{name} by content, as KDE\'s thumbnailer reads: {shown(got)} as the command line')
         # A buffer knows no name: the format the program names is the layout's extension when it is one of ours.
@@ -195,14 +223,17 @@ def flash_check(work, client):
     check(facts[:5] == [True, 2, 320, -1, True],
           f'a flashing screen: an animation of 2 frames, 320 ms apart, looping, opaque RGB32: {facts[:5]}')
     check(frames == [[256, 192, first], [256, 192, second]], 'its frames are the two flash phases, in order')
-    check(facts[5:] == [False, True, [first], True, [second]], f'then no third; back to either frame: {facts[5:6]}')
+    check(facts[5:10] == [False, True, [first], True, [second]], f'then no third; back to either frame: {facts[5:6]}')
+    check(facts[10:] == [False, True, 0, 0, True, [second], True, 2],
+          f'stepped by number: no frame 2, the first read is number 0; the first stepped over, the second phase; '
+          f'a QMovie of two frames: {facts[10:14]} {facts[14:15]} {facts[16:]}')
     subprocess.run([MIREL, 'convert', 'flash.scr', '--flash-phase', '-o', 'phase2.png'], cwd=work, check=True,
                    capture_output=True, timeout=60)
     check(png_rows(f'{work}/phase2.png')[2] == second, 'the second frame as `mirel convert --flash-phase`')
     steady = screen(42, False)
     open(f'{work}/steady.scr', 'wb').write(steady)
     facts, frames = client.ask(way='frames', path=f'{work}/steady.scr')
-    check(facts[:5] == [False, 1, 0, 0, True] and frames[0][2] == b''.join(decode(steady)).hex() and frames[1].startswith('error'),
+    check(facts[:5] == [False, 1, 0, 0, True] and facts[-2:] == [True, 1] and frames[0][2] == b''.join(decode(steady)).hex() and frames[1].startswith('error'),
           f'a steady screen: one picture, no animation: {facts[:5]}')
 
 
@@ -215,6 +246,22 @@ def thumbnail_check(work, client):
         want = png_rows(f'{work}/thumb{size}.png')
         got = client.ask(way='name', path=f'{work}/thumbs.tap', scaled=want[:2])
         check(got == want, f'a tape\'s screen at {want[0]} x {want[1]}: `mirel thumbnail -s {size}`\'s pixels')
+    # Qt scales nothing after a handler that takes the scaled size: any other size is the handler's to give.
+    data = screen(45, False)
+    open(f'{work}/large.scr', 'wb').write(data)
+    doubled = b''.join(b''.join(bytes(row[x:x + 3]) * 2 for x in range(0, len(row), 3)) * 2 for row in decode(data))
+    got = client.ask(way='name', path=f'{work}/large.scr', scaled=[512, 384])
+    check(got == [512, 384, doubled.hex()], f'asked at 512 x 384, each pixel twice each way: {shown(got)}')
+    # Smaller one way only is still a thumbnail: each pixel the average of the two rows it covers.
+    got = client.ask(way='name', path=f'{work}/large.scr', scaled=[256, 96])
+    rows = decode(data)
+    averaged = [(a + b) / 2 for y in range(0, 192, 2) for a, b in zip(rows[y], rows[y + 1])]
+    check(isinstance(got, list) and got[:2] == [256, 96] and
+          max(abs(g - w) for g, w in zip(bytes.fromhex(got[2]), averaged)) <= 1,
+          f'asked at 256 x 96, the thumbnail: each pixel the mean of the two rows it covers ({shown(got)})')
+    for odd in ([300, 100], [256, 400], [100, 300]):
+        got = client.ask(way='name', path=f'{work}/large.scr', scaled=odd)
+        check(isinstance(got, list) and got[:2] == odd, f'asked at {odd[0]} x {odd[1]}: that size ({shown(got)})')
 
 
 def png_of(size):
@@ -225,6 +272,27 @@ def png_of(size):
     head = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', (3).to_bytes(4, 'big') + (2).to_bytes(4, 'big') + b'\x08\x02\0\0\0')
     tail = chunk(b'IDAT', rows) + chunk(b'IEND', b'')
     return head + chunk(b'tEXt', b'c\0' + b'x' * (size - len(head) - len(tail) - 14)) + tail
+
+
+def others_of(size):
+    """A 7 x 5 JPEG, GIF and BMP of `size` bytes (a comment, a comment
+    extension, padding after the rows that the size field counts)."""
+    import io
+    from PIL import Image
+    picture = Image.new('RGB', (7, 5), (10, 200, 30))
+    made = {}
+    for kind in ('JPEG', 'GIF'):
+        for length in range(size, 0, -1):
+            out = io.BytesIO()
+            picture.save(out, kind, comment=b'x' * length)
+            if len(out.getvalue()) == size:
+                made[kind.lower()] = out.getvalue()
+                break
+    out = io.BytesIO()
+    picture.save(out, 'BMP')
+    bmp = out.getvalue().ljust(size, b'\0')
+    made['bmp'] = bmp[:2] + size.to_bytes(4, 'little') + bmp[6:]
+    return made
 
 
 def refusals_check(work, client):
@@ -239,6 +307,11 @@ def refusals_check(work, client):
     got = client.ask(way='lying', path=f'{work}/long.tap', claims=100, sequential=False)
     check(isinstance(got, str) and got.startswith('error'),
           f'one that claims 100 and gives more than any ZX file holds: refused ({shown(got)})')
+    for sequential in (False, True):
+        asked, got, given = client.ask(way='endless', path=f'{work}/whole.scr', sequential=sequential)
+        check(isinstance(got, str) and given <= (16 << 20) + (1 << 16) + 1000,
+              f'a {"sequential " if sequential else ""}device that gives without end: refused, read '
+              f'{given} bytes deep, no more than any ZX file holds and a read ({asked}, {shown(got)})')
     open(f'{work}/half.scr', 'wb').write(data[:3000])
     got = client.ask(way='lying', path=f'{work}/half.scr', claims=6912, sequential=False)
     check(isinstance(got, str) and got.startswith('error'), f'one that claims 6912 and gives 3000: refused ({got})')
@@ -254,6 +327,19 @@ def refusals_check(work, client):
     open(f'{work}/mark.png', 'wb').write(png)
     got = client.ask(way='name', path=f'{work}/mark.png')
     check(len(png) == 6912 and got == [3, 2, '102030' * 6], f'a PNG of 6912 bytes stays Qt\'s PNG: {shown(got)}')
+    # A screen's first bitmap bytes may spell a BMP's mark; its size field then counts no such file.
+    marked = b'BM' + data[2:]
+    open(f'{work}/marked', 'wb').write(marked)
+    got = client.ask(way='content', path=f'{work}/marked')
+    check(got == [256, 192, b''.join(decode(marked)).hex()], f'a screen that starts "BM" by content: the screen ({shown(got)})')
+    # Read by content (as QImage::fromData reads bytes with no format), the plug-in is asked before Qt's own readers.
+    for size in (6912, 49179):
+        others = dict(others_of(size), png=png_of(size))
+        for kind, body in others.items():
+            open(f'{work}/other.{kind}', 'wb').write(body)
+            got = client.ask(way='content', path=f'{work}/other.{kind}')
+            check(len(body) == size and isinstance(got, list) and got[:2] == ([3, 2] if kind == 'png' else [7, 5]),
+                  f'a {kind.upper()} of {size} bytes read by content stays Qt\'s {kind.upper()}: {shown(got)}')
 
 
 def lists_check(client):
