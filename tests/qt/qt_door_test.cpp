@@ -826,6 +826,51 @@ TEST_F(QtDoor, ATapesScreensStepWithTheCounterForAMoment) {
     sharedSettings = kept;
 }
 
+// A disk's screens of two sizes: the taller one gets a frame of its own and
+// is drawn whole; zoomed past the window's edges, the counter still stands
+// in the window's corner.
+TEST_F(QtDoor, AScreenOfAnotherSizeAndTheCounterOverALargerPicture) {
+    const Settings kept = snapshotSettings();
+    sharedSettings.zoom = 4;
+    const Bytes screen = steady(randomBytes(6912, 940));
+    Bytes cells = randomBytes(7 + 32 * 30 * 8, 941);  // CHR$: 32 x 30 cells of 8 bytes, 256 x 240
+    const uint8_t chrHeader[] = {'c', 'h', 'r', '$', 32, 30, 8};
+    std::copy(std::begin(chrHeader), std::end(chrHeader), cells.begin());
+    const Bytes disk = trdImage({{"screen", 'C', 16384, 6912, screen}, {"cells", 'C', 16384, uint16_t(cells.size()), cells}});
+    Host host;
+    QWidget* widget = load(host, writeFile("sizes.trd", disk), 0, 256, 240);
+    ASSERT_NE(widget, nullptr);
+    int w, h;
+    painted(widget, w, h);
+    ASSERT_TRUE(pressText(widget, "."));
+    uint32_t width, height;
+    const std::vector<uint32_t> tall = shownAlone(cells, "ch$", width, height), shown = painted(widget, w, h);
+    ASSERT_EQ(width * height, 256u * 240);
+    int wrong = 0;
+    for (int y = 30; y < 240; ++y)
+        for (int x = 0; x < 256; ++x) wrong += shown[size_t(y) * 256 + x] != tall[size_t(y) * 256 + x];
+    EXPECT_EQ(wrong, 0) << "the taller screen below the counter";
+    ListCloseWindow(widget);
+    settle();
+
+    // At three times the size the picture's corner lies outside the window.
+    sharedSettings.zoom = 12;
+    widget = load(host, writeFile("sizes.trd", disk), 0, 256, 240);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(pressText(widget, "."));
+    ASSERT_TRUE(viewerRecordQt(widget).screenNumberShown);
+    const std::vector<uint32_t> counted = painted(widget, w, h);
+    viewerRecordQt(widget).screenNumberShown = false;
+    const std::vector<uint32_t> plain = painted(widget, w, h);
+    int counter = 0;
+    for (int y = 6; y < 6 + 19; ++y)
+        for (int x = 6; x < 6 + 30; ++x) counter += counted[size_t(y) * 256 + x] != plain[size_t(y) * 256 + x];
+    EXPECT_GT(counter, 200) << "the counter's box in the window's corner";
+    ListCloseWindow(widget);
+    settle();
+    sharedSettings = kept;
+}
+
 // A flashing picture changes phase on its own timer.
 TEST_F(QtDoor, AFlashingPictureAlternates) {
     const Settings kept = snapshotSettings();
