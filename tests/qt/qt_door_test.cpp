@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -892,6 +893,12 @@ TEST_F(QtDoor, AFlashingPictureAlternates) {
     int swapped = 0;
     for (size_t i = 0; i < first.size(); ++i) swapped += first[i] != second[i];
     EXPECT_GT(swapped, int(first.size()) / 4) << "ink and paper swapped";
+    // Attributes off, nothing flashes: the timer stops at the first phase,
+    // where the picture starts again with its attributes.
+    ASSERT_FALSE(phase);
+    EXPECT_TRUE(pressText(widget, "I"));
+    EXPECT_FALSE(viewerRecordQt(widget).flashPhase) << "the first phase without a timer";
+    EXPECT_TRUE(pressText(widget, "I"));
     ListCloseWindow(widget);
     settle();
     sharedSettings = kept;
@@ -996,6 +1003,44 @@ TEST_F(QtDoor, SaveWritesTheChosenTypeOrTellsWhy) {
         EXPECT_EQ(host.children(), 0u) << c.what;
     }
     askExportPathQt = dialog;
+}
+
+// The door's own save dialog, answered as a user would: it proposes the
+// shown file's name with ".bmp"; a name without an extension takes the
+// type of the filter chosen.
+TEST_F(QtDoor, TheSaveDialogProposesTheNameAndTheFilterGivesTheType) {
+    Host host;
+    const std::string folder = testing::TempDir();
+    QWidget* widget = load(host, writeFile("proposed.scr", randomBytes(6912, 906)), 0);
+    ASSERT_NE(widget, nullptr);
+    const struct {
+        const char* filter;
+        const char* name;
+        ExportType type;
+    } cases[] = {
+        {"PNG image (*.png)", "plain", ExportType::png},
+        {"BMP image (*.bmp)", "plain", ExportType::bmp},
+        {"BMP image (*.bmp)", "named.png", ExportType::png},
+    };
+    for (const auto& c : cases) {
+        QString proposed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            proposed = dialog->selectedFiles().value(0);
+            dialog->selectNameFilter(c.filter);
+            dialog->selectFile(QString::fromStdString(folder) + c.name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        std::string path;
+        ExportType type = c.type == ExportType::png ? ExportType::bmp : ExportType::png;
+        ASSERT_TRUE(askExportPathQt(widget, viewerRecordQt(widget), path, type)) << c.filter;
+        EXPECT_EQ(proposed.toStdString(), folder + "proposed.bmp");
+        EXPECT_EQ(path, folder + c.name) << c.filter;
+        EXPECT_EQ(type, c.type) << c.filter << " " << c.name;
+    }
+    ListCloseWindow(widget);
+    settle();
 }
 
 // A zoom chosen in a view is what the next one starts with, and is saved
