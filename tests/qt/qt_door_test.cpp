@@ -1066,6 +1066,16 @@ TEST_F(QtDoor, TheZoomChosenIsSavedForTheNextView) {
     EXPECT_TRUE(pressText(widget, "-"));  // back as it was, for the tests after this one
     ListCloseWindow(widget);
     settle();
+    // A view that changed nothing writes nothing: a file the user edits
+    // meanwhile stays as it is.
+    std::remove(config.c_str());
+    widget = load(host, writeFile("zoom.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    int w, h;
+    painted(widget, w, h);
+    ListCloseWindow(widget);
+    settle();
+    EXPECT_NE(access(config.c_str(), F_OK), 0) << "no settings file written";
 }
 
 // No memory for a view's record or the file's bytes is told and shows
