@@ -725,6 +725,16 @@ TEST_F(QtDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
     sharedSettings = kept;
 }
 
+// The paints a widget gets, to tell that it was asked to repaint (a grab
+// paints it anew whatever was asked).
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // How the picture is painted for the host's fit flags (at ListLoad, or
 // later by lc_newparams) and the zoom filter: where, how large, and whether
 // stretched smoothly (colours no palette has) or pixel for pixel.
@@ -761,7 +771,12 @@ TEST_F(QtDoor, TheHostsFitFlagsAndTheZoomFilter) {
         painted(widget, w, h);
         for (int i = 0; i < c.zoomKeys; ++i) EXPECT_TRUE(pressText(widget, "+")) << c.what;
         if (c.newParams != NoCommand) {
+            PaintCount count;
+            widget->installEventFilter(&count);
             EXPECT_EQ(ListSendCommand(widget, 2, c.newParams), 0) << c.what;
+            settle();
+            widget->removeEventFilter(&count);
+            EXPECT_GT(count.paints, 0) << c.what << ": the host's new flags repaint the viewer";
         }
         if (c.zoomFilter) {
             EXPECT_TRUE(pressText(widget, "U")) << c.what;
