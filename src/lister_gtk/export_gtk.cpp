@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/guarded_heap.h"
-#include "foundation/posix_file.h"
 #include "lister_gtk/message_box_gtk.h"
-#include "view/export_picture.h"
+#include "view/lister_module_posix.h"
 
 namespace {
 
@@ -70,11 +68,7 @@ void freeBlock(guchar* pixels, gpointer) { g_free(pixels); }
 ExportPathAsker askExportPath = runSaveDialog;
 
 bool writeExportAt(GtkWidget* owner, const ViewerState& state, const char* path, ExportType type) {
-    uint8_t* block = nullptr;
-    size_t bytes = 0;
-    Status result = encodeExport(state, type, block, bytes);
-    if (!failed(result)) result = writeWholeFileAt(path, block, bytes);
-    guardedFree(block);
+    const Status result = writeListerExport(state, path, type);
     showStatusGtk(result, owner);
     return !failed(result);
 }

@@ -9,10 +9,8 @@
 
 #include <cstring>
 
-#include "foundation/guarded_heap.h"
-#include "foundation/posix_file.h"
 #include "lister_qt/message_box_qt.h"
-#include "view/export_picture.h"
+#include "view/lister_module_posix.h"
 
 namespace {
 
@@ -56,11 +54,7 @@ bool runSaveDialog(QWidget* owner, const ViewerState& state, std::string& path, 
 ExportPathAskerQt askExportPathQt = runSaveDialog;
 
 bool writeExportAtQt(QWidget* owner, const ViewerState& state, const char* path, ExportType type) {
-    uint8_t* block = nullptr;
-    size_t bytes = 0;
-    Status result = encodeExport(state, type, block, bytes);
-    if (!failed(result)) result = writeWholeFileAt(path, block, bytes);
-    guardedFree(block);
+    const Status result = writeListerExport(state, path, type);
     showStatusQt(result, owner);
     return !failed(result);
 }
