@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/posix_file.h"
 #include "lister_gtk/message_box_gtk.h"
-#include "view/export_picture.h"
+#include "view/lister_module_posix.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ void freeBlock(guchar* pixels, gpointer) { g_free(pixels); }
 ExportPathAsker askExportPath = runSaveDialog;
 
 bool writeExportAt(GtkWidget* owner, const ViewerState& state, const char* path, ExportType type) {
-    const Status result = exportToFile(state, type, path, replaceWholeFileAt);
+    const Status result = writeListerExport(state, path, type);
     showStatusGtk(result, owner);
     return !failed(result);
 }

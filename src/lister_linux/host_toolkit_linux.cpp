@@ -5,12 +5,10 @@
 namespace {
 
 // Qt's core library exports this C function; a Qt host links it, so it is in
-// the global scope. The door is built against Qt 5.
-bool processRunsQt5() {
+// the global scope. Null without Qt.
+const char* qtVersion() {
     auto version = reinterpret_cast<const char* (*)()>(dlsym(RTLD_DEFAULT, "qVersion"));
-    if (!version) return false;
-    const char* text = version();
-    return text && text[0] == '5' && text[1] == '.';
+    return version ? version() : nullptr;
 }
 
 // GTK 2 was started: its library is in the global scope and gtk_init opened
@@ -27,8 +25,10 @@ bool processRunsGtk2() {
 }  // namespace
 
 HostToolkit processToolkit() {
-    // Qt first: Qt's GTK theme starts GTK in a Qt process as well.
-    if (processRunsQt5()) return HostToolkit::qt5;
+    // Qt first: Qt's GTK theme starts GTK in a Qt process as well, whose
+    // widgets are then still Qt's. The door is built against Qt 5; another
+    // Qt's host is neither door's.
+    if (const char* qt = qtVersion()) return qt[0] == '5' && qt[1] == '.' ? HostToolkit::qt5 : HostToolkit::none;
     if (processRunsGtk2()) return HostToolkit::gtk2;
     return HostToolkit::none;
 }

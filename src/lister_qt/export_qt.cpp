@@ -9,9 +9,8 @@
 
 #include <cstring>
 
-#include "foundation/posix_file.h"
 #include "lister_qt/message_box_qt.h"
-#include "view/export_picture.h"
+#include "view/lister_module_posix.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ bool runSaveDialog(QWidget* owner, const ViewerState& state, std::string& path, 
 ExportPathAskerQt askExportPathQt = runSaveDialog;
 
 bool writeExportAtQt(QWidget* owner, const ViewerState& state, const char* path, ExportType type) {
-    const Status result = exportToFile(state, type, path, replaceWholeFileAt);
+    const Status result = writeListerExport(state, path, type);
     showStatusQt(result, owner);
     return !failed(result);
 }

@@ -11,8 +11,10 @@
 #include "formats/detect_string.h"
 #include "formats/row_offset_table.h"
 #include "foundation/guarded_heap.h"
+#include "foundation/posix_file.h"
 #include "settings/config_file_posix.h"
 #include "settings/settings_store.h"
+#include "view/export_picture.h"
 #include "view/lister_interface.h"
 #include "view/load_picture.h"
 #include "view/paint_geometry.h"
@@ -69,6 +71,10 @@ ViewerState* openListerView(const char* path, int showFlags, Status& status) {
 void closeListerView(ViewerState* state) {
     if (state->settingsDirty) publishSettingsTo(moduleConfigFiles(), state->settings, false, true);
     releaseViewer(state, true);
+}
+
+Status writeListerExport(const ViewerState& state, const char* path, ExportType type) {
+    return exportToFile(state, type, path, replaceWholeFileAt);
 }
 
 void takeHostParams(ViewerState& state, int showFlags) {

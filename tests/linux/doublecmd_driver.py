@@ -329,8 +329,7 @@ def check_quick_view(main_window, position, screen, tape_position, tape_first, t
     keys(main_window, 'period')
     check(wait_for("the tape's second screen in quick view", lambda: find_scaled(shot(), tape_second), 10) is not None,
           'after a click on the picture, the step key reaches the quick view')
-    # Back to the file list to close quick view: the Qt build gives the
-    # file manager no key while the picture has the focus.
+    # Back to the file list to close quick view.
     xdotool('mousemove', '--window', main_window, '300', '200', 'click', '1')
     keys(main_window, 'ctrl+q')
     time.sleep(1.0)
@@ -345,9 +344,8 @@ def check_tape(main_window, position, name, first, second):
     close_viewer(viewer, name)
 
 
-# The key that closes the F3 viewer. Esc in the GTK build; the Qt build
-# takes only the first key of each of its viewer commands (Q here) while
-# the viewer shows a plug-in.
+# The key that closes the F3 viewer: Esc, or in the Qt build's test the
+# host's other close key, Q.
 CLOSE_KEY = 'Escape'
 
 

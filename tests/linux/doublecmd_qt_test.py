@@ -4,7 +4,8 @@ build's test drives that one, from the same installed folder.
 
 The folder holds Mirel.wlx and the doors beside it. With the Qt door there
 the F3 viewer must show a screen 1:1, zoom it and back, fit it by a double
-click, step to a tape's second screen, show a file of every kind (written by
+click, hand the host the keys it does not use (Right, with nothing to move,
+the next file; Esc, the close), step to a tape's second screen, show a file of every kind (written by
 KIND_FILES) as the command line draws it, and close; quick view must show
 the screen in the other panel; the settings are saved beside the module;
 the GTK door is never loaded. Without a Qt
@@ -93,7 +94,14 @@ def shown_in_qt(main_window, files, first, second):
     dc.check_zoom_and_back(viewer, rows, at)
     dc.check_copy(viewer, first)
     dc.check_fit(viewer, rows, at)
-    dc.close_viewer(viewer, 'a.scr')
+    # Fitted, the picture has nothing to move: Right is the host's next file,
+    # and Esc, which the viewer does not use, the host's close.
+    keys(viewer, 'Right')
+    check(wait_for('the next file in the viewer', lambda: xdotool('search', '--onlyvisible', '--name', r'b\.tap'), 15),
+          'Right with nothing to move shows the next file')
+    keys(viewer, 'Escape')
+    wait_for('the viewer closed by Esc', lambda: not xdotool('search', '--onlyvisible', '--name', r'b\.tap'), 20)
+    time.sleep(0.3)
     # The Qt door finds its settings beside itself, in the module's folder.
     check(os.path.exists(os.path.join(os.path.dirname(dc.MODULE), 'Mirel.cfg')), 'the settings saved beside the module')
     dc.check_quick_view(main_window, 1, rows, 2, decode(second), rows)

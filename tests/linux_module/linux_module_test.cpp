@@ -29,7 +29,7 @@ namespace {
 
 constexpr char RowFlag[] = "--row";
 
-enum class Process { neither, gtk, qtOverGtk };
+enum class Process { neither, gtk, qtOverGtk, qt6OverGtk };
 enum class Door { missing, built, broken, both };
 
 struct Row {
@@ -47,6 +47,8 @@ const Row rows[] = {
     {"a Qt host (GTK started too, by its theme)", Process::qtOverGtk, Door::built, false, false, false},
     // Qt's library but no Qt application: the Qt door is asked, and declines.
     {"a Qt host with both doors", Process::qtOverGtk, Door::both, false, false, false, true},
+    // Qt 6's widgets are no Qt 5 door's, nor GTK's: Double Commander's Qt 6 build is refused.
+    {"a Qt 6 host (GTK started too) with both doors", Process::qt6OverGtk, Door::both, false, false, false},
     {"a GTK host without the door", Process::gtk, Door::missing, false, false, false},
     {"a GTK host whose door does not load", Process::gtk, Door::broken, false, false, true},
     {"a GTK host with the door", Process::gtk, Door::built, true, true, false},
@@ -79,6 +81,7 @@ void markDestroyed(GtkWidget*, gpointer destroyed) { *static_cast<bool*>(destroy
 int runRow(const Row& row, const std::string& folder, std::string path, int argc, char** argv) {
     if (row.process != Process::neither) gtk_init(&argc, &argv);
     if (row.process == Process::qtOverGtk && !dlopen(MIREL_QT_STAND_IN, RTLD_NOW | RTLD_GLOBAL)) return notSetUp;
+    if (row.process == Process::qt6OverGtk && !dlopen(MIREL_QT6_STAND_IN, RTLD_NOW | RTLD_GLOBAL)) return notSetUp;
     void* module = dlopen((folder + "/Mirel.wlx").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return notSetUp;
     auto setDefaults = reinterpret_cast<void (*)(void*)>(dlsym(module, "ListSetDefaultParams"));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -706,6 +707,16 @@ TEST_F(QtDoor, KeysWheelAndMouseAsTheHostDeliversThem) {
     sharedSettings = kept;
 }
 
+// The paints a widget gets, to tell that it was asked to repaint (a grab
+// paints it anew whatever was asked).
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // How the picture is painted for the host's fit flags (at ListLoad, or
 // later by lc_newparams) and the zoom filter: where, how large, and whether
 // stretched smoothly (colours no palette has) or pixel for pixel.
@@ -742,7 +753,12 @@ TEST_F(QtDoor, TheHostsFitFlagsAndTheZoomFilter) {
         painted(widget, w, h);
         for (int i = 0; i < c.zoomKeys; ++i) EXPECT_TRUE(pressText(widget, "+")) << c.what;
         if (c.newParams != NoCommand) {
+            PaintCount count;
+            widget->installEventFilter(&count);
             EXPECT_EQ(ListSendCommand(widget, 2, c.newParams), 0) << c.what;
+            settle();
+            widget->removeEventFilter(&count);
+            EXPECT_GT(count.paints, 0) << c.what << ": the host's new flags repaint the viewer";
         }
         if (c.zoomFilter) {
             EXPECT_TRUE(pressText(widget, "U")) << c.what;
@@ -808,6 +824,51 @@ TEST_F(QtDoor, ATapesScreensStepWithTheCounterForAMoment) {
     sharedSettings = kept;
 }
 
+// A disk's screens of two sizes: the taller one gets a frame of its own and
+// is drawn whole; zoomed past the window's edges, the counter still stands
+// in the window's corner.
+TEST_F(QtDoor, AScreenOfAnotherSizeAndTheCounterOverALargerPicture) {
+    const Settings kept = snapshotSettings();
+    sharedSettings.zoom = 4;
+    const Bytes screen = steady(randomBytes(6912, 940));
+    Bytes cells = randomBytes(7 + 32 * 30 * 8, 941);  // CHR$: 32 x 30 cells of 8 bytes, 256 x 240
+    const uint8_t chrHeader[] = {'c', 'h', 'r', '$', 32, 30, 8};
+    std::copy(std::begin(chrHeader), std::end(chrHeader), cells.begin());
+    const Bytes disk = trdImage({{"screen", 'C', 16384, 6912, screen}, {"cells", 'C', 16384, uint16_t(cells.size()), cells}});
+    Host host;
+    QWidget* widget = load(host, writeFile("sizes.trd", disk), 0, 256, 240);
+    ASSERT_NE(widget, nullptr);
+    int w, h;
+    painted(widget, w, h);
+    ASSERT_TRUE(pressText(widget, "."));
+    uint32_t width, height;
+    const std::vector<uint32_t> tall = shownAlone(cells, "ch$", width, height), shown = painted(widget, w, h);
+    ASSERT_EQ(width * height, 256u * 240);
+    int wrong = 0;
+    for (int y = 30; y < 240; ++y)
+        for (int x = 0; x < 256; ++x) wrong += shown[size_t(y) * 256 + x] != tall[size_t(y) * 256 + x];
+    EXPECT_EQ(wrong, 0) << "the taller screen below the counter";
+    ListCloseWindow(widget);
+    settle();
+
+    // At three times the size the picture's corner lies outside the window.
+    sharedSettings.zoom = 12;
+    widget = load(host, writeFile("sizes.trd", disk), 0, 256, 240);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(pressText(widget, "."));
+    ASSERT_TRUE(viewerRecordQt(widget).screenNumberShown);
+    const std::vector<uint32_t> counted = painted(widget, w, h);
+    viewerRecordQt(widget).screenNumberShown = false;
+    const std::vector<uint32_t> plain = painted(widget, w, h);
+    int counter = 0;
+    for (int y = 6; y < 6 + 19; ++y)
+        for (int x = 6; x < 6 + 30; ++x) counter += counted[size_t(y) * 256 + x] != plain[size_t(y) * 256 + x];
+    EXPECT_GT(counter, 200) << "the counter's box in the window's corner";
+    ListCloseWindow(widget);
+    settle();
+    sharedSettings = kept;
+}
+
 // A flashing picture changes phase on its own timer.
 TEST_F(QtDoor, AFlashingPictureAlternates) {
     const Settings kept = snapshotSettings();
@@ -829,6 +890,12 @@ TEST_F(QtDoor, AFlashingPictureAlternates) {
     int swapped = 0;
     for (size_t i = 0; i < first.size(); ++i) swapped += first[i] != second[i];
     EXPECT_GT(swapped, int(first.size()) / 4) << "ink and paper swapped";
+    // Attributes off, nothing flashes: the timer stops at the first phase,
+    // where the picture starts again with its attributes.
+    ASSERT_FALSE(phase);
+    EXPECT_TRUE(pressText(widget, "I"));
+    EXPECT_FALSE(viewerRecordQt(widget).flashPhase) << "the first phase without a timer";
+    EXPECT_TRUE(pressText(widget, "I"));
     ListCloseWindow(widget);
     settle();
     sharedSettings = kept;
@@ -950,6 +1017,44 @@ TEST_F(QtDoor, SavingOverAFileNeverLosesIt) {
     std::remove(link.c_str());
 }
 
+// The door's own save dialog, answered as a user would: it proposes the
+// shown file's name with ".bmp"; a name without an extension takes the
+// type of the filter chosen.
+TEST_F(QtDoor, TheSaveDialogProposesTheNameAndTheFilterGivesTheType) {
+    Host host;
+    const std::string folder = filesFolder();
+    QWidget* widget = load(host, writeFile("proposed.scr", randomBytes(6912, 906)), 0);
+    ASSERT_NE(widget, nullptr);
+    const struct {
+        const char* filter;
+        const char* name;
+        ExportType type;
+    } cases[] = {
+        {"PNG image (*.png)", "plain", ExportType::png},
+        {"BMP image (*.bmp)", "plain", ExportType::bmp},
+        {"BMP image (*.bmp)", "named.png", ExportType::png},
+    };
+    for (const auto& c : cases) {
+        QString proposed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            proposed = dialog->selectedFiles().value(0);
+            dialog->selectNameFilter(c.filter);
+            dialog->selectFile(QString::fromStdString(folder) + c.name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        std::string path;
+        ExportType type = c.type == ExportType::png ? ExportType::bmp : ExportType::png;
+        ASSERT_TRUE(askExportPathQt(widget, viewerRecordQt(widget), path, type)) << c.filter;
+        EXPECT_EQ(proposed.toStdString(), folder + "proposed.bmp");
+        EXPECT_EQ(path, folder + c.name) << c.filter;
+        EXPECT_EQ(type, c.type) << c.filter << " " << c.name;
+    }
+    ListCloseWindow(widget);
+    settle();
+}
+
 // A zoom chosen in a view is what the next one starts with, and is saved
 // in the configuration file.
 TEST_F(QtDoor, TheZoomChosenIsSavedForTheNextView) {
@@ -973,6 +1078,16 @@ TEST_F(QtDoor, TheZoomChosenIsSavedForTheNextView) {
     EXPECT_TRUE(pressText(widget, "-"));  // back as it was, for the tests after this one
     ListCloseWindow(widget);
     settle();
+    // A view that changed nothing writes nothing: a file the user edits
+    // meanwhile stays as it is.
+    std::remove(config.c_str());
+    widget = load(host, writeFile("zoom.scr", screen), 0);
+    ASSERT_NE(widget, nullptr);
+    int w, h;
+    painted(widget, w, h);
+    ListCloseWindow(widget);
+    settle();
+    EXPECT_NE(access(config.c_str(), F_OK), 0) << "no settings file written";
 }
 
 // No memory for a view's record or the file's bytes is told and shows
