@@ -15,10 +15,12 @@
 #include "formats/format_sevenup.h"
 #include "formats/format_sscii.h"
 #include "formats/format_stl.h"
+#include "formats/format_ulanext.h"
 #include "formats/select_format.h"
 #include "odd_kind_files.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
+#include "ulanext_files.h"
 
 namespace {
 
@@ -474,6 +476,50 @@ TEST(OddKinds, FlashOfBwattrWithoutTheFilesAttributes) {
     expectFlashOfBwattr<Format_Chx>(chxFile({{0, 0, 2, 2}}, 23), "chx");
     expectFlashOfBwattr<Format_Paintbrush>(paintbrushFile(paintbrushRows(16, 8, 24), paintbrushAttributes(8, 2, 24), {}),
                                            "zxp");
+}
+
+// The file cut to every length, each in a block of exactly that size, at
+// each processor level: whatever the reader takes it reads and draws
+// inside those bytes (the sanitizers see any read past them), and it takes
+// the whole file.
+template <class Kind>
+void readEveryCut(const std::vector<uint8_t>& bytes, const char* what) {
+    for (CpuLevel level : cpuLevelsOfThisProcessor()) {
+        CpuLevelLimit limit(level);
+        bool wholeTaken = false;
+        for (size_t length = 0; length <= bytes.size(); ++length) {
+            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
+            Kind format;
+            format.attach(cut.data(), cut.size());
+            int32_t score = 0;
+            ASSERT_FALSE(failed(format.detect(testSettings(), score)));
+            if (score == 0) continue;
+            wholeTaken = length == bytes.size();
+            int32_t width = 0, height = 0;
+            format.dimensions(width, height);
+            std::vector<uint8_t> indexes(size_t(width) * size_t(height));
+            uint32_t colours[256], border[8];
+            for (RenderOptions options : everyViewAndNoAttributes) {
+                int32_t count = 0;
+                format.hasFlash(options, testSettings());
+                format.render(indexes.data(), colours, count, border, options, testSettings());
+                for (uint8_t index : indexes) ASSERT_LT(index, count) << what << ", " << length << " bytes";
+            }
+        }
+        EXPECT_TRUE(wholeTaken) << what << ", level " << int(level);
+    }
+}
+
+TEST(OddKinds, EveryCutOfAFileIsReadInsideIt) {
+    // Rows and attribute lines long enough for the widest kernels, and their tails.
+    readEveryCut<Format_Paintbrush>(paintbrushFile(paintbrushRows(70, 9, 30), paintbrushAttributes(2, 9, 31), {}), "zxp 8x8");
+    readEveryCut<Format_Paintbrush>(
+        paintbrushFile(paintbrushRows(264, 2, 32), paintbrushAttributes(2, 33, 33), randomBytes(64, 34), "\r\n"),
+        "zxp 8x1, a palette");
+    readEveryCut<Format_Chx>(chxFile({{0, 0, 3, 2}, {5, 1, 2, 3}, {255, 1, 1, 1}}, 35), "chx");
+    readEveryCut<Format_Hlr>(hlrFile(36), "hlr");
+    readEveryCut<Format_UlaNext>(ulaNextFile(255, 37), "ULANext 255");
+    readEveryCut<Format_UlaNext>(ulaNextFile(15, 38), "ULANext 15");
 }
 
 }  // namespace
