@@ -313,6 +313,12 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"264 wide, 8x8, CR LF", 264, 17, true, false, "\r\n", true},
         {"31 wide, a row one short of the AVX2 vector", 31, 3, false, false, "\n", false},
         {"63 wide, a row one short of the AVX-512 vector", 63, 3, false, false, "\r\n", true},
+        {"15 wide, a row one short of the SSE2 vector", 15, 2, false, false, "\n", false},
+        // Attribute lines just short of each kernel's vector: 29, 44, 47 and 62 characters.
+        {"80 wide", 80, 2, false, false, "\n", true},
+        {"120 wide", 120, 2, false, false, "\r\n", false},
+        {"128 wide", 128, 2, false, false, "\n", false},
+        {"168 wide", 168, 2, false, true, "\n", true},
     };
     // The kernels of every level, each its widths' loops and their last overlapping vectors.
     for (CpuLevel level : cpuLevelsOfThisProcessor())
