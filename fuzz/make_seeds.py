@@ -441,7 +441,9 @@ def main():
                  "nex-layer2-no-palette": nex(0x81, banks=0),
                  "nex-320": nex(0x40, b"3", 1, copper=True, banks=0, byte138=4),
                  "nex-640": nex(0xC0, b"3", 2, banks=0, byte138=1), "nex-640-palette": nex(0x40, b"3", 2, banks=0, byte138=3),
-                 "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0)}
+                 "nex-tilemap": nex(0x40, b"3", 3), "nex-none": nex(0),
+                 # Every screen at once, the wide one last of them.
+                 "nex-every-screen": nex(0x5F, b"3", 1, copper=True, banks=0, byte138=2)}
     for name, data in nex_files.items():
         formats[name] = formats_seed(data, 0)
         # The nex target: the version digit and the bank count made right, no view switch, the file after its signature.

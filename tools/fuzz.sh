@@ -43,7 +43,9 @@ for target in $targets; do
     echo "== $name, $2 s"
     # The largest file the formats target builds, and the seeds' disks, need
     # no more; a NEX file's largest screen, its palette and copper block need
-    # 85000, and longer inputs would only slow its run.
+    # 85000, and longer inputs would only slow its run (half the runs a
+    # second, less reached in a minute). A NEX file with several screens
+    # beside the largest, up to 177920 bytes, is left to the formats target.
     max_len=200000
     [ "$target" = nex ] && max_len=85000
     result=0

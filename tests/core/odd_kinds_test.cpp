@@ -15,10 +15,12 @@
 #include "formats/format_sevenup.h"
 #include "formats/format_sscii.h"
 #include "formats/format_stl.h"
+#include "formats/format_ulanext.h"
 #include "formats/select_format.h"
 #include "odd_kind_files.h"
 #include "rgb_picture.h"
 #include "screen_builder.h"
+#include "ulanext_files.h"
 
 namespace {
 
@@ -309,6 +311,14 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
         {"256 wide, as a screen, 8x1", 256, 9, false, false, "\n", false},
         {"264 wide, 8x8, CR LF", 264, 17, true, false, "\r\n", true},
+        {"31 wide, a row one short of the AVX2 vector", 31, 3, false, false, "\n", false},
+        {"63 wide, a row one short of the AVX-512 vector", 63, 3, false, false, "\r\n", true},
+        {"15 wide, a row one short of the SSE2 vector", 15, 2, false, false, "\n", false},
+        // Attribute lines just short of each kernel's vector: 29, 44, 47 and 62 characters.
+        {"80 wide", 80, 2, false, false, "\n", true},
+        {"120 wide", 120, 2, false, false, "\r\n", false},
+        {"128 wide", 128, 2, false, false, "\n", false},
+        {"168 wide", 168, 2, false, true, "\n", true},
     };
     // The kernels of every level, each its widths' loops and their last overlapping vectors.
     for (CpuLevel level : cpuLevelsOfThisProcessor())
@@ -348,9 +358,10 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     std::vector<std::string> strayRow = rows, shortRow = rows;
     strayRow[3][5] = '2';
     shortRow[7].pop_back();
-    std::string twoSpaces = good, otherSeparator = good;
+    std::string twoSpaces = good, otherSeparator = good, tabSeparator = good;
     twoSpaces.insert(twoSpaces.rfind(' '), " ");
     otherSeparator[otherSeparator.rfind(' ')] = ',';
+    tabSeparator[tabSeparator.rfind(' ')] = '\t';
     std::vector<std::vector<uint8_t>> refused = {
         paintbrushFile(strayRow, lines, {}),
         paintbrushFile(shortRow, lines, {}),
@@ -359,6 +370,7 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         paintbrushFile(rows, lines, randomBytes(63, 3)),
         bytesOf(twoSpaces),
         bytesOf(otherSeparator),
+        bytesOf(tabSeparator),
         bytesOf(withPalette + "00"),
         bytesOf(withPalette.substr(0, withPalette.size() - 1)),  // the palette's line never ends
         paintbrushFile(paintbrushRows(2049, 1, 6), paintbrushAttributes(1, 257, 6), {}),
@@ -368,6 +380,10 @@ TEST(PaintbrushPictures, WhatIsRefused) {
         bytesOf(good.substr(0, good.find("\n\n", 30))),                                   // the bitmap never ends
         bytesOf("ZX-Paintbrush image\n\n1\n\n0"),                                         // 24 bytes
         bytesOf(good.substr(0, good.size() - 1) + "\r\r\n"),
+        bytesOf(good.substr(0, good.size() - 1) + " \n"),                        // a space after the last attribute
+        bytesOf(withPalette.substr(0, withPalette.size() - 2) + "g\n"),          // the palette's last digit
+        bytesOf(good.substr(0, good.find("\n\n") + 35) + " " + good.substr(good.find("\n\n") + 35)),  // a space after row 2
+        bytesOf(good.substr(0, good.find("\n\n") + 35) + "\r" + good.substr(good.find("\n\n") + 36)),  // row 2 ended by CR alone
     };
     // Lines of 20 attributes, a stray character in the first 16, after them, or last.
     const std::vector<std::string> wideRows = paintbrushRows(160, 8, 4);
@@ -375,7 +391,7 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     const size_t attributesAt = wide.rfind('\n', wide.size() - 2) + 1;
     std::vector<std::string> strays;
     for (size_t at : {attributesAt + 7, attributesAt + 29, attributesAt + 56, attributesAt + 57, attributesAt + 58})
-        for (char c : {'g', '/', ':', '@', 'G', ' ', '`'}) {
+        for (char c : {'g', '/', ':', '@', 'G', ' ', '`', 'Q', '\t', '\xC1'}) {
             std::string stray = wide;
             if (stray[at] == c) continue;
             stray[at] = c;
@@ -390,7 +406,7 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     const size_t rowAt = wider.find("\n\n") + 2, lineAt = wider.rfind('\n', wider.size() - 2) + 1;
     for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, lineAt + 7, lineAt + 40,
                       lineAt + 70, lineAt + 96, lineAt + 97})
-        for (char c : {at < lineAt ? '2' : 'g', ':', '\n'}) {
+        for (char c : {at < lineAt ? '2' : 'g', ':', '\n', at < lineAt ? '\xB1' : 'V'}) {
             std::string stray = wider;
             stray[at] = c;
             strays.push_back(stray);
@@ -426,11 +442,16 @@ TEST(PaintbrushPictures, FlashOnlyWithoutAPalette) {
     const struct {
         const char* what;
         bool flash, palette, blinks;
-    } cases[] = {{"no FLASH", false, false, false}, {"FLASH", true, false, true}, {"FLASH, a palette", true, true, false}};
+        bool unended = false;  // the last line without its line end
+    } cases[] = {{"no FLASH", false, false, false},
+                 {"FLASH", true, false, true},
+                 {"FLASH, a palette", true, true, false},
+                 {"FLASH in a last line the file's end ends", true, false, true, true}};
     for (const auto& c : cases) {
         std::vector<std::vector<uint8_t>> attributes = lines;
         if (c.flash) attributes[1][1] |= 0x80;
-        const std::vector<uint8_t> bytes = paintbrushFile(rows, attributes, c.palette ? randomBytes(64, 12) : std::vector<uint8_t>());
+        std::vector<uint8_t> bytes = paintbrushFile(rows, attributes, c.palette ? randomBytes(64, 12) : std::vector<uint8_t>());
+        if (c.unended) bytes.pop_back();
         Format_Paintbrush format;
         ASSERT_GT(scoreOf(format, bytes), 0) << c.what;
         EXPECT_EQ(format.hasFlash(plain, testSettings()), c.blinks) << c.what;
@@ -461,6 +482,50 @@ TEST(OddKinds, FlashOfBwattrWithoutTheFilesAttributes) {
     expectFlashOfBwattr<Format_Chx>(chxFile({{0, 0, 2, 2}}, 23), "chx");
     expectFlashOfBwattr<Format_Paintbrush>(paintbrushFile(paintbrushRows(16, 8, 24), paintbrushAttributes(8, 2, 24), {}),
                                            "zxp");
+}
+
+// The file cut to every length, each in a block of exactly that size, at
+// each processor level: whatever the reader takes it reads and draws
+// inside those bytes (the sanitizers see any read past them), and it takes
+// the whole file.
+template <class Kind>
+void readEveryCut(const std::vector<uint8_t>& bytes, const char* what) {
+    for (CpuLevel level : cpuLevelsOfThisProcessor()) {
+        CpuLevelLimit limit(level);
+        bool wholeTaken = false;
+        for (size_t length = 0; length <= bytes.size(); ++length) {
+            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
+            Kind format;
+            format.attach(cut.data(), cut.size());
+            int32_t score = 0;
+            ASSERT_FALSE(failed(format.detect(testSettings(), score)));
+            if (score == 0) continue;
+            wholeTaken = length == bytes.size();
+            int32_t width = 0, height = 0;
+            format.dimensions(width, height);
+            std::vector<uint8_t> indexes(size_t(width) * size_t(height));
+            uint32_t colours[256], border[8];
+            for (RenderOptions options : everyViewAndNoAttributes) {
+                int32_t count = 0;
+                format.hasFlash(options, testSettings());
+                format.render(indexes.data(), colours, count, border, options, testSettings());
+                for (uint8_t index : indexes) ASSERT_LT(index, count) << what << ", " << length << " bytes";
+            }
+        }
+        EXPECT_TRUE(wholeTaken) << what << ", level " << int(level);
+    }
+}
+
+TEST(OddKinds, EveryCutOfAFileIsReadInsideIt) {
+    // Rows and attribute lines long enough for the widest kernels, and their tails.
+    readEveryCut<Format_Paintbrush>(paintbrushFile(paintbrushRows(70, 9, 30), paintbrushAttributes(2, 9, 31), {}), "zxp 8x8");
+    readEveryCut<Format_Paintbrush>(
+        paintbrushFile(paintbrushRows(264, 2, 32), paintbrushAttributes(2, 33, 33), randomBytes(64, 34), "\r\n"),
+        "zxp 8x1, a palette");
+    readEveryCut<Format_Chx>(chxFile({{0, 0, 3, 2}, {5, 1, 2, 3}, {255, 1, 1, 1}}, 35), "chx");
+    readEveryCut<Format_Hlr>(hlrFile(36), "hlr");
+    readEveryCut<Format_UlaNext>(ulaNextFile(255, 37), "ULANext 255");
+    readEveryCut<Format_UlaNext>(ulaNextFile(15, 38), "ULANext 15");
 }
 
 }  // namespace
