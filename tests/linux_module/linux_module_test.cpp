@@ -29,7 +29,7 @@ namespace {
 
 constexpr char RowFlag[] = "--row";
 
-enum class Process { neither, gtk, qtOverGtk, qt6OverGtk };
+enum class Process { neither, gtk, gtkStartedLater, qtOverGtk, qt6OverGtk };
 enum class Door { missing, built, broken, both };
 
 struct Row {
@@ -52,13 +52,15 @@ const Row rows[] = {
     {"a GTK host without the door", Process::gtk, Door::missing, false, false, false},
     {"a GTK host whose door does not load", Process::gtk, Door::broken, false, false, true},
     {"a GTK host with the door", Process::gtk, Door::built, true, true, false},
+    // Asked once before its toolkit ran: refused then, served once it runs.
+    {"a GTK host that asks before it starts GTK", Process::gtkStartedLater, Door::built, true, true, false},
 };
 
 // What a row's process saw, as bits of its exit status.
 enum Fault {
     shownBit = 1,
     doorLoadedBit = 2,
-    loadedTooEarly = 4,    // a door loaded before the first view
+    loadedTooEarly = 4,    // a door loaded (or a view given) before the first view in the toolkit
     commandFailed = 8,     // lc_newparams did not reach the door
     notDestroyed = 16,     // ListCloseWindow left the widget
     otherDetectString = 32,
@@ -79,7 +81,7 @@ void markDestroyed(GtkWidget*, gpointer destroyed) { *static_cast<bool*>(destroy
 // The row's process: starts what the row says, then calls the module as the
 // host does (the defaults right after loading, then a view).
 int runRow(const Row& row, const std::string& folder, std::string path, int argc, char** argv) {
-    if (row.process != Process::neither) gtk_init(&argc, &argv);
+    if (row.process != Process::neither && row.process != Process::gtkStartedLater) gtk_init(&argc, &argv);
     if (row.process == Process::qtOverGtk && !dlopen(MIREL_QT_STAND_IN, RTLD_NOW | RTLD_GLOBAL)) return notSetUp;
     if (row.process == Process::qt6OverGtk && !dlopen(MIREL_QT6_STAND_IN, RTLD_NOW | RTLD_GLOBAL)) return notSetUp;
     void* module = dlopen((folder + "/Mirel.wlx").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -96,12 +98,27 @@ int runRow(const Row& row, const std::string& folder, std::string path, int argc
     char text[4096];
     detect(text, sizeof text);
     if (std::strcmp(text, ExtendedDetectString) != 0) faults |= otherDetectString;
-    if (doorLoaded(folder) || doorLoaded(folder, "Mirel-qt.so")) faults |= loadedTooEarly;
     // Outside GTK the parent is a page that may not be read: only the
     // host's own door may look at it.
-    void* parent = row.process == Process::gtk ? static_cast<void*>(gtk_fixed_new())
-                                               : mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* unreadable = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Before any view there is no window: a command or a close is answered
+    // without a door.
+    if (send(static_cast<GtkWidget*>(unreadable), lc_newparams, 0) == LISTPLUGIN_OK) faults |= commandFailed;
+    close(static_cast<GtkWidget*>(unreadable));
+    if (doorLoaded(folder) || doorLoaded(folder, "Mirel-qt.so")) faults |= loadedTooEarly;
+    if (row.process == Process::gtkStartedLater) {
+        if (load(unreadable, path.data(), 0) || doorLoaded(folder)) faults |= loadedTooEarly;
+        gtk_init(&argc, &argv);
+    }
+    const bool inGtk = row.process == Process::gtk || row.process == Process::gtkStartedLater;
+    void* parent = inGtk ? static_cast<void*>(gtk_fixed_new()) : unreadable;
     GtkWidget* widget = load(parent, path.data(), 0);
+    if (!widget) {
+        // Refused: a window that is none of the module's is no command's and
+        // nothing to close, and neither call loads a door.
+        if (send(static_cast<GtkWidget*>(parent), lc_newparams, 0) == LISTPLUGIN_OK) faults |= commandFailed;
+        close(static_cast<GtkWidget*>(parent));
+    }
     if (doorLoaded(folder)) faults |= doorLoadedBit;
     if (doorLoaded(folder, "Mirel-qt.so")) faults |= qtDoorLoadedBit;
     if (!widget) return faults;
@@ -163,9 +180,9 @@ TEST(LinuxModule, UsesTheDoorOfTheProcesssToolkitOrRefusesQuietly) {
         EXPECT_EQ(bool(faults & shownBit), row.shown) << "the picture shown";
         EXPECT_EQ(bool(faults & doorLoadedBit), row.doorLoaded) << "the GTK door loaded from the module's folder";
         EXPECT_EQ(bool(faults & qtDoorLoadedBit), row.qtDoorLoaded) << "the Qt door loaded from the module's folder";
-        EXPECT_FALSE(faults & loadedTooEarly) << "a door loaded for the defaults or the detect string";
+        EXPECT_FALSE(faults & loadedTooEarly) << "a door loaded for the defaults, the detect string, a command or a close before any view";
         EXPECT_FALSE(faults & otherDetectString) << "the module's own detect string";
-        EXPECT_FALSE(faults & commandFailed) << "ListSendCommand handed on";
+        EXPECT_FALSE(faults & commandFailed) << "ListSendCommand handed on, or answered OK for a window not the module's";
         EXPECT_FALSE(faults & notDestroyed) << "ListCloseWindow handed on";
         if (row.oneLine) {
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
