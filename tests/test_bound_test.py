@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """tools/test-bound.py against small programs that print a test program's
 lines: a test that overruns ends the whole program, its children too, and
-is named; tests that each end in time, a failed test, and a program that
-dies in the middle of a test keep the program's own status and no line."""
+is named; tests that each end in time, a failed or skipped test, and a
+program that dies in the middle of a test keep the program's own status and
+no line; the lines pass through as they come, and the bound ended from
+outside ends the program too."""
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -71,6 +74,45 @@ def main():
         check("crash", status == 139, f"status {status}")
         check("crash", "watchdog:" not in out, out)
         check("crash", took < LIMIT, f"ended after {took:.1f} s")
+
+        # A skipped test has ended too: the suite's tear-down after it is
+        # no test that runs on.
+        status, out, took = run(f"echo '[ RUN      ] Suite.Skipped'\necho '[  SKIPPED ] Suite.Skipped (0 ms)'\n"
+                                f"sleep {LIMIT * 1.2}\n", folder)
+        check("skipped", status == 0, f"status {status}")
+        check("skipped", "watchdog:" not in out, out)
+
+        # The program's lines pass through as they come, so that a run cut
+        # short shows how far it came; and ended from outside (ctest's or
+        # the run's own limit), the bound ends the program and its children
+        # with it.
+        path = os.path.join(folder, "program.sh")
+        with open(path, "w") as f:
+            f.write(f"echo '[ RUN      ] Suite.Ended'\nsleep 60 &\necho $! > {child}\nwait\n")
+        os.remove(child)
+        # Python's own output to a pipe waits for a full block, unless told
+        # otherwise.
+        buffered = {k: v for k, v in os.environ.items() if k != "PYTHONUNBUFFERED"}
+        bound = subprocess.Popen([sys.executable, BOUND, "30", "sh", path], stdout=subprocess.PIPE, text=True,
+                                 env=buffered)
+        start = time.monotonic()
+        shown = select.select([bound.stdout], [], [], 10)[0]
+        first = bound.stdout.readline() if shown else ""
+        check("streams", first.startswith("[ RUN      ] Suite.Ended"), first)
+        while not os.path.exists(child) and time.monotonic() - start < 10:
+            time.sleep(0.05)
+        bound.terminate()
+        try:
+            status = bound.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            bound.kill()
+            status = bound.wait()
+        check("terminated", status == 128 + 15, f"status {status}")
+        check("terminated", time.monotonic() - start < 15, f"ended after {time.monotonic() - start:.1f} s")
+        with open(child) as f:
+            pid = int(f.read())
+        time.sleep(0.2)
+        check("terminated", not alive(pid), f"the program's child {pid} still runs")
 
     for failure in failures:
         print(failure)

@@ -41,7 +41,12 @@ if [ "$config" = win64 ]; then
   run=("$repo/tools/wine-run.sh" 64 "$build/mirel_tests.exe")
 elif [ "$config" = win32 ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake)
-  run=("$repo/tools/wine-run.sh" 32 "$build/mirel_tests.exe")
+  # One thread, as in the 32-bit entry (tools/wine-tests-32.sh tells
+  # why), each test bounded from outside: that bound follows the lines a
+  # test's start and end print, which a brief run leaves out.
+  export MIREL_TEST_LIMIT=0
+  run=(/usr/bin/python3 "$repo/tools/test-bound.py" 300 "$repo/tools/wine-run.sh" 32 "$build/mirel_tests.exe")
+  brief=0
 elif [ "$config" = linux ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DMIREL_LINUX_PLUGIN_ONLY=ON)
   # The host test writes its files of every kind and compares with the command line's pixels.
@@ -64,10 +69,10 @@ if ! cmake --build "$build" -j"$(nproc)" --target ${target:-mirel_tests} >"$scra
   echo "plant-fault: does not build (see $scratch/build.log)"
   exit 3
 fi
-if "${run[@]}" --gtest_filter="$filter" --gtest_brief=1 >"$scratch/test.log" 2>&1; then
+if "${run[@]}" --gtest_filter="$filter" --gtest_brief="${brief:-1}" >"$scratch/test.log" 2>&1; then
   echo "plant-fault: SURVIVED: no test failed"
   exit 1
 fi
 echo "plant-fault: caught:"
-grep -E '^\[  FAILED  \]|^FAIL |gave up|runtime error|ERROR: AddressSanitizer' "$scratch/test.log" | sort -u | head -20 ||
+grep -E '^\[  FAILED  \]|^FAIL |gave up|runtime error|ERROR: AddressSanitizer|^watchdog: ' "$scratch/test.log" | sort -u | head -20 ||
   echo "the test program ended without a failed test (a crash?): see $scratch/test.log"

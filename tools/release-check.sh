@@ -41,9 +41,9 @@ licence = open(f"{target}/LICENSE.txt").read()
 assert licence.startswith("MIT License") and "Permission is hereby granted" in licence, "no MIT licence"
 print("release zip: contents and pluginst.inf as they should be")
 PY
-/usr/bin/python3 - "$out/Mirel-columns-$version.zip" "$out/unpacked-columns" "$out/unpacked" <<'PY'
+/usr/bin/python3 - "$out/Mirel-columns-$version.zip" "$out/unpacked-columns" "$out/unpacked" "$build" <<'PY'
 import configparser, filecmp, shutil, sys, zipfile
-archive, target, lister = sys.argv[1:]
+archive, target, lister, build = sys.argv[1:]
 shutil.rmtree(target, ignore_errors=True)
 with zipfile.ZipFile(archive) as z:
     names = sorted(z.namelist())
@@ -55,8 +55,11 @@ inf.read(f"{target}/pluginst.inf")
 section = inf["plugininstall"]
 assert section["type"] == "wdx" and section["file"] == "Mirel.wdx" and section["defaultdir"] == "Mirel", dict(section)
 assert section["description"], "no description"
-for module in ("Mirel.wdx", "Mirel.wdx64"):
-    assert filecmp.cmp(f"{target}/{module}", f"{lister}/{module}", shallow=False), f"{module} differs between the zips"
+# Each zip's content modules are the ones just built, of each bitness
+# (nothing else loads them from a zip).
+for module, built in (("Mirel.wdx", "win32/Mirel.wdx"), ("Mirel.wdx64", "win64/Mirel.wdx64")):
+    for folder in (target, lister):
+        assert filecmp.cmp(f"{folder}/{module}", f"{build}/{built}", shallow=False), f"{folder}/{module} is not {built}"
 print("columns zip: contents and pluginst.inf as they should be")
 PY
 /usr/bin/python3 - "$out/Mirel-$version-linux-x86_64.tar.gz" "$out/unpacked-linux" <<'PY'

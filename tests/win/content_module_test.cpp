@@ -128,6 +128,33 @@ TEST(ContentModule, EveryFieldOfEveryKindThroughTheExports) {
     }
 }
 
+// The whole extended string where it fits, else the layouts' sizes alone,
+// else nothing: a cut string would mean something else to the host.
+TEST(ContentModule, TheDetectStringIsGivenWholeOrNotAtAll) {
+    ContentHost host;
+    const auto getDetectString = host.get<GetDetectStringFn>("ContentGetDetectString");
+    ASSERT_TRUE(getDetectString);
+    const struct {
+        int maxlen;
+        const char* written;
+    } cases[] = {{int(sizeof ExtendedDetectString), ExtendedDetectString},
+                 {int(sizeof ExtendedDetectString) - 1, DetectString},
+                 {int(sizeof DetectString), DetectString},
+                 {int(sizeof DetectString) - 1, nullptr},
+                 {0, nullptr}};
+    for (const auto& c : cases) {
+        char detect[2048];
+        std::memset(detect, '#', sizeof detect);
+        getDetectString(detect, c.maxlen);
+        if (c.written) {
+            EXPECT_STREQ(detect, c.written) << c.maxlen;
+            EXPECT_EQ(detect[std::strlen(c.written) + 1], '#') << "wrote past the terminator";
+        } else {
+            EXPECT_EQ(detect[0], '#') << c.maxlen;
+        }
+    }
+}
+
 TEST(ContentModule, FilesThatGiveNoValueAndTheAnsiName) {
     ContentHost host;
     const auto getValueW = host.get<GetValueWFn>("ContentGetValueW");

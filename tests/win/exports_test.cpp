@@ -44,14 +44,15 @@ TEST(ListGetDetectString, FillsOnlyABufferThatHoldsTheWholeString) {
 }
 
 #if defined(__i386__)
-// Calls `function` with five arguments pushed by hand and returns how far the
+// Calls `function` with six arguments pushed by hand and returns how far the
 // stack pointer moved: a __stdcall function of n arguments removes 4n bytes
 // itself, one of another convention none. Compiled calls would hide the
 // difference behind the caller's own stack bookkeeping.
-__attribute__((noinline)) int stackLeftBehind(void* function, const uintptr_t (&arguments)[5]) {
+__attribute__((noinline)) int stackLeftBehind(void* function, const uintptr_t (&arguments)[6]) {
     int moved;
     asm volatile(
         "mov %%esp, %%esi\n\t"
+        "pushl 20(%%edi)\n\t"
         "pushl 16(%%edi)\n\t"
         "pushl 12(%%edi)\n\t"
         "pushl 8(%%edi)\n\t"
@@ -76,7 +77,7 @@ TEST(Exports, EachRemovesItsOwnArguments) {
     const struct {
         const char* name;
         int count;
-        uintptr_t arguments[5];
+        uintptr_t arguments[6];
     } exports[] = {
         {"ListGetDetectString", 2, {uintptr_t(buffer), sizeof buffer}},
         {"ListSendCommand", 3, {0, 2, 2}},
@@ -89,8 +90,42 @@ TEST(Exports, EachRemovesItsOwnArguments) {
     for (const auto& e : exports) {
         void* function = module.get<void*>(e.name);
         ASSERT_NE(function, nullptr) << e.name;
-        EXPECT_EQ(stackLeftBehind(function, e.arguments), 20 - 4 * e.count) << e.name;
+        EXPECT_EQ(stackLeftBehind(function, e.arguments), 24 - 4 * e.count) << e.name;
     }
+}
+
+// The content module's exports too: the host calls them as __stdcall, and
+// a module of another convention leaves the host's stack off by each call's
+// arguments, unseen by calls the compiler makes.
+TEST(Exports, TheContentModulesEachRemoveTheirOwnArguments) {
+    const HMODULE module = LoadLibraryW(moduleBesideProgram(MIREL_CONTENT_MODULE_NAME).c_str());
+    ASSERT_NE(module, nullptr);
+    char buffer[2048], name[256], units[256];
+    wchar_t absent[] = L"Z:\\no such folder\\absent.scr";
+    char absentAnsi[] = "Z:\\no such folder\\absent.scr";
+    struct {
+        int size;
+        uint32_t low, high;
+        char ini[260];
+    } params{int(sizeof params), 50, 1, "C:\\contplug.ini"};
+    int value = 0;
+    const struct {
+        const char* name;
+        int count;
+        uintptr_t arguments[6];
+    } exports[] = {
+        {"ContentGetDetectString", 2, {uintptr_t(buffer), sizeof buffer}},
+        {"ContentSetDefaultParams", 1, {uintptr_t(&params)}},
+        {"ContentGetSupportedField", 4, {0, uintptr_t(name), uintptr_t(units), sizeof name}},
+        {"ContentGetValueW", 6, {uintptr_t(absent), 0, 0, uintptr_t(&value), sizeof value, 0}},
+        {"ContentGetValue", 6, {uintptr_t(absentAnsi), 0, 0, uintptr_t(&value), sizeof value, 0}},
+    };
+    for (const auto& e : exports) {
+        void* function = reinterpret_cast<void*>(GetProcAddress(module, e.name));
+        EXPECT_NE(function, nullptr) << e.name;
+        if (function) EXPECT_EQ(stackLeftBehind(function, e.arguments), 24 - 4 * e.count) << e.name;
+    }
+    FreeLibrary(module);
 }
 #endif
 

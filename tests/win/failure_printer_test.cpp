@@ -68,9 +68,14 @@ int otherThreadsOfTheProgram() {
     return found;
 }
 
+// A 32-bit test process runs under qemu here, so it must keep to one
+// thread whatever its run asked for: a run that started the watchdog there
+// hung now and then, and its retry hid the hang.
 TEST(TestOutput, WithoutTheWatchdogTheProgramStartsNoOtherThread) {
     const char* limit = std::getenv("MIREL_TEST_LIMIT");
-    if (!limit || std::strcmp(limit, "0") != 0) GTEST_SKIP() << "the watchdog's thread runs in this run";
+    const bool oneThread = limit && std::strcmp(limit, "0") == 0;
+    if (sizeof(void*) == 8 && !oneThread) GTEST_SKIP() << "the watchdog's thread runs in this run";
+    EXPECT_TRUE(oneThread) << "MIREL_TEST_LIMIT is " << (limit ? limit : "not set") << ", not 0";
     EXPECT_EQ(otherThreadsOfTheProgram(), 0);
 }
 
