@@ -34,7 +34,7 @@ DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dis
 # size and RGB rows in hex, or why none.
 CLIENT = r'''
 import json, sys
-from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QSize
+from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QMimeDatabase, QSize
 from PyQt5.QtGui import QGuiApplication, QImage, QImageIOHandler, QImageReader, QMovie
 
 
@@ -99,6 +99,16 @@ for line in sys.stdin:
         if not reader.canRead():
             print(json.dumps('error cannot read ' + reader.errorString()), flush=True)
             continue
+    elif way == 'typed':
+        # As Gwenview reads a file: from memory, named by its type's first extension.
+        kind = QMimeDatabase().mimeTypeForFile(path)
+        data = QByteArray(open(path, 'rb').read())
+        buffer = QBuffer(data)
+        buffer.open(QIODevice.ReadOnly)
+        keep.append((data, buffer))
+        reader = QImageReader(buffer, kind.preferredSuffix().encode())
+        print(json.dumps([kind.name(), kind.preferredSuffix(), picture(reader)]), flush=True)
+        continue
     elif way == 'content':
         reader = QImageReader(path)
         reader.setDecideFormatFromContent(True)
@@ -197,6 +207,7 @@ def every_kind_check(work, client):
         shutil.copy(f'{work}/kinds/{name}', f'{work}/unnamed/{os.path.splitext(name)[0]}')
     by_name, unnamed = converted(work, 'kinds'), converted(work, 'unnamed')
     keys = set(client.lists['formats'])
+    unlisted = []
     for name in names:
         want = by_name[name]
         check(want is not None, f'{name}: the command line reads it')
@@ -213,6 +224,13 @@ def every_kind_check(work, client):
         got = client.ask(way='buffer', path=path, format=suffix)
         refused = buffered is None and isinstance(got, str) and got.startswith('error')
         check(got == buffered or refused, f'{name} from a buffer named "{suffix}": {shown(got)} as the command line {shown(buffered)}')
+        kind, first, got = client.ask(way='typed', path=path)
+        if kind in ZX_TYPES:
+            check(got == want, f'{name} from a buffer named by its type {kind}, "{first}": {shown(got)} as the command line')
+        else:
+            unlisted.append(name)
+    # What has none of the types is not listed where a program lists by type.
+    check(unlisted == UNLISTED, f'no ZX file type: {unlisted}')
 
 
 def flash_check(work, client):
@@ -353,6 +371,11 @@ def lists_check(client):
     check(types <= set(client.lists['types']), f'the MIME types of mirel-mime.xml: {sorted(types - set(client.lists["types"]))}')
 
 
+XML = open(os.path.join(DIST, 'mirel-mime.xml')).read()
+ZX_TYPES = set(re.findall(r'<mime-type type="([^"]+)">', XML))
+# Another program's extension, a 3D model's, and none that a signature names.
+UNLISTED = ['k02-giga.img', 'k07-SCREEN', 'k33-blocks.stl']
+
 # The formats Qt and Debian's own plug-ins read.
 QT_OWN_FORMATS = {'bmp', 'cur', 'gif', 'ico', 'jpeg', 'jpg', 'pbm', 'pgm', 'png', 'ppm', 'svg', 'svgz', 'xbm', 'xpm'}
 
@@ -361,7 +384,10 @@ def main():
     work = tempfile.mkdtemp(prefix='mirel-qt-')
     os.makedirs(f'{work}/plugins/imageformats')
     shutil.copy(PLUGIN, f'{work}/plugins/imageformats/')
-    env = dict(os.environ, QT_PLUGIN_PATH=f'{work}/plugins', QT_QPA_PLATFORM='offscreen')
+    os.makedirs(f'{work}/data/mime/packages')
+    shutil.copy(os.path.join(DIST, 'mirel-mime.xml'), f'{work}/data/mime/packages/')
+    subprocess.run(['update-mime-database', f'{work}/data/mime'], check=True, capture_output=True, timeout=60)
+    env = dict(os.environ, QT_PLUGIN_PATH=f'{work}/plugins', QT_QPA_PLATFORM='offscreen', XDG_DATA_HOME=f'{work}/data')
     client = Client(env)
     check(client.lists is not None, 'the client starts and lists the formats')
     if client.lists is None:
