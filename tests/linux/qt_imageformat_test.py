@@ -21,10 +21,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, screen, tap_block, tap_code  # noqa: E402
+from other_pictures import others_of, png_of  # noqa: E402
 from checks import check, finish  # noqa: E402
 
 PLUGIN, KIND_FILES, MIREL = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -280,37 +280,6 @@ def thumbnail_check(work, client):
     for odd in ([300, 100], [256, 400], [100, 300]):
         got = client.ask(way='name', path=f'{work}/large.scr', scaled=odd)
         check(isinstance(got, list) and got[:2] == odd, f'asked at {odd[0]} x {odd[1]}: that size ({shown(got)})')
-
-
-def png_of(size):
-    """A 3 x 2 PNG padded by a text chunk to `size` bytes."""
-    def chunk(kind, body):
-        return len(body).to_bytes(4, 'big') + kind + body + zlib.crc32(kind + body).to_bytes(4, 'big')
-    rows = zlib.compress(b''.join(b'\0' + b'\x10\x20\x30' * 3 for _ in range(2)))
-    head = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', (3).to_bytes(4, 'big') + (2).to_bytes(4, 'big') + b'\x08\x02\0\0\0')
-    tail = chunk(b'IDAT', rows) + chunk(b'IEND', b'')
-    return head + chunk(b'tEXt', b'c\0' + b'x' * (size - len(head) - len(tail) - 14)) + tail
-
-
-def others_of(size):
-    """A 7 x 5 JPEG, GIF and BMP of `size` bytes (a comment, a comment
-    extension, padding after the rows that the size field counts)."""
-    import io
-    from PIL import Image
-    picture = Image.new('RGB', (7, 5), (10, 200, 30))
-    made = {}
-    for kind in ('JPEG', 'GIF'):
-        for length in range(size, 0, -1):
-            out = io.BytesIO()
-            picture.save(out, kind, comment=b'x' * length)
-            if len(out.getvalue()) == size:
-                made[kind.lower()] = out.getvalue()
-                break
-    out = io.BytesIO()
-    picture.save(out, 'BMP')
-    bmp = out.getvalue().ljust(size, b'\0')
-    made['bmp'] = bmp[:2] + size.to_bytes(4, 'little') + bmp[6:]
-    return made
 
 
 def refusals_check(work, client):
