@@ -146,8 +146,7 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
                                        "application/x-zx-spectrum-tape", "application/x-zx-spectrum-disk",
                                        "image/x-sam-coupe-screen",       "image/x-zx-spectrum-timex-hicolour",
                                        "image/x-zx-spectrum-next-hires", "image/x-zx-spectrum-attributes",
-                                       "image/x-zx-spectrum-font-8",     "image/x-zx-spectrum-font-6",
-                                       "image/x-zx-spectrum-font-4",     "image/x-zx-spectrum-next-sl2",
+                                       "image/x-zx-spectrum-font",       "image/x-zx-spectrum-next-sl2",
                                        "image/x-zx-spectrum-next-lores", "text/x-matlab",
                                        nullptr};
     static const gchar* extensions[] = {"scr", "mlt", "mc", "mc4", "bmc4", "ifl", "bsc", "atr", "hrg", "shc",

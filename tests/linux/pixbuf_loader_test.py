@@ -90,7 +90,7 @@ def others_check(work, env):
     a screen or not named at all: the library sniffs its type and hands it
     to that format's loader, not to this one (the system's loaders beside it)."""
     system = sorted(glob.glob(os.path.join(os.path.dirname(QUERY), '2.10.0', 'loaders', '*.so')))
-    cache = subprocess.run([QUERY, LOADER, *system], check=True, capture_output=True, text=True, timeout=60).stdout
+    cache = subprocess.run([QUERY, *system, LOADER], check=True, capture_output=True, text=True, timeout=60).stdout
     open(f'{work}/all-loaders.cache', 'w').write(cache)
     env = dict(env, GDK_PIXBUF_MODULE_FILE=f'{work}/all-loaders.cache')
     names = []
