@@ -173,13 +173,17 @@ def every_layout():
     files.update({'z80': samples.z80_snapshot(3), 'szx': samples.szx_snapshot(), 'tzx': samples.tzx_tape(),
                   'tap': samples.tap_tape(), 'plus3dos': samples.plus3dos_file(),
                   'dsk': plus3_disk('dsk', samples.plus3dos_file()), 'edsk': plus3_disk('edsk', samples.plus3dos_file())})
+    # Named as the layouts of a shared size that have types of their own (the loader, told no name, takes the usual one).
+    files.update({'hicolour': noise(12288, 8), 'hires': noise(12288, 9), 'lores': noise(12288, 10),
+                  'layer2': noise(49152, 11)})
     return files
 
 
 # The library chooses a loader by the name's type (or a signature): each file
 # is also given under a name of a type the loader is registered for.
 TYPE_NAMES = {'chr': '.ch$', 'bsp': '.bsp', 'sxg': '.sxg', 'scl': '.scl', 'z80': '.z80', 'szx': '.szx', 'tzx': '.tzx',
-              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk', 'nex': '.nex'}
+              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk', 'nex': '.nex', 'hicolour': '.shc', 'hires': '.shr',
+              'lores': '.slr', 'layer2': '.sl2'}
 
 
 def every_layout_check(work, env):
