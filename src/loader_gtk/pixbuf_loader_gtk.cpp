@@ -139,10 +139,15 @@ extern "C" G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
     // '%' (one in 256) is sniffed with certainty as MATLAB source, so the
     // loader claims that type too: a real MATLAB file is then refused here,
     // as it was refused before for want of a loader.
+    // The layouts of a shared size have types of their own (mirel-mime.xml),
+    // which the library matches exactly, not as kinds of the screen's.
     static const gchar* mimeTypes[] = {"image/x-zx-spectrum-screen",     "image/x-zx-spectrum-next",
                                        "image/x-zx-evolution-sxg",       "application/x-zx-spectrum-snapshot",
                                        "application/x-zx-spectrum-tape", "application/x-zx-spectrum-disk",
-                                       "image/x-sam-coupe-screen",       "text/x-matlab",
+                                       "image/x-sam-coupe-screen",       "image/x-zx-spectrum-timex-hicolour",
+                                       "image/x-zx-spectrum-next-hires", "image/x-zx-spectrum-attributes",
+                                       "image/x-zx-spectrum-font",       "image/x-zx-spectrum-next-sl2",
+                                       "image/x-zx-spectrum-next-lores", "text/x-matlab",
                                        nullptr};
     static const gchar* extensions[] = {"scr", "mlt", "mc", "mc4", "bmc4", "ifl", "bsc", "atr", "hrg", "shc",
                                         "shr", "ch$", "ch4", "ch6", "ch8", "bsp", "nxi", "sl2", "slr", "sxg",

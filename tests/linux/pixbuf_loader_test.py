@@ -10,6 +10,7 @@ both clients, are those the command line writes for the same bytes.
 
     pixbuf_loader_test.py LOADER MIREL
 """
+import glob
 import importlib.util
 import os
 import random
@@ -21,6 +22,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, scl, screen, sxg, tap_code  # noqa: E402
 from checks import check, finish  # noqa: E402
+from other_pictures import others_of, png_of  # noqa: E402
 
 found = importlib.util.spec_from_file_location(
     'make_samples', os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'samples', 'make_samples.py'))
@@ -58,6 +60,51 @@ for path in sys.argv[1:]:
     except GLib.Error as e:
         sys.stdout.buffer.write(b'%s error %s\n' % (path.encode(), e.message.encode()))
 '''
+
+
+# Each file as the library sniffs its type: opened by its path, and in parts with no name nor type.
+SNIFFED = r'''
+import sys
+import gi
+gi.require_version('GdkPixbuf', '2.0')
+from gi.repository import GdkPixbuf, GLib
+
+for path in sys.argv[1:]:
+    shown = []
+    try:
+        whole = GdkPixbuf.Pixbuf.new_from_file(path)
+        shown.append('%dx%d' % (whole.get_width(), whole.get_height()))
+        loader = GdkPixbuf.PixbufLoader()
+        loader.write(open(path, 'rb').read())
+        loader.close()
+        parts = loader.get_pixbuf()
+        shown.append('%dx%d' % (parts.get_width(), parts.get_height()))
+    except GLib.Error as e:
+        shown.append('error ' + e.message)
+    print(path, ' '.join(shown))
+'''
+
+
+def others_check(work, env):
+    """A PNG, JPEG, GIF or BMP of a screen's or a snapshot's size, named as
+    a screen or not named at all: the library sniffs its type and hands it
+    to that format's loader, not to this one (the system's loaders beside it)."""
+    system = sorted(glob.glob(os.path.join(os.path.dirname(QUERY), '2.10.0', 'loaders', '*.so')))
+    cache = subprocess.run([QUERY, *system, LOADER], check=True, capture_output=True, text=True, timeout=60).stdout
+    open(f'{work}/all-loaders.cache', 'w').write(cache)
+    env = dict(env, GDK_PIXBUF_MODULE_FILE=f'{work}/all-loaders.cache')
+    names = []
+    for size in (6912, 49179):
+        for kind, body in dict(others_of(size), png=png_of(size)).items():
+            for name in (f'{kind}-{size}', f'{kind}-{size}.scr'):
+                open(f'{work}/{name}', 'wb').write(body)
+                names.append(name)
+    out = subprocess.run(['/usr/bin/python3', '-c', SNIFFED, *names], cwd=work, env=env, capture_output=True, text=True,
+                         timeout=120)
+    shown = dict(line.split(' ', 1) for line in out.stdout.splitlines())
+    for name in names:
+        want = '3x2 3x2' if name.startswith('png') else '7x5 7x5'
+        check(shown.get(name) == want, f'{name}: its own format\'s picture, whole and in parts ({shown.get(name)})')
 
 
 def noise(size, seed):
@@ -126,13 +173,17 @@ def every_layout():
     files.update({'z80': samples.z80_snapshot(3), 'szx': samples.szx_snapshot(), 'tzx': samples.tzx_tape(),
                   'tap': samples.tap_tape(), 'plus3dos': samples.plus3dos_file(),
                   'dsk': plus3_disk('dsk', samples.plus3dos_file()), 'edsk': plus3_disk('edsk', samples.plus3dos_file())})
+    # Named as the layouts of a shared size that have types of their own (the loader, told no name, takes the usual one).
+    files.update({'hicolour': noise(12288, 8), 'hires': noise(12288, 9), 'lores': noise(12288, 10),
+                  'layer2': noise(49152, 11)})
     return files
 
 
 # The library chooses a loader by the name's type (or a signature): each file
 # is also given under a name of a type the loader is registered for.
 TYPE_NAMES = {'chr': '.ch$', 'bsp': '.bsp', 'sxg': '.sxg', 'scl': '.scl', 'z80': '.z80', 'szx': '.szx', 'tzx': '.tzx',
-              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk', 'nex': '.nex'}
+              'tap': '.tap', 'dsk': '.dsk', 'edsk': '.dsk', 'nex': '.nex', 'hicolour': '.shc', 'hires': '.shr',
+              'lores': '.slr', 'layer2': '.sl2'}
 
 
 def every_layout_check(work, env):
@@ -246,6 +297,7 @@ def main():
           f'a file larger than any ZX file is refused as it comes: {lines.get("huge.scr", b"")[:80]!r}')
 
     every_layout_check(work, env)
+    others_check(work, env)
 
     finish()
     shutil.rmtree(work, ignore_errors=True)

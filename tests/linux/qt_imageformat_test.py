@@ -21,10 +21,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, screen, tap_block, tap_code  # noqa: E402
+from other_pictures import others_of, png_of  # noqa: E402
 from checks import check, finish  # noqa: E402
 
 PLUGIN, KIND_FILES, MIREL = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -34,7 +34,7 @@ DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dis
 # size and RGB rows in hex, or why none.
 CLIENT = r'''
 import json, sys
-from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QSize
+from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QMimeDatabase, QSize
 from PyQt5.QtGui import QGuiApplication, QImage, QImageIOHandler, QImageReader, QMovie
 
 
@@ -99,6 +99,16 @@ for line in sys.stdin:
         if not reader.canRead():
             print(json.dumps('error cannot read ' + reader.errorString()), flush=True)
             continue
+    elif way == 'typed':
+        # As Gwenview reads a file: from memory, named by its type's first extension.
+        kind = QMimeDatabase().mimeTypeForFile(path)
+        data = QByteArray(open(path, 'rb').read())
+        buffer = QBuffer(data)
+        buffer.open(QIODevice.ReadOnly)
+        keep.append((data, buffer))
+        reader = QImageReader(buffer, kind.preferredSuffix().encode())
+        print(json.dumps([kind.name(), kind.preferredSuffix(), picture(reader)]), flush=True)
+        continue
     elif way == 'content':
         reader = QImageReader(path)
         reader.setDecideFormatFromContent(True)
@@ -197,6 +207,7 @@ def every_kind_check(work, client):
         shutil.copy(f'{work}/kinds/{name}', f'{work}/unnamed/{os.path.splitext(name)[0]}')
     by_name, unnamed = converted(work, 'kinds'), converted(work, 'unnamed')
     keys = set(client.lists['formats'])
+    unlisted = []
     for name in names:
         want = by_name[name]
         check(want is not None, f'{name}: the command line reads it')
@@ -213,6 +224,13 @@ def every_kind_check(work, client):
         got = client.ask(way='buffer', path=path, format=suffix)
         refused = buffered is None and isinstance(got, str) and got.startswith('error')
         check(got == buffered or refused, f'{name} from a buffer named "{suffix}": {shown(got)} as the command line {shown(buffered)}')
+        kind, first, got = client.ask(way='typed', path=path)
+        if kind in ZX_TYPES:
+            check(got == want, f'{name} from a buffer named by its type {kind}, "{first}": {shown(got)} as the command line')
+        else:
+            unlisted.append(name)
+    # What has none of the types is not listed where a program lists by type.
+    check(unlisted == UNLISTED, f'no ZX file type: {unlisted}')
 
 
 def flash_check(work, client):
@@ -262,37 +280,6 @@ def thumbnail_check(work, client):
     for odd in ([300, 100], [256, 400], [100, 300]):
         got = client.ask(way='name', path=f'{work}/large.scr', scaled=odd)
         check(isinstance(got, list) and got[:2] == odd, f'asked at {odd[0]} x {odd[1]}: that size ({shown(got)})')
-
-
-def png_of(size):
-    """A 3 x 2 PNG padded by a text chunk to `size` bytes."""
-    def chunk(kind, body):
-        return len(body).to_bytes(4, 'big') + kind + body + zlib.crc32(kind + body).to_bytes(4, 'big')
-    rows = zlib.compress(b''.join(b'\0' + b'\x10\x20\x30' * 3 for _ in range(2)))
-    head = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', (3).to_bytes(4, 'big') + (2).to_bytes(4, 'big') + b'\x08\x02\0\0\0')
-    tail = chunk(b'IDAT', rows) + chunk(b'IEND', b'')
-    return head + chunk(b'tEXt', b'c\0' + b'x' * (size - len(head) - len(tail) - 14)) + tail
-
-
-def others_of(size):
-    """A 7 x 5 JPEG, GIF and BMP of `size` bytes (a comment, a comment
-    extension, padding after the rows that the size field counts)."""
-    import io
-    from PIL import Image
-    picture = Image.new('RGB', (7, 5), (10, 200, 30))
-    made = {}
-    for kind in ('JPEG', 'GIF'):
-        for length in range(size, 0, -1):
-            out = io.BytesIO()
-            picture.save(out, kind, comment=b'x' * length)
-            if len(out.getvalue()) == size:
-                made[kind.lower()] = out.getvalue()
-                break
-    out = io.BytesIO()
-    picture.save(out, 'BMP')
-    bmp = out.getvalue().ljust(size, b'\0')
-    made['bmp'] = bmp[:2] + size.to_bytes(4, 'little') + bmp[6:]
-    return made
 
 
 def refusals_check(work, client):
@@ -353,6 +340,11 @@ def lists_check(client):
     check(types <= set(client.lists['types']), f'the MIME types of mirel-mime.xml: {sorted(types - set(client.lists["types"]))}')
 
 
+XML = open(os.path.join(DIST, 'mirel-mime.xml')).read()
+ZX_TYPES = set(re.findall(r'<mime-type type="([^"]+)">', XML))
+# Another program's extension, a 3D model's, and none that a signature names.
+UNLISTED = ['k02-giga.img', 'k07-SCREEN', 'k33-blocks.stl']
+
 # The formats Qt and Debian's own plug-ins read.
 QT_OWN_FORMATS = {'bmp', 'cur', 'gif', 'ico', 'jpeg', 'jpg', 'pbm', 'pgm', 'png', 'ppm', 'svg', 'svgz', 'xbm', 'xpm'}
 
@@ -361,7 +353,10 @@ def main():
     work = tempfile.mkdtemp(prefix='mirel-qt-')
     os.makedirs(f'{work}/plugins/imageformats')
     shutil.copy(PLUGIN, f'{work}/plugins/imageformats/')
-    env = dict(os.environ, QT_PLUGIN_PATH=f'{work}/plugins', QT_QPA_PLATFORM='offscreen')
+    os.makedirs(f'{work}/data/mime/packages')
+    shutil.copy(os.path.join(DIST, 'mirel-mime.xml'), f'{work}/data/mime/packages/')
+    subprocess.run(['update-mime-database', f'{work}/data/mime'], check=True, capture_output=True, timeout=60)
+    env = dict(os.environ, QT_PLUGIN_PATH=f'{work}/plugins', QT_QPA_PLATFORM='offscreen', XDG_DATA_HOME=f'{work}/data')
     client = Client(env)
     check(client.lists is not None, 'the client starts and lists the formats')
     if client.lists is None:

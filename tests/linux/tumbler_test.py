@@ -76,8 +76,9 @@ def main():
         env['DBUS_SESSION_BUS_ADDRESS'] = bus.stdout.readline().strip()
         service = subprocess.Popen([TUMBLERD], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            asked = [word for uri in uris for word in (uri, 'image/x-zx-spectrum-next' if uri[-3:] in ('slr', 'shr')
-                                                       else 'image/x-zx-spectrum-screen')]
+            # Each with the file type its name gives, as a file manager asks.
+            types = {'slr': 'image/x-zx-spectrum-next-lores', 'shr': 'image/x-zx-spectrum-next-hires'}
+            asked = [word for uri in uris for word in (uri, types.get(uri[-3:], 'image/x-zx-spectrum-screen'))]
             out = subprocess.run(['/usr/bin/python3', '-c', CLIENT, *asked], env=env, capture_output=True, text=True,
                                  timeout=120)
         finally:
