@@ -88,3 +88,37 @@ inline std::vector<RefusedFile> filesNoViewerShows(const char* fifoName) {
         {"a FIFO, never waited for", fifo},
     };
 }
+
+// Names a save may be asked to replace: a file on the full disk (made by
+// tools/setup.sh) that a failed write must leave as it was, and a link whose
+// target must stay untouched while the link itself gives way to the picture.
+struct NamesToSaveOver {
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const std::string full = "/tmp/mirel-full/door-old-" + std::to_string(getpid()) + ".bmp";
+    const std::string link = filesFolder() + "linked.bmp";
+    const std::string target = writeFile("link-target.txt", old);
+
+    struct Case {
+        std::string path;
+        const char* box;
+    };
+    // Empty when the full disk is missing.
+    std::vector<Case> cases() const {
+        std::remove(link.c_str());
+        FILE* f = std::fopen(full.c_str(), "wb");
+        if (!f || symlink(target.c_str(), link.c_str()) != 0) return {};
+        std::fwrite(old.data(), 1, old.size(), f);
+        std::fclose(f);
+        return {{full, "No space left on device"}, {link, nullptr}};
+    }
+    void expectKept(const std::vector<uint8_t>& picture) const {
+        EXPECT_EQ(readFile(full), old) << "the old file lost to a write that failed";
+        struct stat at{};
+        EXPECT_EQ(lstat(link.c_str(), &at), 0);
+        EXPECT_TRUE(S_ISREG(at.st_mode)) << "the link itself is replaced";
+        EXPECT_EQ(readFile(link), picture);
+        EXPECT_EQ(readFile(target), old) << "written through a link";
+        std::remove(full.c_str());
+        std::remove(link.c_str());
+    }
+};

@@ -976,20 +976,9 @@ TEST_F(QtDoor, SaveWritesTheChosenTypeOrTellsWhy) {
 // picture, its target untouched.
 TEST_F(QtDoor, SavingOverAFileNeverLosesIt) {
     const std::vector<uint8_t> screen = randomBytes(6912, 906);
-    const std::vector<uint8_t> old = {'o', 'l', 'd'};
-    const std::string full = "/tmp/mirel-full/qdoor-old-" + std::to_string(getpid()) + ".bmp";
-    const std::string link = std::string(testing::TempDir()) + "qlinked.bmp";
-    const std::string target = writeFile("qlink-target.txt", old);
-    std::remove(link.c_str());
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    FILE* f = std::fopen(full.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << "run tools/setup.sh to make the full disk";
-    std::fwrite(old.data(), 1, old.size(), f);
-    std::fclose(f);
-    const struct {
-        std::string path;
-        const char* box;
-    } cases[] = {{full, "No space left on device"}, {link, nullptr}};
+    const NamesToSaveOver names;
+    const std::vector<NamesToSaveOver::Case> cases = names.cases();
+    ASSERT_FALSE(cases.empty()) << "run tools/setup.sh to make the full disk";
     Host host;
     const ExportPathAskerQt dialog = askExportPathQt;
     askExportPathQt = answerSave;
@@ -1007,14 +996,7 @@ TEST_F(QtDoor, SavingOverAFileNeverLosesIt) {
         settle();
     }
     askExportPathQt = dialog;
-    EXPECT_EQ(readFile(full), old) << "the old file lost to a write that failed";
-    struct stat at{};
-    EXPECT_EQ(lstat(link.c_str(), &at), 0);
-    EXPECT_TRUE(S_ISREG(at.st_mode)) << "the link itself is replaced";
-    EXPECT_EQ(readFile(link), encoded(screen, ExportType::bmp));
-    EXPECT_EQ(readFile(target), old) << "written through a link";
-    std::remove(full.c_str());
-    std::remove(link.c_str());
+    names.expectKept(encoded(screen, ExportType::bmp));
 }
 
 // The door's own save dialog, answered as a user would: it proposes the
