@@ -18,35 +18,12 @@ from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, screen  # noqa: E402
+from x_display import start_display, where  # noqa: E402
 
 LOADER = os.path.abspath(sys.argv[1])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
 SYSTEM_LOADERS = '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders'
 QUERY = '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders'
-
-
-def start_display():
-    """An Xvfb on a display number no one uses (it writes the number it took)."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        return xvfb, ':' + numbers.readline().strip()
-
-
-def where(shot, rows):
-    """The top-left corner of the picture in the screenshot, or None."""
-    width = shot.width
-    data = shot.tobytes()
-    lines = [data[y * width * 3:(y + 1) * width * 3] for y in range(shot.height)]
-    for y in range(shot.height - len(rows) + 1):
-        at = lines[y].find(rows[0])
-        while at >= 0:
-            if at % 3 == 0 and all(lines[y + i][at:at + len(r)] == r for i, r in enumerate(rows)):
-                return at // 3, y
-            at = lines[y].find(rows[0], at + 1)
-    return None
 
 
 def main():

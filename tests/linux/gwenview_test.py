@@ -25,38 +25,10 @@ from PIL import Image
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 from zx_pictures import decode, scl, screen, tap_code  # noqa: E402
 from checks import check, finish  # noqa: E402
+from x_display import start_display, where  # noqa: E402
 
 PLUGIN, KIND_FILES, MIREL = (os.path.abspath(a) for a in sys.argv[1:4])
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dist')
-
-
-def start_display():
-    asked = os.environ.get('MIREL_GWENVIEW_DISPLAY')
-    if asked:
-        xvfb = subprocess.Popen(['Xvfb', asked, '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-        return xvfb, asked
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        return xvfb, ':' + numbers.readline().strip()
-
-
-def where(shot, rows):
-    """The top-left corner of the picture in the screenshot, or None."""
-    width = shot.width
-    data = shot.tobytes()
-    lines = [data[y * width * 3:(y + 1) * width * 3] for y in range(shot.height)]
-    for y in range(shot.height - len(rows) + 1):
-        at = lines[y].find(rows[0])
-        while at >= 0:
-            if at % 3 == 0 and all(lines[y + i][at:at + len(r)] == r for i, r in enumerate(rows)):
-                return at // 3, y
-            at = lines[y].find(rows[0], at + 1)
-    return None
 
 
 def window_of(env):
@@ -140,7 +112,7 @@ def main():
     open(f'{work}/picture.scr', 'wb').write(steady)
     open(f'{work}/flashing.scr', 'wb').write(flashing)
 
-    xvfb, display = start_display()
+    xvfb, display = start_display('1600x1200', os.environ.get('MIREL_GWENVIEW_DISPLAY'))
     env = dict(os.environ, DISPLAY=display, HOME=work, XDG_DATA_HOME=f'{work}/data', XDG_CONFIG_HOME=f'{work}/config',
                XDG_RUNTIME_DIR=f'{work}/runtime', QT_PLUGIN_PATH=f'{work}/plugins', NO_AT_BRIDGE='1')
     env.pop('DBUS_SESSION_BUS_ADDRESS', None)
