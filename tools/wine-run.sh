@@ -27,8 +27,10 @@ if [ "$bits" = 32 ]; then loader=/usr/lib/wine/wine; else loader=$wine64; fi
 # have placed qemu's own mappings there: every 32-bit process then dies at
 # once ("failed to map the shared user data: c0000018"). Reserving the
 # guest's space up front, as newer qemu releases do by default, leaves Wine
-# those addresses; the top 144 MiB stay free for qemu itself.
-[ "$bits" = 32 ] && export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
+# those addresses; the top 144 MiB stay free for qemu itself. Set for 64-bit
+# runs too: making the prefix starts 32-bit programs of its own (the WoW64
+# half, syswow64), and without it they may die and leave that half empty.
+export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
 # Bounds for the one-time steps, so that a machine where they hang fails
 # instead of waiting for CI's limit.
 limit_prefix=2400 limit_session=1200
@@ -90,6 +92,10 @@ make_prefix() {
   stop_server
   if [ ! -s "$WINEPREFIX/system.reg" ] || [ ! -s "$WINEPREFIX/user.reg" ]; then
     say "making the prefix failed"
+    return 1
+  fi
+  if [ ! -s "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    say "making the prefix left its 32-bit half (syswow64) empty: 32-bit programs could not start"
     return 1
   fi
   # A virtual desktop: windows then need no round trips to an X window
