@@ -64,12 +64,17 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
     width = uint32_t(first.length);
     at = first.text;
     // Every row is as wide as the first: its characters, then a line end.
+    // The rows' characters are checked all at once after: their line ends
+    // are the only strays they may hold.
+    size_t lineEnds = 0;
     for (height = 0; !lineEndAt(at, end); ++height) {
-        if (height == PaintbrushMaxSide || size_t(end - at) <= width || !kernels.pixelRow(at, width)) return statusOk;
+        if (height == PaintbrushMaxSide || size_t(end - at) <= width) return statusOk;
         const size_t lineEnd = lineEndAt(at + width, end);
         if (!lineEnd) return statusOk;
         at += width + lineEnd;
+        lineEnds += lineEnd;
     }
+    if (kernels.strayPixelCharacters(first.text, size_t(at - first.text)) != lineEnds) return statusOk;
     at += lineEndAt(at, end);
     attributesAt = uint32_t(at - data);
     paletteAt = 0;

@@ -79,21 +79,23 @@ void pixelBytesFrom(const uint8_t* text, uint32_t x, uint32_t width, uint8_t* ou
 
 // SSE2: 16 characters a vector.
 
-bool pixelRowSse2(const uint8_t* text, size_t length) {
-    if (length < 16) {
-        for (size_t i = 0; i < length; ++i)
-            if (!pixelCharacter(text[i])) return false;
-        return true;
+size_t strayPixelCharactersFrom(const uint8_t* text, size_t from, size_t length) {
+    size_t strays = 0;
+    for (size_t i = from; i < length; ++i) strays += !pixelCharacter(text[i]);
+    return strays;
+}
+
+// Whole vectors, then the rest one by one: a last vector overlapping the
+// ones before would count some characters twice.
+size_t strayPixelCharactersSse2(const uint8_t* text, size_t length) {
+    size_t strays = 0, i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i c = loadBytes(text + i);
+        const __m128i fits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(1)), _mm_set1_epi8('1')),
+                                          _mm_cmpeq_epi8(c, _mm_set1_epi8('*')));
+        strays += size_t(__builtin_popcount(~unsigned(_mm_movemask_epi8(fits)) & 0xFFFF));
     }
-    auto fits = [](const uint8_t* at) {
-        const __m128i c = loadBytes(at);
-        return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(1)), _mm_set1_epi8('1')),
-                            _mm_cmpeq_epi8(c, _mm_set1_epi8('*')));
-    };
-    // The last 16 overlap the ones before.
-    __m128i all = length % 16 ? fits(text + length - 16) : _mm_set1_epi8(-1);
-    for (size_t i = 0; i + 16 <= length; i += 16) all = _mm_and_si128(all, fits(text + i));
-    return _mm_movemask_epi8(all) == 0xFFFF;
+    return strays + strayPixelCharactersFrom(text, i, length);
 }
 
 // 0xFF where a character is a hex digit.
@@ -145,16 +147,15 @@ __attribute__((target("avx2"))) __m256i bothLanes(const uint8_t* sixteen) {
     return _mm256_broadcastsi128_si256(loadBytes(sixteen));
 }
 
-__attribute__((target("avx2"))) bool pixelRowAvx2(const uint8_t* text, size_t length) {
-    if (length < 32) return pixelRowSse2(text, length);
+__attribute__((target("avx2,popcnt"))) size_t strayPixelCharactersAvx2(const uint8_t* text, size_t length) {
     const __m256i table = bothLanes(pixelTable.of);
-    auto fits = [&](const uint8_t* at) __attribute__((target("avx2"))) {
-        const __m256i c = loadBytes32(at);
-        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c), c);
-    };
-    __m256i all = length % 32 ? fits(text + length - 32) : _mm256_set1_epi8(-1);
-    for (size_t i = 0; i + 32 <= length; i += 32) all = _mm256_and_si256(all, fits(text + i));
-    return _mm256_movemask_epi8(all) == -1;
+    size_t strays = 0, i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i c = loadBytes32(text + i);
+        const uint32_t fits = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c), c)));
+        strays += size_t(__builtin_popcount(~fits));
+    }
+    return strays + strayPixelCharactersFrom(text, i, length);
 }
 
 // Windows of 32 from any start, each against the classes its start's place
@@ -234,22 +235,24 @@ __attribute__((target("avx2"))) void pixelBytesAvx2(const uint8_t* text, uint32_
 
 // AVX-512 Byte/Word: 64 characters a vector.
 
+// A mask of the first `count` bytes of a vector.
+__mmask64 firstBytes(size_t count) { return count >= 64 ? ~__mmask64(0) : (__mmask64(1) << count) - 1; }
+
 __attribute__((target("avx512f,avx512bw"))) __m512i allLanes(const uint8_t* sixteen) {
     return _mm512_broadcast_i32x4(loadBytes(sixteen));
 }
 
-// The differences from what fits are gathered in a vector: a masked
-// compare a vector would chain every compare to the one before.
-__attribute__((target("avx512f,avx512bw"))) bool pixelRowAvx512(const uint8_t* text, size_t length) {
-    if (length < 64) return pixelRowAvx2(text, length);
+// The last vector's load and compare masked to the text.
+__attribute__((target("avx512f,avx512bw,popcnt"))) size_t strayPixelCharactersAvx512(const uint8_t* text,
+                                                                                    size_t length) {
     const __m512i table = allLanes(pixelTable.of);
-    auto misfits = [&](const uint8_t* at) __attribute__((target("avx512f,avx512bw"))) {
-        const __m512i c = _mm512_loadu_si512(at);
-        return _mm512_xor_si512(_mm512_shuffle_epi8(table, c), c);
-    };
-    __m512i any = length % 64 ? misfits(text + length - 64) : _mm512_setzero_si512();
-    for (size_t i = 0; i + 64 <= length; i += 64) any = _mm512_or_si512(any, misfits(text + i));
-    return _mm512_test_epi8_mask(any, any) == 0;
+    size_t strays = 0;
+    for (size_t i = 0; i < length; i += 64) {
+        const __mmask64 inside = firstBytes(length - i);
+        const __m512i c = _mm512_maskz_loadu_epi8(inside, text + i);
+        strays += size_t(__builtin_popcountll(_mm512_mask_cmpneq_epi8_mask(inside, _mm512_shuffle_epi8(table, c), c)));
+    }
+    return strays;
 }
 
 // Each character's class bits that its place asks for: none where it misfits.
@@ -289,9 +292,6 @@ struct DigitPlaces {
 };
 alignas(64) constexpr DigitPlaces digitPlaces;
 
-// A mask of the first `count` bytes of a vector.
-__mmask64 firstBytes(size_t count) { return count >= 64 ? ~__mmask64(0) : (__mmask64(1) << count) - 1; }
-
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void readHexLineVbmi(const uint8_t* text, size_t count,
                                                                            uint8_t* out) {
     const __m512i places = _mm512_load_si512(digitPlaces.of);
@@ -312,10 +312,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void readHexLineVbmi(cons
 
 }  // namespace
 
-const PaintbrushKernels sse2PaintbrushKernels = {pixelRowSse2, hexLineSse2, readHexLineOneByOne, pixelBytesSse2};
-const PaintbrushKernels avx2PaintbrushKernels = {pixelRowAvx2, hexLineAvx2, readHexLineAvx2, pixelBytesAvx2};
-const PaintbrushKernels avx512PaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineAvx2, pixelBytesAvx512};
-const PaintbrushKernels avx512VbmiPaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineVbmi,
+const PaintbrushKernels sse2PaintbrushKernels = {strayPixelCharactersSse2, hexLineSse2, readHexLineOneByOne, pixelBytesSse2};
+const PaintbrushKernels avx2PaintbrushKernels = {strayPixelCharactersAvx2, hexLineAvx2, readHexLineAvx2, pixelBytesAvx2};
+const PaintbrushKernels avx512PaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineAvx2, pixelBytesAvx512};
+const PaintbrushKernels avx512VbmiPaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineVbmi,
                                                        pixelBytesAvx512};
 
 const PaintbrushKernels& bestPaintbrushKernels() {

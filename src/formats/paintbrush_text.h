@@ -7,8 +7,8 @@
 #include "formats/format_paintbrush.h"
 
 struct PaintbrushKernels {
-    // Whether all `length` characters are 0, 1 or *.
-    bool (*pixelRow)(const uint8_t* text, size_t length);
+    // How many of the `length` characters are other than 0, 1 and *.
+    size_t (*strayPixelCharacters)(const uint8_t* text, size_t length);
     // Whether the 3 * count - 1 characters are `count` (1 or more) two-digit
     // hex bytes separated by single spaces.
     bool (*hexLine)(const uint8_t* text, size_t count);
