@@ -401,11 +401,12 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     wideSeparator[attributesAt + 32] = '0';
     strays.push_back(wideSeparator);
     // Rows of 264 characters and lines of 33 attributes (98 characters):
-    // a stray in a row or a line in the first vectors, later ones, or the last.
+    // a stray in a row or a line in the first vectors, later ones, or the last
+    // (the last row's last character, after the rows' whole vectors).
     const std::string wider = text(paintbrushFile(paintbrushRows(264, 2, 12), paintbrushAttributes(2, 33, 13), {}));
     const size_t rowAt = wider.find("\n\n") + 2, lineAt = wider.rfind('\n', wider.size() - 2) + 1;
-    for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, lineAt + 7, lineAt + 40,
-                      lineAt + 70, lineAt + 96, lineAt + 97})
+    for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, rowAt + 265 + 263,
+                      lineAt + 7, lineAt + 40, lineAt + 70, lineAt + 96, lineAt + 97})
         for (char c : {at < lineAt ? '2' : 'g', ':', '\n', at < lineAt ? '\xB1' : 'V'}) {
             std::string stray = wider;
             stray[at] = c;
