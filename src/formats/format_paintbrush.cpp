@@ -37,6 +37,15 @@ size_t lineEndAt(const uint8_t* at, const uint8_t* end) {
     return end - at >= 2 && at[0] == '\r' && at[1] == '\n' ? 2 : 0;
 }
 
+// `at` moved past the line end there, if any. The move is branched to, not
+// computed from the byte just read, so that walking from line to line does
+// not wait for each load: the branches are predicted.
+const uint8_t* pastLineEnd(const uint8_t* at, const uint8_t* end) {
+    if (at < end && *at == '\n') return at + 1;
+    if (end - at >= 2 && at[0] == '\r' && at[1] == '\n') return at + 2;
+    return at;
+}
+
 bool same(const Line& line, const char* text) {
     return line.length == std::strlen(text) && std::memcmp(line.text, text, line.length) == 0;
 }
@@ -69,10 +78,10 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
     size_t lineEnds = 0;
     for (height = 0; !lineEndAt(at, end); ++height) {
         if (height == PaintbrushMaxSide || size_t(end - at) <= width) return statusOk;
-        const size_t lineEnd = lineEndAt(at + width, end);
-        if (!lineEnd) return statusOk;
-        at += width + lineEnd;
-        lineEnds += lineEnd;
+        const uint8_t* next = pastLineEnd(at + width, end);
+        if (next == at + width) return statusOk;
+        lineEnds += size_t(next - (at + width));
+        at = next;
     }
     if (kernels.strayPixelCharacters(first.text, size_t(at - first.text)) != lineEnds) return statusOk;
     at += lineEndAt(at, end);
@@ -95,9 +104,9 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
         // The last line may end the file without a line end.
         if (size_t(end - at) < lineLength || !kernels.hexLine(at, (width + 7) / 8)) return statusOk;
         at += lineLength;
-        const size_t lineEnd = lineEndAt(at, end);
-        if (!lineEnd && at != end) return statusOk;
-        at += lineEnd;
+        const uint8_t* next = pastLineEnd(at, end);
+        if (next == at && at != end) return statusOk;
+        at = next;
         ++lines;
     }
     cellAttributes = lines != height;
@@ -125,7 +134,7 @@ bool Format_Paintbrush::hasFlash(RenderOptions options, const Settings& settings
     while (size_t(end - at) >= lineLength && !lineEndAt(at, end)) {
         kernels.readHexLine(at, count, attributes);
         if (anyFlashBit(attributes, int(count))) return true;
-        at += lineLength + lineEndAt(at + lineLength, end);
+        at = pastLineEnd(at + lineLength, end);
     }
     return false;
 }
@@ -161,11 +170,18 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
     RowColours parts[PaintbrushMaxSide / 256];
     // Only a row of the file's attributes without the palette has colours of its own.
     const bool ownRowColours = !cellAttributes && !ownPalette;
+    const bool drawnFromText = ownRowColours && options.showAttributes && kernels.drawRowOwnAttributes;
     for (uint32_t y = 0; y < height; ++y) {
+        if (drawnFromText) {
+            kernels.drawRowOwnAttributes(row, width, attributeLine, options, indexPixels + size_t(y) * width);
+            row = pastLineEnd(row + width, end);
+            attributeLine = pastLineEnd(attributeLine + lineLength, end);
+            continue;
+        }
         if (!cellAttributes || y % 8 == 0) {
             if (options.showAttributes) kernels.readHexLine(attributeLine, count, attributes);
             else std::memset(attributes, settings.bwattr, count);
-            attributeLine += lineLength + lineEndAt(attributeLine + lineLength, end);
+            attributeLine = pastLineEnd(attributeLine + lineLength, end);
             for (uint32_t c = 0; !ownRowColours && c < count; c += 32) {
                 RowColours& part = parts[c / 32];
                 if (!ownPalette) {
@@ -179,7 +195,7 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
             }
         }
         kernels.pixelBytes(row, width, bits);
-        row += width + lineEndAt(row + width, end);
+        row = pastLineEnd(row + width, end);
         uint8_t* out = indexPixels + size_t(y) * width;
         for (uint32_t x = 0; x < width; x += 256) {
             uint8_t whole[256];

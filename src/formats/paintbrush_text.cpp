@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/bit_expansion.h"
+#include "formats/ink_and_paper_avx512.h"
 #include "foundation/cpu_features.h"
 
 namespace {
@@ -292,31 +293,76 @@ struct DigitPlaces {
 };
 alignas(64) constexpr DigitPlaces digitPlaces;
 
+// Up to 32 bytes (`bytes`, 1 or more) of a hex line from their characters at `at`.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) __m256i hexBytesVbmi(const uint8_t* at, size_t bytes) {
+    const size_t characters = 3 * bytes - 1;
+    const __m512i first = _mm512_maskz_loadu_epi8(firstBytes(characters), at);
+    const __m512i second = _mm512_maskz_loadu_epi8(characters > 64 ? firstBytes(characters - 64) : 0, at + 64);
+    const __m512i c = _mm512_permutex2var_epi8(first, _mm512_load_si512(digitPlaces.of), second);
+    const __mmask64 letter = _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x40));
+    const __m512i digits = _mm512_mask_add_epi8(_mm512_and_si512(c, _mm512_set1_epi8(15)), letter,
+                                                _mm512_and_si512(c, _mm512_set1_epi8(15)), _mm512_set1_epi8(9));
+    return _mm256_or_si256(_mm256_slli_epi16(_mm512_castsi512_si256(digits), 4), _mm512_extracti64x4_epi64(digits, 1));
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void readHexLineVbmi(const uint8_t* text, size_t count,
                                                                            uint8_t* out) {
-    const __m512i places = _mm512_load_si512(digitPlaces.of);
     for (size_t i = 0; i < count; i += 32) {
-        const size_t bytes = count - i < 32 ? count - i : 32, characters = 3 * bytes - 1;
-        const uint8_t* at = text + 3 * i;
-        const __m512i first = _mm512_maskz_loadu_epi8(firstBytes(characters), at);
-        const __m512i second = _mm512_maskz_loadu_epi8(characters > 64 ? firstBytes(characters - 64) : 0, at + 64);
-        const __m512i c = _mm512_permutex2var_epi8(first, places, second);
-        const __mmask64 letter = _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x40));
-        const __m512i digits = _mm512_mask_add_epi8(_mm512_and_si512(c, _mm512_set1_epi8(15)), letter,
-                                                    _mm512_and_si512(c, _mm512_set1_epi8(15)), _mm512_set1_epi8(9));
-        const __m256i value = _mm256_or_si256(_mm256_slli_epi16(_mm512_castsi512_si256(digits), 4),
-                                              _mm512_extracti64x4_epi64(digits, 1));
-        _mm512_mask_storeu_epi8(out + i, firstBytes(bytes), _mm512_castsi256_si512(value));
+        const size_t bytes = count - i < 32 ? count - i : 32;
+        const __m256i value = hexBytesVbmi(text + 3 * i, bytes);
+        // A masked store is slow, and what is read next waits for it.
+        if (bytes == 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), value);
+        else _mm512_mask_storeu_epi8(out + i, firstBytes(bytes), _mm512_castsi256_si512(value));
+    }
+}
+
+// Each of the 8 bytes from 8g of a vector's 32 repeated for its eight pixels.
+struct PixelSpreads {
+    uint8_t of[4][64];
+    constexpr PixelSpreads() : of() {
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < 64; ++i) of[g][i] = uint8_t(8 * g + i / 8);
+    }
+};
+alignas(64) constexpr PixelSpreads pixelSpreads;
+
+// Each 32 attributes stay in a register, spread over their pixels by a
+// permute; each character's compare is the mask that picks ink or paper,
+// leftmost pixel in its lowest bit as in memory. Nothing goes through memory
+// between the text and the pixels.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void drawRowOwnAttributesVbmi(
+    const uint8_t* text, uint32_t width, const uint8_t* hexLine, RenderOptions options, uint8_t* out) {
+    for (uint32_t x = 0; x < width; x += 256) {
+        const size_t bytes = (width - x + 7) / 8 < 32 ? (width - x + 7) / 8 : 32;
+        const __m512i attributes = _mm512_castsi256_si512(hexBytesVbmi(hexLine + 3 * (x / 8), bytes));
+        for (uint32_t g = 0; g < 4 && x + 64 * g < width; ++g) {
+            const uint32_t at = x + 64 * g;
+            const InkAndPaper64 colours = inkAndPaperOfPixels(
+                _mm512_permutexvar_epi8(_mm512_load_si512(pixelSpreads.of[g]), attributes), options, 0);
+            // Masked loads and stores are slow: only the row's last pixels take them.
+            if (width - at >= 64) {
+                const __mmask64 ink = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(text + at), _mm512_set1_epi8('1'));
+                _mm512_storeu_si512(out + at, _mm512_mask_blend_epi8(ink, colours.paper, colours.ink));
+                continue;
+            }
+            const __mmask64 inside = firstBytes(width - at);
+            const __mmask64 ink = _mm512_mask_cmpeq_epi8_mask(inside, _mm512_maskz_loadu_epi8(inside, text + at),
+                                                              _mm512_set1_epi8('1'));
+            _mm512_mask_storeu_epi8(out + at, inside, _mm512_mask_blend_epi8(ink, colours.paper, colours.ink));
+        }
     }
 }
 
 }  // namespace
 
-const PaintbrushKernels sse2PaintbrushKernels = {strayPixelCharactersSse2, hexLineSse2, readHexLineOneByOne, pixelBytesSse2};
-const PaintbrushKernels avx2PaintbrushKernels = {strayPixelCharactersAvx2, hexLineAvx2, readHexLineAvx2, pixelBytesAvx2};
-const PaintbrushKernels avx512PaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineAvx2, pixelBytesAvx512};
+const PaintbrushKernels sse2PaintbrushKernels = {strayPixelCharactersSse2, hexLineSse2, readHexLineOneByOne,
+                                                 pixelBytesSse2, nullptr};
+const PaintbrushKernels avx2PaintbrushKernels = {strayPixelCharactersAvx2, hexLineAvx2, readHexLineAvx2,
+                                                 pixelBytesAvx2, nullptr};
+const PaintbrushKernels avx512PaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineAvx2,
+                                                   pixelBytesAvx512, nullptr};
 const PaintbrushKernels avx512VbmiPaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineVbmi,
-                                                       pixelBytesAvx512};
+                                                       pixelBytesAvx512, drawRowOwnAttributesVbmi};
 
 const PaintbrushKernels& bestPaintbrushKernels() {
     return cpuHasAvx512Vbmi() ? avx512VbmiPaintbrushKernels

@@ -17,6 +17,11 @@ struct PaintbrushKernels {
     // A row of `width` pixels as a screen's bitmap bytes (bit 7 leftmost):
     // ink where the character is 1. The last byte's bits past the row are clear.
     void (*pixelBytes)(const uint8_t* text, uint32_t width, uint8_t* out);
+    // A row of `width` pixels drawn from its characters and its own line of
+    // (width + 7) / 8 attributes, as decodeRowOwnAttributes draws a screen's
+    // row; null at the levels that draw it from the two read apart.
+    void (*drawRowOwnAttributes)(const uint8_t* text, uint32_t width, const uint8_t* hexLine, RenderOptions options,
+                                 uint8_t* out);
 };
 extern const PaintbrushKernels sse2PaintbrushKernels;
 extern const PaintbrushKernels avx2PaintbrushKernels;    // only where cpuHasAvx2()

@@ -311,6 +311,7 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
         {"256 wide, as a screen, 8x1", 256, 9, false, false, "\n", false},
         {"264 wide, 8x8, CR LF", 264, 17, true, false, "\r\n", true},
+        {"300 wide, 8x1: a second 256 pixels, 44 of them", 300, 3, false, false, "\n", false},
         {"31 wide, a row one short of the AVX2 vector", 31, 3, false, false, "\n", false},
         {"63 wide, a row one short of the AVX-512 vector", 63, 3, false, false, "\r\n", true},
         {"15 wide, a row one short of the SSE2 vector", 15, 2, false, false, "\n", false},
