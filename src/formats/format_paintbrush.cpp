@@ -46,6 +46,24 @@ const uint8_t* pastLineEnd(const uint8_t* at, const uint8_t* end) {
     return at;
 }
 
+// Whether the `lines` attribute lines from `at` to `linesEnd` hold only hex
+// bytes and their spaces: lines ended by LF alone follow one another in
+// threes of characters, so that they are checked all at once, each line
+// end a misfit where a space would be.
+bool attributeCharactersFit(const PaintbrushKernels& kernels, const uint8_t* at, const uint8_t* linesEnd, uint32_t lines,
+                            uint32_t crLfLines, uint32_t count) {
+    if (lines == 0) return true;
+    if (kernels.hexMisfits && crLfLines == 0) {
+        const bool lastEnded = linesEnd[-1] == '\n';
+        return kernels.hexMisfits(at, size_t(linesEnd - at)) == lines - (lastEnded ? 0 : 1);
+    }
+    for (uint32_t line = 0; line < lines; ++line) {
+        if (!kernels.hexLine(at, count)) return false;
+        at = pastLineEnd(at + 3 * size_t(count) - 1, linesEnd);
+    }
+    return true;
+}
+
 bool same(const Line& line, const char* text) {
     return line.length == std::strlen(text) && std::memcmp(line.text, text, line.length) == 0;
 }
@@ -88,7 +106,10 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
     attributesAt = uint32_t(at - data);
     paletteAt = 0;
     const size_t lineLength = 3 * size_t((width + 7) / 8) - 1;
-    uint32_t lines = 0;
+    // The lines are found first and their characters checked after.
+    const uint8_t* const linesAt = at;
+    const uint8_t* linesEnd = at;
+    uint32_t lines = 0, crLfLines = 0;
     while (at < end) {
         if (const size_t gap = lineEndAt(at, end)) {
             at += gap;
@@ -102,13 +123,15 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
             break;
         }
         // The last line may end the file without a line end.
-        if (size_t(end - at) < lineLength || !kernels.hexLine(at, (width + 7) / 8)) return statusOk;
+        if (size_t(end - at) < lineLength) return statusOk;
         at += lineLength;
         const uint8_t* next = pastLineEnd(at, end);
         if (next == at && at != end) return statusOk;
-        at = next;
+        crLfLines += next - at == 2;
+        at = linesEnd = next;
         ++lines;
     }
+    if (!attributeCharactersFit(kernels, linesAt, linesEnd, lines, crLfLines, (width + 7) / 8)) return statusOk;
     cellAttributes = lines != height;
     if (lines != height && lines != (height + 7) / 8) return statusOk;
     score = 20;

@@ -272,6 +272,22 @@ __attribute__((target("avx512f,avx512bw"))) bool hexLineAvx512(const uint8_t* te
     return _mm512_testn_epi8_mask(all, all) == 0;
 }
 
+// The same classes over lines one after another: whole vectors, then the
+// last one's load and test masked to the text.
+__attribute__((target("avx512f,avx512bw,popcnt"))) size_t hexMisfitsAvx512(const uint8_t* text, size_t length) {
+    const __m512i low = allLanes(hexTables.low), high = allLanes(hexTables.high), lowBits = _mm512_set1_epi8(15);
+    size_t misfits = 0;
+    for (size_t i = 0; i < length; i += 64) {
+        const __mmask64 inside = firstBytes(length - i);
+        const __m512i c = _mm512_maskz_loadu_epi8(inside, text + i);
+        const __m512i classes = _mm512_and_si512(_mm512_shuffle_epi8(low, _mm512_and_si512(c, lowBits)),
+                                                 _mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(c, 4), lowBits)));
+        const __m512i fit = _mm512_and_si512(classes, _mm512_loadu_si512(hexTables.expected + i % 3));
+        misfits += size_t(__builtin_popcountll(_mm512_mask_testn_epi8_mask(inside, fit, fit)));
+    }
+    return misfits;
+}
+
 __attribute__((target("avx512f,avx512bw"))) void pixelBytesAvx512(const uint8_t* text, uint32_t width,
                                                                   uint8_t* out) {
     const __m512i endToEnd = allLanes(EndToEnd), one = _mm512_set1_epi8('1');
@@ -356,13 +372,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void drawRowOwnAttributes
 }  // namespace
 
 const PaintbrushKernels sse2PaintbrushKernels = {strayPixelCharactersSse2, hexLineSse2, readHexLineOneByOne,
-                                                 pixelBytesSse2, nullptr};
+                                                 nullptr, pixelBytesSse2, nullptr};
 const PaintbrushKernels avx2PaintbrushKernels = {strayPixelCharactersAvx2, hexLineAvx2, readHexLineAvx2,
-                                                 pixelBytesAvx2, nullptr};
+                                                 nullptr, pixelBytesAvx2, nullptr};
 const PaintbrushKernels avx512PaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineAvx2,
-                                                   pixelBytesAvx512, nullptr};
+                                                   hexMisfitsAvx512, pixelBytesAvx512, nullptr};
 const PaintbrushKernels avx512VbmiPaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineVbmi,
-                                                       pixelBytesAvx512, drawRowOwnAttributesVbmi};
+                                                       hexMisfitsAvx512, pixelBytesAvx512, drawRowOwnAttributesVbmi};
 
 const PaintbrushKernels& bestPaintbrushKernels() {
     return cpuHasAvx512Vbmi() ? avx512VbmiPaintbrushKernels

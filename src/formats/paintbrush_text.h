@@ -14,6 +14,11 @@ struct PaintbrushKernels {
     bool (*hexLine)(const uint8_t* text, size_t count);
     // The bytes of such a line.
     void (*readHexLine)(const uint8_t* text, size_t count, uint8_t* out);
+    // How many of the `length` characters of such lines, each ended by LF
+    // alone (a line end where a space would be), are neither the hex digit
+    // nor the space their place asks for; null at the levels that check
+    // each line on its own.
+    size_t (*hexMisfits)(const uint8_t* text, size_t length);
     // A row of `width` pixels as a screen's bitmap bytes (bit 7 leftmost):
     // ink where the character is 1. The last byte's bits past the row are clear.
     void (*pixelBytes)(const uint8_t* text, uint32_t width, uint8_t* out);

@@ -413,12 +413,21 @@ TEST(PaintbrushPictures, WhatIsRefused) {
             stray[at] = c;
             strays.push_back(stray);
         }
+    // Both kinds of line end in one file, in the rows and in the attribute
+    // lines; and such a file with a stray in its last attribute line.
+    std::string mixed = good;
+    mixed.insert(mixed.rfind('\n', mixed.size() - 2), "\r");
+    mixed.insert(mixed.find("\n\n") + 2 + 16, "\r");
+    std::string mixedStray = mixed;
+    mixedStray[mixedStray.size() - 6] = 'g';
+    strays.push_back(mixedStray);
     for (const std::string& s : strays) refused.push_back(bytesOf(s));
     for (CpuLevel level : cpuLevelsOfThisProcessor()) {
         CpuLevelLimit limit(level);
-        Format_Paintbrush wideFormat, widerFormat;
+        Format_Paintbrush wideFormat, widerFormat, mixedFormat;
         EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
         EXPECT_GT(scoreOf(widerFormat, bytesOf(wider)), 0);
+        EXPECT_GT(scoreOf(mixedFormat, bytesOf(mixed)), 0) << "level " << int(level);
         for (const std::vector<uint8_t>& bytes : refused) {
             Format_Paintbrush format;
             EXPECT_EQ(scoreOf(format, bytes), 0) << "level " << int(level) << ": " << text(bytes);
