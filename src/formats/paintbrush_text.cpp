@@ -243,7 +243,8 @@ __attribute__((target("avx512f,avx512bw"))) __m512i allLanes(const uint8_t* sixt
     return _mm512_broadcast_i32x4(loadBytes(sixteen));
 }
 
-// The last vector's load and compare masked to the text.
+// Each load and compare masked to the text: only the last vector's mask
+// leaves characters out.
 __attribute__((target("avx512f,avx512bw,popcnt"))) size_t strayPixelCharactersAvx512(const uint8_t* text,
                                                                                     size_t length) {
     const __m512i table = allLanes(pixelTable.of);
@@ -272,8 +273,8 @@ __attribute__((target("avx512f,avx512bw"))) bool hexLineAvx512(const uint8_t* te
     return _mm512_testn_epi8_mask(all, all) == 0;
 }
 
-// The same classes over lines one after another: whole vectors, then the
-// last one's load and test masked to the text.
+// The same classes over lines one after another, each load and test
+// masked to the text as above.
 __attribute__((target("avx512f,avx512bw,popcnt"))) size_t hexMisfitsAvx512(const uint8_t* text, size_t length) {
     const __m512i low = allLanes(hexTables.low), high = allLanes(hexTables.high), lowBits = _mm512_set1_epi8(15);
     size_t misfits = 0;
