@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/bit_expansion.h"
+#include "formats/ink_and_paper_avx512.h"
 #include "formats/row_offset_table.h"
 #include "foundation/cpu_features.h"
 
@@ -112,10 +113,6 @@ __attribute__((target("avx2"))) void decodeRowOwnAttributesAvx2(const uint8_t* p
 
 // The same 64 pixels at a time: each pixel's bit picks ink or paper through
 // a mask register, with no byte compare.
-struct InkAndPaper64 {
-    __m512i ink, paper;
-};
-
 // Eight bytes, each repeated eight times: lane k holds bytes 2k and 2k + 1.
 __attribute__((target("avx512f,avx512bw"))) __m512i repeatEightBytesEightTimes(const uint8_t* eightBytes) {
     alignas(64) static constexpr uint8_t Spread[64] = {
@@ -128,22 +125,7 @@ __attribute__((target("avx512f,avx512bw"))) __m512i repeatEightBytesEightTimes(c
 
 __attribute__((target("avx512f,avx512bw"))) InkAndPaper64 inkAndPaper64(const uint8_t* eightAttributes,
                                                                         RenderOptions options, unsigned fieldShift) {
-    const __m512i attribute = repeatEightBytesEightTimes(eightAttributes);
-    const __m512i downThree = _mm512_srli_epi16(attribute, 3);
-    InkAndPaper64 colours{_mm512_or_si512(_mm512_and_si512(attribute, _mm512_set1_epi8(7)),
-                                          _mm512_and_si512(downThree, _mm512_set1_epi8(8))),
-                          _mm512_and_si512(downThree, _mm512_set1_epi8(15))};
-    if (options.invert || options.flashPhase) {
-        __mmask64 exchange = options.invert ? ~__mmask64(0) : 0;
-        if (options.flashPhase) exchange ^= _mm512_movepi8_mask(attribute);
-        const __m512i change = _mm512_maskz_mov_epi8(exchange, _mm512_xor_si512(colours.ink, colours.paper));
-        colours = {_mm512_xor_si512(colours.ink, change), _mm512_xor_si512(colours.paper, change)};
-    }
-    if (fieldShift) {
-        const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(fieldShift));
-        colours = {_mm512_sll_epi16(colours.ink, shift), _mm512_sll_epi16(colours.paper, shift)};
-    }
-    return colours;
+    return inkAndPaperOfPixels(repeatEightBytesEightTimes(eightAttributes), options, fieldShift);
 }
 
 __attribute__((target("avx512f,avx512bw"))) void decodePixels64(const uint8_t* eightPixelBytes, InkAndPaper64 colours,

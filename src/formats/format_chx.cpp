@@ -63,10 +63,11 @@ constexpr uint8_t CheckerCell[8] = {CheckerEven, CheckerOdd, CheckerEven, Checke
                                     CheckerEven, CheckerOdd, CheckerEven, CheckerOdd};
 
 // Character row r of a row of 16 slots: each tile's cells of that row, then
-// the checkerboard to its slot's edge.
+// the checkerboard to its slot's edge. The cells are found first and turned
+// eight at a time after, so that finding them takes no branch on the column.
 void gatherSheetRow(const Tile tiles[16], uint32_t r, uint32_t slotColumns, uint8_t plain, bool ownAttributes,
                     SheetRow& out) {
-    const uint8_t* cells[8];
+    const uint8_t* cells[256];
     size_t column = 0;
     for (int s = 0; s < 16; ++s) {
         const Tile& tile = tiles[s];
@@ -74,16 +75,15 @@ void gatherSheetRow(const Tile tiles[16], uint32_t r, uint32_t slotColumns, uint
         const uint8_t* cell = covered ? tile.cells + size_t(r) * tile.columns * tile.cellBytes : nullptr;
         const bool attributed = ownAttributes && tile.cellBytes == 9;
         for (uint32_t c = 0; c < covered; ++c, ++column, cell += tile.cellBytes) {
-            cells[column % 8] = cell;
+            cells[column] = cell;
             out.attributes[column] = attributed ? cell[8] : plain;
-            if (column % 8 == 7) turnEightCells(cells, out.lines, column - 7);
         }
         for (uint32_t c = covered; c < slotColumns; ++c, ++column) {
-            cells[column % 8] = CheckerCell;
+            cells[column] = CheckerCell;
             out.attributes[column] = plain;
-            if (column % 8 == 7) turnEightCells(cells, out.lines, column - 7);
         }
     }
+    for (size_t eight = 0; eight < column; eight += 8) turnEightCells(cells + eight, out.lines, eight);
 }
 
 // A sheet row's eight pixel rows, 256 pixels a kernel call (the last call

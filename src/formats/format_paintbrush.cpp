@@ -37,6 +37,33 @@ size_t lineEndAt(const uint8_t* at, const uint8_t* end) {
     return end - at >= 2 && at[0] == '\r' && at[1] == '\n' ? 2 : 0;
 }
 
+// `at` moved past the line end there, if any. The move is branched to, not
+// computed from the byte just read, so that walking from line to line does
+// not wait for each load: the branches are predicted.
+const uint8_t* pastLineEnd(const uint8_t* at, const uint8_t* end) {
+    if (at < end && *at == '\n') return at + 1;
+    if (end - at >= 2 && at[0] == '\r' && at[1] == '\n') return at + 2;
+    return at;
+}
+
+// Whether the `lines` attribute lines from `at` to `linesEnd` hold only hex
+// bytes and their spaces: lines ended by LF alone follow one another in
+// threes of characters, so that they are checked all at once, each line
+// end a misfit where a space would be.
+bool attributeCharactersFit(const PaintbrushKernels& kernels, const uint8_t* at, const uint8_t* linesEnd, uint32_t lines,
+                            uint32_t crLfLines, uint32_t count) {
+    if (lines == 0) return true;
+    if (kernels.hexMisfits && crLfLines == 0) {
+        const bool lastEnded = linesEnd[-1] == '\n';
+        return kernels.hexMisfits(at, size_t(linesEnd - at)) == lines - (lastEnded ? 0 : 1);
+    }
+    for (uint32_t line = 0; line < lines; ++line) {
+        if (!kernels.hexLine(at, count)) return false;
+        at = pastLineEnd(at + 3 * size_t(count) - 1, linesEnd);
+    }
+    return true;
+}
+
 bool same(const Line& line, const char* text) {
     return line.length == std::strlen(text) && std::memcmp(line.text, text, line.length) == 0;
 }
@@ -64,17 +91,25 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
     width = uint32_t(first.length);
     at = first.text;
     // Every row is as wide as the first: its characters, then a line end.
+    // The rows' characters are checked all at once after: their line ends
+    // are the only strays they may hold.
+    size_t lineEnds = 0;
     for (height = 0; !lineEndAt(at, end); ++height) {
-        if (height == PaintbrushMaxSide || size_t(end - at) <= width || !kernels.pixelRow(at, width)) return statusOk;
-        const size_t lineEnd = lineEndAt(at + width, end);
-        if (!lineEnd) return statusOk;
-        at += width + lineEnd;
+        if (height == PaintbrushMaxSide || size_t(end - at) <= width) return statusOk;
+        const uint8_t* next = pastLineEnd(at + width, end);
+        if (next == at + width) return statusOk;
+        lineEnds += size_t(next - (at + width));
+        at = next;
     }
+    if (kernels.strayPixelCharacters(first.text, size_t(at - first.text)) != lineEnds) return statusOk;
     at += lineEndAt(at, end);
     attributesAt = uint32_t(at - data);
     paletteAt = 0;
     const size_t lineLength = 3 * size_t((width + 7) / 8) - 1;
-    uint32_t lines = 0;
+    // The lines are found first and their characters checked after.
+    const uint8_t* const linesAt = at;
+    const uint8_t* linesEnd = at;
+    uint32_t lines = 0, crLfLines = 0;
     while (at < end) {
         if (const size_t gap = lineEndAt(at, end)) {
             at += gap;
@@ -88,13 +123,15 @@ Status Format_Paintbrush::detect(const Settings&, int32_t& score) {
             break;
         }
         // The last line may end the file without a line end.
-        if (size_t(end - at) < lineLength || !kernels.hexLine(at, (width + 7) / 8)) return statusOk;
+        if (size_t(end - at) < lineLength) return statusOk;
         at += lineLength;
-        const size_t lineEnd = lineEndAt(at, end);
-        if (!lineEnd && at != end) return statusOk;
-        at += lineEnd;
+        const uint8_t* next = pastLineEnd(at, end);
+        if (next == at && at != end) return statusOk;
+        crLfLines += next - at == 2;
+        at = linesEnd = next;
         ++lines;
     }
+    if (!attributeCharactersFit(kernels, linesAt, linesEnd, lines, crLfLines, (width + 7) / 8)) return statusOk;
     cellAttributes = lines != height;
     if (lines != height && lines != (height + 7) / 8) return statusOk;
     score = 20;
@@ -120,7 +157,7 @@ bool Format_Paintbrush::hasFlash(RenderOptions options, const Settings& settings
     while (size_t(end - at) >= lineLength && !lineEndAt(at, end)) {
         kernels.readHexLine(at, count, attributes);
         if (anyFlashBit(attributes, int(count))) return true;
-        at += lineLength + lineEndAt(at + lineLength, end);
+        at = pastLineEnd(at + lineLength, end);
     }
     return false;
 }
@@ -156,11 +193,18 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
     RowColours parts[PaintbrushMaxSide / 256];
     // Only a row of the file's attributes without the palette has colours of its own.
     const bool ownRowColours = !cellAttributes && !ownPalette;
+    const bool drawnFromText = ownRowColours && options.showAttributes && kernels.drawRowOwnAttributes;
     for (uint32_t y = 0; y < height; ++y) {
+        if (drawnFromText) {
+            kernels.drawRowOwnAttributes(row, width, attributeLine, options, indexPixels + size_t(y) * width);
+            row = pastLineEnd(row + width, end);
+            attributeLine = pastLineEnd(attributeLine + lineLength, end);
+            continue;
+        }
         if (!cellAttributes || y % 8 == 0) {
             if (options.showAttributes) kernels.readHexLine(attributeLine, count, attributes);
             else std::memset(attributes, settings.bwattr, count);
-            attributeLine += lineLength + lineEndAt(attributeLine + lineLength, end);
+            attributeLine = pastLineEnd(attributeLine + lineLength, end);
             for (uint32_t c = 0; !ownRowColours && c < count; c += 32) {
                 RowColours& part = parts[c / 32];
                 if (!ownPalette) {
@@ -174,7 +218,7 @@ void Format_Paintbrush::render(uint8_t* indexPixels, uint32_t* colours, int32_t&
             }
         }
         kernels.pixelBytes(row, width, bits);
-        row += width + lineEndAt(row + width, end);
+        row = pastLineEnd(row + width, end);
         uint8_t* out = indexPixels + size_t(y) * width;
         for (uint32_t x = 0; x < width; x += 256) {
             uint8_t whole[256];

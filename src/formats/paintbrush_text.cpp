@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/bit_expansion.h"
+#include "formats/ink_and_paper_avx512.h"
 #include "foundation/cpu_features.h"
 
 namespace {
@@ -79,21 +80,23 @@ void pixelBytesFrom(const uint8_t* text, uint32_t x, uint32_t width, uint8_t* ou
 
 // SSE2: 16 characters a vector.
 
-bool pixelRowSse2(const uint8_t* text, size_t length) {
-    if (length < 16) {
-        for (size_t i = 0; i < length; ++i)
-            if (!pixelCharacter(text[i])) return false;
-        return true;
+size_t strayPixelCharactersFrom(const uint8_t* text, size_t from, size_t length) {
+    size_t strays = 0;
+    for (size_t i = from; i < length; ++i) strays += !pixelCharacter(text[i]);
+    return strays;
+}
+
+// Whole vectors, then the rest one by one: a last vector overlapping the
+// ones before would count some characters twice.
+size_t strayPixelCharactersSse2(const uint8_t* text, size_t length) {
+    size_t strays = 0, i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i c = loadBytes(text + i);
+        const __m128i fits = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(1)), _mm_set1_epi8('1')),
+                                          _mm_cmpeq_epi8(c, _mm_set1_epi8('*')));
+        strays += size_t(__builtin_popcount(~unsigned(_mm_movemask_epi8(fits)) & 0xFFFF));
     }
-    auto fits = [](const uint8_t* at) {
-        const __m128i c = loadBytes(at);
-        return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(1)), _mm_set1_epi8('1')),
-                            _mm_cmpeq_epi8(c, _mm_set1_epi8('*')));
-    };
-    // The last 16 overlap the ones before.
-    __m128i all = length % 16 ? fits(text + length - 16) : _mm_set1_epi8(-1);
-    for (size_t i = 0; i + 16 <= length; i += 16) all = _mm_and_si128(all, fits(text + i));
-    return _mm_movemask_epi8(all) == 0xFFFF;
+    return strays + strayPixelCharactersFrom(text, i, length);
 }
 
 // 0xFF where a character is a hex digit.
@@ -145,16 +148,15 @@ __attribute__((target("avx2"))) __m256i bothLanes(const uint8_t* sixteen) {
     return _mm256_broadcastsi128_si256(loadBytes(sixteen));
 }
 
-__attribute__((target("avx2"))) bool pixelRowAvx2(const uint8_t* text, size_t length) {
-    if (length < 32) return pixelRowSse2(text, length);
+__attribute__((target("avx2,popcnt"))) size_t strayPixelCharactersAvx2(const uint8_t* text, size_t length) {
     const __m256i table = bothLanes(pixelTable.of);
-    auto fits = [&](const uint8_t* at) __attribute__((target("avx2"))) {
-        const __m256i c = loadBytes32(at);
-        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c), c);
-    };
-    __m256i all = length % 32 ? fits(text + length - 32) : _mm256_set1_epi8(-1);
-    for (size_t i = 0; i + 32 <= length; i += 32) all = _mm256_and_si256(all, fits(text + i));
-    return _mm256_movemask_epi8(all) == -1;
+    size_t strays = 0, i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i c = loadBytes32(text + i);
+        const uint32_t fits = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, c), c)));
+        strays += size_t(__builtin_popcount(~fits));
+    }
+    return strays + strayPixelCharactersFrom(text, i, length);
 }
 
 // Windows of 32 from any start, each against the classes its start's place
@@ -234,22 +236,25 @@ __attribute__((target("avx2"))) void pixelBytesAvx2(const uint8_t* text, uint32_
 
 // AVX-512 Byte/Word: 64 characters a vector.
 
+// A mask of the first `count` bytes of a vector.
+__mmask64 firstBytes(size_t count) { return count >= 64 ? ~__mmask64(0) : (__mmask64(1) << count) - 1; }
+
 __attribute__((target("avx512f,avx512bw"))) __m512i allLanes(const uint8_t* sixteen) {
     return _mm512_broadcast_i32x4(loadBytes(sixteen));
 }
 
-// The differences from what fits are gathered in a vector: a masked
-// compare a vector would chain every compare to the one before.
-__attribute__((target("avx512f,avx512bw"))) bool pixelRowAvx512(const uint8_t* text, size_t length) {
-    if (length < 64) return pixelRowAvx2(text, length);
+// Each load and compare masked to the text: only the last vector's mask
+// leaves characters out.
+__attribute__((target("avx512f,avx512bw,popcnt"))) size_t strayPixelCharactersAvx512(const uint8_t* text,
+                                                                                    size_t length) {
     const __m512i table = allLanes(pixelTable.of);
-    auto misfits = [&](const uint8_t* at) __attribute__((target("avx512f,avx512bw"))) {
-        const __m512i c = _mm512_loadu_si512(at);
-        return _mm512_xor_si512(_mm512_shuffle_epi8(table, c), c);
-    };
-    __m512i any = length % 64 ? misfits(text + length - 64) : _mm512_setzero_si512();
-    for (size_t i = 0; i + 64 <= length; i += 64) any = _mm512_or_si512(any, misfits(text + i));
-    return _mm512_test_epi8_mask(any, any) == 0;
+    size_t strays = 0;
+    for (size_t i = 0; i < length; i += 64) {
+        const __mmask64 inside = firstBytes(length - i);
+        const __m512i c = _mm512_maskz_loadu_epi8(inside, text + i);
+        strays += size_t(__builtin_popcountll(_mm512_mask_cmpneq_epi8_mask(inside, _mm512_shuffle_epi8(table, c), c)));
+    }
+    return strays;
 }
 
 // Each character's class bits that its place asks for: none where it misfits.
@@ -266,6 +271,22 @@ __attribute__((target("avx512f,avx512bw"))) bool hexLineAvx512(const uint8_t* te
     __m512i all = fits(length - 64);
     for (size_t i = 0; i + 64 <= length; i += 64) all = _mm512_min_epu8(all, fits(i));
     return _mm512_testn_epi8_mask(all, all) == 0;
+}
+
+// The same classes over lines one after another, each load and test
+// masked to the text as above.
+__attribute__((target("avx512f,avx512bw,popcnt"))) size_t hexMisfitsAvx512(const uint8_t* text, size_t length) {
+    const __m512i low = allLanes(hexTables.low), high = allLanes(hexTables.high), lowBits = _mm512_set1_epi8(15);
+    size_t misfits = 0;
+    for (size_t i = 0; i < length; i += 64) {
+        const __mmask64 inside = firstBytes(length - i);
+        const __m512i c = _mm512_maskz_loadu_epi8(inside, text + i);
+        const __m512i classes = _mm512_and_si512(_mm512_shuffle_epi8(low, _mm512_and_si512(c, lowBits)),
+                                                 _mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(c, 4), lowBits)));
+        const __m512i fit = _mm512_and_si512(classes, _mm512_loadu_si512(hexTables.expected + i % 3));
+        misfits += size_t(__builtin_popcountll(_mm512_mask_testn_epi8_mask(inside, fit, fit)));
+    }
+    return misfits;
 }
 
 __attribute__((target("avx512f,avx512bw"))) void pixelBytesAvx512(const uint8_t* text, uint32_t width,
@@ -289,34 +310,76 @@ struct DigitPlaces {
 };
 alignas(64) constexpr DigitPlaces digitPlaces;
 
-// A mask of the first `count` bytes of a vector.
-__mmask64 firstBytes(size_t count) { return count >= 64 ? ~__mmask64(0) : (__mmask64(1) << count) - 1; }
+// Up to 32 bytes (`bytes`, 1 or more) of a hex line from their characters at `at`.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) __m256i hexBytesVbmi(const uint8_t* at, size_t bytes) {
+    const size_t characters = 3 * bytes - 1;
+    const __m512i first = _mm512_maskz_loadu_epi8(firstBytes(characters), at);
+    const __m512i second = _mm512_maskz_loadu_epi8(characters > 64 ? firstBytes(characters - 64) : 0, at + 64);
+    const __m512i c = _mm512_permutex2var_epi8(first, _mm512_load_si512(digitPlaces.of), second);
+    const __mmask64 letter = _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x40));
+    const __m512i digits = _mm512_mask_add_epi8(_mm512_and_si512(c, _mm512_set1_epi8(15)), letter,
+                                                _mm512_and_si512(c, _mm512_set1_epi8(15)), _mm512_set1_epi8(9));
+    return _mm256_or_si256(_mm256_slli_epi16(_mm512_castsi512_si256(digits), 4), _mm512_extracti64x4_epi64(digits, 1));
+}
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void readHexLineVbmi(const uint8_t* text, size_t count,
                                                                            uint8_t* out) {
-    const __m512i places = _mm512_load_si512(digitPlaces.of);
     for (size_t i = 0; i < count; i += 32) {
-        const size_t bytes = count - i < 32 ? count - i : 32, characters = 3 * bytes - 1;
-        const uint8_t* at = text + 3 * i;
-        const __m512i first = _mm512_maskz_loadu_epi8(firstBytes(characters), at);
-        const __m512i second = _mm512_maskz_loadu_epi8(characters > 64 ? firstBytes(characters - 64) : 0, at + 64);
-        const __m512i c = _mm512_permutex2var_epi8(first, places, second);
-        const __mmask64 letter = _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x40));
-        const __m512i digits = _mm512_mask_add_epi8(_mm512_and_si512(c, _mm512_set1_epi8(15)), letter,
-                                                    _mm512_and_si512(c, _mm512_set1_epi8(15)), _mm512_set1_epi8(9));
-        const __m256i value = _mm256_or_si256(_mm256_slli_epi16(_mm512_castsi512_si256(digits), 4),
-                                              _mm512_extracti64x4_epi64(digits, 1));
-        _mm512_mask_storeu_epi8(out + i, firstBytes(bytes), _mm512_castsi256_si512(value));
+        const size_t bytes = count - i < 32 ? count - i : 32;
+        const __m256i value = hexBytesVbmi(text + 3 * i, bytes);
+        // A masked store is slow, and what is read next waits for it.
+        if (bytes == 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), value);
+        else _mm512_mask_storeu_epi8(out + i, firstBytes(bytes), _mm512_castsi256_si512(value));
+    }
+}
+
+// Each of the 8 bytes from 8g of a vector's 32 repeated for its eight pixels.
+struct PixelSpreads {
+    uint8_t of[4][64];
+    constexpr PixelSpreads() : of() {
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < 64; ++i) of[g][i] = uint8_t(8 * g + i / 8);
+    }
+};
+alignas(64) constexpr PixelSpreads pixelSpreads;
+
+// Each 32 attributes stay in a register, spread over their pixels by a
+// permute; each character's compare is the mask that picks ink or paper,
+// leftmost pixel in its lowest bit as in memory. Nothing goes through memory
+// between the text and the pixels.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void drawRowOwnAttributesVbmi(
+    const uint8_t* text, uint32_t width, const uint8_t* hexLine, RenderOptions options, uint8_t* out) {
+    for (uint32_t x = 0; x < width; x += 256) {
+        const size_t bytes = (width - x + 7) / 8 < 32 ? (width - x + 7) / 8 : 32;
+        const __m512i attributes = _mm512_castsi256_si512(hexBytesVbmi(hexLine + 3 * (x / 8), bytes));
+        for (uint32_t g = 0; g < 4 && x + 64 * g < width; ++g) {
+            const uint32_t at = x + 64 * g;
+            const InkAndPaper64 colours = inkAndPaperOfPixels(
+                _mm512_permutexvar_epi8(_mm512_load_si512(pixelSpreads.of[g]), attributes), options, 0);
+            // Masked loads and stores are slow: only the row's last pixels take them.
+            if (width - at >= 64) {
+                const __mmask64 ink = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(text + at), _mm512_set1_epi8('1'));
+                _mm512_storeu_si512(out + at, _mm512_mask_blend_epi8(ink, colours.paper, colours.ink));
+                continue;
+            }
+            const __mmask64 inside = firstBytes(width - at);
+            const __mmask64 ink = _mm512_mask_cmpeq_epi8_mask(inside, _mm512_maskz_loadu_epi8(inside, text + at),
+                                                              _mm512_set1_epi8('1'));
+            _mm512_mask_storeu_epi8(out + at, inside, _mm512_mask_blend_epi8(ink, colours.paper, colours.ink));
+        }
     }
 }
 
 }  // namespace
 
-const PaintbrushKernels sse2PaintbrushKernels = {pixelRowSse2, hexLineSse2, readHexLineOneByOne, pixelBytesSse2};
-const PaintbrushKernels avx2PaintbrushKernels = {pixelRowAvx2, hexLineAvx2, readHexLineAvx2, pixelBytesAvx2};
-const PaintbrushKernels avx512PaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineAvx2, pixelBytesAvx512};
-const PaintbrushKernels avx512VbmiPaintbrushKernels = {pixelRowAvx512, hexLineAvx512, readHexLineVbmi,
-                                                       pixelBytesAvx512};
+const PaintbrushKernels sse2PaintbrushKernels = {strayPixelCharactersSse2, hexLineSse2, readHexLineOneByOne,
+                                                 nullptr, pixelBytesSse2, nullptr};
+const PaintbrushKernels avx2PaintbrushKernels = {strayPixelCharactersAvx2, hexLineAvx2, readHexLineAvx2,
+                                                 nullptr, pixelBytesAvx2, nullptr};
+const PaintbrushKernels avx512PaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineAvx2,
+                                                   hexMisfitsAvx512, pixelBytesAvx512, nullptr};
+const PaintbrushKernels avx512VbmiPaintbrushKernels = {strayPixelCharactersAvx512, hexLineAvx512, readHexLineVbmi,
+                                                       hexMisfitsAvx512, pixelBytesAvx512, drawRowOwnAttributesVbmi};
 
 const PaintbrushKernels& bestPaintbrushKernels() {
     return cpuHasAvx512Vbmi() ? avx512VbmiPaintbrushKernels

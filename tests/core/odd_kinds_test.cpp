@@ -311,6 +311,7 @@ TEST(PaintbrushPictures, TextRowsAndTheirAttributes) {
         {"137 wide, its attribute lines 18 bytes", 137, 10, false, true, "\n", true},
         {"256 wide, as a screen, 8x1", 256, 9, false, false, "\n", false},
         {"264 wide, 8x8, CR LF", 264, 17, true, false, "\r\n", true},
+        {"300 wide, 8x1: a second 256 pixels, 44 of them", 300, 3, false, false, "\n", false},
         {"31 wide, a row one short of the AVX2 vector", 31, 3, false, false, "\n", false},
         {"63 wide, a row one short of the AVX-512 vector", 63, 3, false, false, "\r\n", true},
         {"15 wide, a row one short of the SSE2 vector", 15, 2, false, false, "\n", false},
@@ -401,22 +402,32 @@ TEST(PaintbrushPictures, WhatIsRefused) {
     wideSeparator[attributesAt + 32] = '0';
     strays.push_back(wideSeparator);
     // Rows of 264 characters and lines of 33 attributes (98 characters):
-    // a stray in a row or a line in the first vectors, later ones, or the last.
+    // a stray in a row or a line in the first vectors, later ones, or the last
+    // (the last row's last character, after the rows' whole vectors).
     const std::string wider = text(paintbrushFile(paintbrushRows(264, 2, 12), paintbrushAttributes(2, 33, 13), {}));
     const size_t rowAt = wider.find("\n\n") + 2, lineAt = wider.rfind('\n', wider.size() - 2) + 1;
-    for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, lineAt + 7, lineAt + 40,
-                      lineAt + 70, lineAt + 96, lineAt + 97})
+    for (size_t at : {rowAt + 3, rowAt + 100, rowAt + 200, rowAt + 263, rowAt + 265 + 70, rowAt + 265 + 263,
+                      lineAt + 7, lineAt + 40, lineAt + 70, lineAt + 96, lineAt + 97})
         for (char c : {at < lineAt ? '2' : 'g', ':', '\n', at < lineAt ? '\xB1' : 'V'}) {
             std::string stray = wider;
             stray[at] = c;
             strays.push_back(stray);
         }
+    // Both kinds of line end in one file, in the rows and in the attribute
+    // lines; and such a file with a stray in its last attribute line.
+    std::string mixed = good;
+    mixed.insert(mixed.rfind('\n', mixed.size() - 2), "\r");
+    mixed.insert(mixed.find("\n\n") + 2 + 16, "\r");
+    std::string mixedStray = mixed;
+    mixedStray[mixedStray.size() - 6] = 'g';
+    strays.push_back(mixedStray);
     for (const std::string& s : strays) refused.push_back(bytesOf(s));
     for (CpuLevel level : cpuLevelsOfThisProcessor()) {
         CpuLevelLimit limit(level);
-        Format_Paintbrush wideFormat, widerFormat;
+        Format_Paintbrush wideFormat, widerFormat, mixedFormat;
         EXPECT_GT(scoreOf(wideFormat, bytesOf(wide)), 0);
         EXPECT_GT(scoreOf(widerFormat, bytesOf(wider)), 0);
+        EXPECT_GT(scoreOf(mixedFormat, bytesOf(mixed)), 0) << "level " << int(level);
         for (const std::vector<uint8_t>& bytes : refused) {
             Format_Paintbrush format;
             EXPECT_EQ(scoreOf(format, bytes), 0) << "level " << int(level) << ": " << text(bytes);
