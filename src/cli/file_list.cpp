@@ -34,6 +34,9 @@ bool readFileList(const std::string& from, bool nulSeparated, std::vector<std::s
         if (stop == std::string::npos) stop = text.size();
         std::string name = text.substr(start, stop - start);
         if (!nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
+        // A listed name is always a file: "-" there is the file of that
+        // name, not standard input as on the command line.
+        if (name == "-") name = "./-";
         if (!name.empty()) names.push_back(name);
         start = stop + 1;
     }

@@ -769,6 +769,12 @@ def main():
     check([l.split('\t')[0] for l in listed.stdout.splitlines()] == ['in/a.scr', 'in/tape.tap'] and listed.stdout == piped.stdout
           and nul.stdout.split(b'\t')[0] == b'new\nline.scr' and nul.stdout.count(b'\n') == 3 and nul.returncode == 0,
           f'--files-from a file, standard input and -0: {listed.stdout!r} {nul.stdout!r}')
+    # A listed "-" is the file of that name, never standard input (here empty).
+    open(f'{work}/-', 'wb').write(first)
+    open(f'{work}/dash.txt', 'w').write('-\n')
+    dash = subprocess.run([MIREL, 'info', '--files-from', 'dash.txt'], cwd=work, input=b'', capture_output=True, timeout=60)
+    check(dash.returncode == 0 and dash.stdout.startswith(b'./-\t'), f'a listed "-" is a file: {dash.stdout!r} {dash.stderr!r}')
+    os.remove(f'{work}/-')
 
     # -j: by default one worker a CPU the process may use (taskset's), told by the threads it starts.
     mine = sorted(os.sched_getaffinity(0))
