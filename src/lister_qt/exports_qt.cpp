@@ -13,23 +13,9 @@
 
 #define MIREL_EXPORT extern "C" __attribute__((visibility("default")))
 
-MIREL_EXPORT void* ListLoad(void* parentWin, char* fileToLoad, int showFlags) {
-    // Anything but a Qt Widgets host gets a quiet refusal: the module that
-    // loaded this door may be asked by another toolkit's host.
-    QWidget* parent = hostWidget(parentWin);
-    if (!parent) return nullptr;
-    startListerModule();
-    Status loaded{};
-    if (ViewerState* state = openListerView(fileToLoad, showFlags, loaded))
-        return createViewerWidgetQt(parent, state);
-    // A file that is no picture is the next plug-in's quietly; a failure worth telling is told.
-    showStatusQt(loaded, parent);
-    return nullptr;
-}
+namespace {
 
-MIREL_EXPORT void ListCloseWindow(void* listWin) { delete viewerWidgetQt(listWin); }
-
-MIREL_EXPORT int ListSendCommand(void* listWin, int command, int parameter) {
+int sendCommand(void* listWin, int command, int parameter) {
     QWidget* viewer = viewerWidgetQt(listWin);
     if (!viewer) return LISTPLUGIN_ERROR;
     ViewerState& state = viewerRecordQt(viewer);
@@ -40,6 +26,46 @@ MIREL_EXPORT int ListSendCommand(void* listWin, int command, int parameter) {
     takeHostParams(state, parameter);
     refitViewerWidgetQt(viewer);
     return LISTPLUGIN_OK;
+}
+
+}  // namespace
+
+// Qt's allocations throw when memory runs out; nothing may be thrown into
+// the host, which is no C++ program: the call then fails as a refusal would.
+MIREL_EXPORT void* ListLoad(void* parentWin, char* fileToLoad, int showFlags) {
+    // Anything but a Qt Widgets host gets a quiet refusal: the module that
+    // loaded this door may be asked by another toolkit's host.
+    QWidget* parent = hostWidget(parentWin);
+    if (!parent) return nullptr;
+    startListerModule();
+    Status loaded{};
+    try {
+        if (ViewerState* state = openListerView(fileToLoad, showFlags, loaded)) {
+            // Once made, the widget owns the record, whatever is thrown after.
+            QWidget* viewer = createViewerWidgetQt(parent, state);
+            if (!viewer) releaseViewer(state, true);
+            return viewer;
+        }
+        // A file that is no picture is the next plug-in's quietly; a failure worth telling is told.
+        showStatusQt(loaded, parent);
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+MIREL_EXPORT void ListCloseWindow(void* listWin) {
+    try {
+        delete viewerWidgetQt(listWin);
+    } catch (...) {
+    }
+}
+
+MIREL_EXPORT int ListSendCommand(void* listWin, int command, int parameter) {
+    try {
+        return sendCommand(listWin, command, parameter);
+    } catch (...) {
+        return LISTPLUGIN_ERROR;
+    }
 }
 
 MIREL_EXPORT void ListGetDetectString(char* buffer, int bufferSize) { fillDetectString(buffer, bufferSize); }

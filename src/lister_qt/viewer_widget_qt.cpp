@@ -13,6 +13,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "lister_qt/export_qt.h"
@@ -389,7 +390,12 @@ void ViewerWidget::paintEvent(QPaintEvent*) {
 }  // namespace
 
 QWidget* createViewerWidgetQt(QWidget* parent, ViewerState* state) {
-    auto* viewer = new ViewerWidget(parent, state);
+    ViewerWidget* viewer = nullptr;
+    try {
+        viewer = new ViewerWidget(parent, state);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // its destructor never ran: the record is still the caller's
+    }
     viewer->resize(parent->size());  // until the host places it
     viewer->show();
     return viewer;
